@@ -1,0 +1,16 @@
+# Build-time defaults of the settings. Every one of them can be overridden at
+# run time by the settings file or by FIZZMARROW_<KEY> in the environment.
+set(FZ_HOST "http://127.0.0.1:8088" CACHE STRING "Backend base address")
+set(FZ_FRONTEND_WEB "http://127.0.0.1:8088" CACHE STRING "Web front-end base address")
+set(FZ_BLOCK_EXPLORER "https://blockexplorer.invalid" CACHE STRING "Block-explorer base address")
+set(FZ_STORE_BASE "https://play.google.com/store/apps/details?id=" CACHE STRING "Store app-page base address")
+set(FZ_DEVELOPER_PAGE "https://play.google.com/store/apps/developer?id=Fizzmarrow" CACHE STRING "Developer page")
+set(FZ_AD_GAME_ID "fizzmarrow-house" CACHE STRING "Ad service game identifier")
+set(FZ_FALLBACK_KEY "KV_PLOW_BRICK_ZEN_YAXH" CACHE STRING "Fallback cipher key")
+set(FZ_PRODUCT_NAME "Fizzmarrow" CACHE STRING "Product name")
+set(FZ_PACKAGE_ID "com.fizzmarrow.game" CACHE STRING "Package identifier")
+set(FZ_REACHABILITY_URL "http://127.0.0.1:8088/generate_204" CACHE STRING "Reachability check address")
+set(FZ_HTTP_CONNECT_TIMEOUT "30" CACHE STRING "HTTP connect time-out in seconds")
+set(FZ_HTTP_STALL_TIMEOUT "60" CACHE STRING "HTTP stall guard: seconds without a byte")
+set(FZ_VERSION "${PROJECT_VERSION}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -1,0 +1,551 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/store/Prefs.h"
+
+namespace engine {
+
+namespace detail {
+RoutineSlot*& currentRoutineSlot() {
+    static RoutineSlot* slot = nullptr;
+    return slot;
+}
+}  // namespace detail
+
+namespace {
+Engine* gCurrent = nullptr;
+
+std::string lastSegment(std::string_view path) {
+    auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+}  // namespace
+
+struct Engine::RoutineState {
+    std::uint64_t id = 0;
+    std::uint64_t owner = 0;
+    Routine task;
+    detail::RoutineSlot slot;
+    double due = 0.0;
+    std::int64_t suspendFrame = 0;
+    bool killed = false;
+    bool done = false;
+};
+
+Engine::Engine() {
+    gCurrent = this;
+    application_.focused_ = true;
+}
+
+Engine::~Engine() {
+    shutdown();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Engine& Engine::current() {
+    if (!gCurrent) throw Error("no engine is running");
+    return *gCurrent;
+}
+
+Engine* Engine::currentOrNull() { return gCurrent; }
+
+void Engine::guarded(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+    } catch (...) {
+        Log::error("unknown failure");
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    std::uint64_t id = nextObjectId_++;
+    auto object = std::make_unique<SceneObject>(*this, id, std::move(name));
+    SceneObject& ref = *object;
+    objects_.emplace(id, std::move(object));
+    if (parent) ref.setParent(parent);
+    return ref;
+}
+
+SceneObject& Engine::instantiate(std::string_view templatePath, Vec3 position, float rotation, SceneObject* parent) {
+    auto tpl = resources_.get<ObjectTemplate>(templatePath);
+    if (!tpl || !tpl->build) throw Error("no object template at \"" + std::string(templatePath) + "\"");
+    BuildScope scope(*this);
+    SceneObject& root = createObject(lastSegment(templatePath), parent);
+    tpl->build(root);
+    root.transform().setPosition(position);
+    root.transform().setLocalRotation(rotation);
+    return root;
+}
+
+void Engine::destroy(SceneObject& object, float delaySeconds) {
+    if (delaySeconds <= 0.0f) object.destroyPending_ = true;
+    dueDestructions_.push_back({time_.time() + std::max(0.0f, delaySeconds), nextDestructionOrder_++, object.id()});
+}
+
+void Engine::destroy(const ObjectHandle& handle, float delaySeconds) {
+    if (SceneObject* o = handle.get()) destroy(*o, delaySeconds);
+}
+
+void Engine::dontDestroyOnLoad(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->parent()) root = root->parent();
+    root->surviveLoads_ = true;
+}
+
+SceneObject* Engine::objectById(std::uint64_t id) const {
+    auto it = objects_.find(id);
+    return it == objects_.end() ? nullptr : it->second.get();
+}
+
+std::vector<SceneObject*> Engine::objectsInOrder() const {
+    std::vector<SceneObject*> out;
+    out.reserve(objects_.size());
+    for (const auto& [id, o] : objects_) out.push_back(o.get());
+    std::sort(out.begin(), out.end(), [](SceneObject* a, SceneObject* b) { return a->id() < b->id(); });
+    return out;
+}
+
+SceneObject* Engine::find(std::string_view name) const {
+    for (SceneObject* o : objectsInOrder()) {
+        if (o->activeInHierarchy() && o->name() == name) return o;
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    for (SceneObject* o : objectsInOrder()) {
+        if (o->activeInHierarchy() && o->tag() == tag) return o;
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (SceneObject* o : objectsInOrder()) {
+        if (o->activeInHierarchy() && o->tag() == tag) out.push_back(o);
+    }
+    return out;
+}
+
+Engine::BuildScope::BuildScope(Engine& e) : engine_(e) { ++engine_.buildDepth_; }
+
+Engine::BuildScope::~BuildScope() {
+    if (--engine_.buildDepth_ > 0) return;
+    std::vector<Component*> due;
+    due.swap(engine_.pendingAwake_);
+    std::sort(due.begin(), due.end(), [](Component* a, Component* b) { return a->sequence_ < b->sequence_; });
+    for (Component* c : due) {
+        if (!c->destroyed_) engine_.awakeIfDue(*c);
+    }
+}
+
+// ---------------------------------------------------------------- components
+
+void Engine::registerComponent(Component& c) {
+    c.sequence_ = nextComponentSequence_++;
+    components_.push_back(&c);
+    pendingStart_.push_back(&c);
+    if (!c.owner_->activeInHierarchy()) return;
+    if (buildDepth_ > 0) {
+        pendingAwake_.push_back(&c);
+    } else {
+        awakeIfDue(c);
+    }
+}
+
+void Engine::awakeIfDue(Component& c) {
+    if (c.destroyed_ || !c.owner_->activeInHierarchy()) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        guarded([&] { c.awake(); });
+    }
+    enableIfDue(c);
+}
+
+void Engine::enableIfDue(Component& c) {
+    if (c.destroyed_ || !c.awoken_ || !c.enabled_ || c.enabledHookCalled_ || !c.owner_->activeInHierarchy()) return;
+    c.enabledHookCalled_ = true;
+    c.activationStamp_ = ++activationCounter_;
+    guarded([&] { c.onEnable(); });
+}
+
+void Engine::objectActivated(SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (buildDepth_ > 0 && !c.awoken_) {
+            pendingAwake_.push_back(&c);
+        } else {
+            awakeIfDue(c);
+        }
+    }
+}
+
+void Engine::objectDeactivated(SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.enabledHookCalled_) {
+            c.enabledHookCalled_ = false;
+            guarded([&] { c.onDisable(); });
+        }
+    }
+}
+
+void Engine::runStarts() {
+    std::vector<Component*> keep;
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (c->destroyed_ || c->started_) continue;
+        if (c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy()) {
+            c->started_ = true;
+            guarded([&] { c->start(); });
+        } else {
+            keep.push_back(c);
+        }
+    }
+    pendingStart_.swap(keep);
+}
+
+void Engine::runUpdates() {
+    updatePassStamp_ = activationCounter_;
+    inUpdatePass_ = true;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || c->updateOff_) continue;
+        if (!c->owner_->activeInHierarchy() || c->activationStamp_ > updatePassStamp_) continue;
+        guarded([&] { c->update(); });
+    }
+    inUpdatePass_ = false;
+}
+
+void Engine::compactComponents() {
+    auto dead = [](Component* c) { return c->destroyed_; };
+    std::erase_if(components_, dead);
+    std::erase_if(pendingStart_, dead);
+    std::erase_if(pendingAwake_, dead);
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::destroyTree(SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.destroyed_) continue;
+        if (c.enabledHookCalled_) {
+            c.enabledHookCalled_ = false;
+            guarded([&] { c.onDisable(); });
+        }
+        if (c.awoken_) guarded([&] { c.onDestroy(); });
+        c.destroyed_ = true;
+    }
+    stopRoutines(o);
+    std::vector<SceneObject*> children = o.children_;
+    for (SceneObject* child : children) destroyTree(*child);
+}
+
+void Engine::destroyNow(SceneObject& o) {
+    if (o.parent_) {
+        auto& siblings = o.parent_->children_;
+        std::erase(siblings, &o);
+        o.parent_ = nullptr;
+    }
+    destroyTree(o);
+    // The objects are freed only after the routines that may still hold them are gone.
+    std::vector<SceneObject*> stack{&o};
+    std::vector<std::unique_ptr<SceneObject>> freed;
+    while (!stack.empty()) {
+        SceneObject* cur = stack.back();
+        stack.pop_back();
+        for (SceneObject* child : cur->children_) stack.push_back(child);
+        auto it = objects_.find(cur->id());
+        if (it != objects_.end()) {
+            freed.push_back(std::move(it->second));
+            objects_.erase(it);
+        }
+    }
+    sweepRoutines();
+    compactComponents();
+}
+
+void Engine::runDestructions() {
+    for (int pass = 0; pass < 64; ++pass) {
+        const double now = time_.time();
+        std::vector<DueDestruction> due;
+        std::vector<DueDestruction> later;
+        for (const auto& d : dueDestructions_) (d.due <= now ? due : later).push_back(d);
+        if (due.empty()) break;
+        dueDestructions_.swap(later);
+        std::sort(due.begin(), due.end(), [](const DueDestruction& a, const DueDestruction& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        for (const auto& d : due) {
+            if (SceneObject* o = objectById(d.id)) destroyNow(*o);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+std::uint64_t Engine::startRoutine(SceneObject& owner, Routine routine) {
+    if (!routine.valid()) return 0;
+    auto state = std::make_unique<RoutineState>();
+    state->id = nextRoutineId_++;
+    state->owner = owner.id();
+    state->task = std::move(routine);
+    RoutineState& ref = *state;
+    routines_.push_back(std::move(state));
+    resume(ref, ref.task.handle());
+    return ref.id;
+}
+
+void Engine::resume(RoutineState& r, std::coroutine_handle<> h) {
+    detail::RoutineSlot*& slot = detail::currentRoutineSlot();
+    detail::RoutineSlot* previous = slot;
+    slot = &r.slot;
+    r.slot.request = WaitRequest{};
+    r.slot.resumePoint = {};
+    try {
+        h.resume();
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+        r.done = true;
+    }
+    slot = previous;
+    if (r.task.done()) {
+        r.done = true;
+        if (auto error = r.task.handle().promise().error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                Log::error(e.what());
+            } catch (...) {
+                Log::error("unknown failure in a routine");
+            }
+        }
+        return;
+    }
+    if (!r.slot.resumePoint) {
+        // Suspended on something that is not one of our waits: it can never resume.
+        Log::error("a routine waited on something the engine cannot resume");
+        r.done = true;
+        return;
+    }
+    r.suspendFrame = time_.frameCount();
+    if (r.slot.request.kind == WaitRequest::Kind::Seconds) r.due = time_.time() + r.slot.request.seconds;
+}
+
+void Engine::resumeRoutines(bool endOfFrame) {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineState& r = *routines_[i];
+        if (r.done || r.killed) continue;
+        const WaitRequest& w = r.slot.request;
+        bool ready = false;
+        if (endOfFrame) {
+            ready = w.kind == WaitRequest::Kind::EndOfFrame;
+        } else if (time_.frameCount() > r.suspendFrame) {
+            if (w.kind == WaitRequest::Kind::Seconds) {
+                ready = time_.time() >= r.due;
+            } else if (w.kind == WaitRequest::Kind::Until) {
+                try {
+                    ready = !w.ready || w.ready();
+                } catch (const std::exception& e) {
+                    Log::error(e.what());
+                    r.done = true;
+                    continue;
+                }
+            }
+        }
+        if (ready) resume(r, r.slot.resumePoint);
+    }
+    sweepRoutines();
+}
+
+void Engine::sweepRoutines() {
+    if (detail::currentRoutineSlot()) return;  // never free a frame while one runs
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return r->done || r->killed; });
+}
+
+void Engine::stopRoutines(const SceneObject& owner) {
+    for (auto& r : routines_) {
+        if (r->owner == owner.id()) r->killed = true;
+    }
+}
+
+void Engine::stopRoutine(std::uint64_t id) {
+    for (auto& r : routines_) {
+        if (r->id == id) r->killed = true;
+    }
+}
+
+bool Engine::routineRunning(std::uint64_t id) const {
+    for (const auto& r : routines_) {
+        if (r->id == id) return !r->done && !r->killed;
+    }
+    return false;
+}
+
+std::size_t Engine::routineCount() const {
+    std::size_t n = 0;
+    for (const auto& r : routines_) n += (!r->done && !r->killed) ? 1 : 0;
+    return n;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::loadScene(int index) {
+    const auto* entry = scenes_.byIndex(index);
+    if (!entry) throw Error("no scene with build index " + std::to_string(index));
+    requestedScene_ = entry;
+}
+
+void Engine::loadScene(std::string_view name) {
+    const auto* entry = scenes_.byName(name);
+    if (!entry) throw Error("no scene named \"" + std::string(name) + "\"");
+    requestedScene_ = entry;
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(int index) {
+    loadScene(index);
+    auto op = std::make_shared<SceneLoad>();
+    pendingLoads_.push_back(op);
+    return op;
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
+    loadScene(name);
+    auto op = std::make_shared<SceneLoad>();
+    pendingLoads_.push_back(op);
+    return op;
+}
+
+void Engine::reloadScene() {
+    if (!activeScene_) throw Error("no scene is loaded");
+    requestedScene_ = activeScene_;
+}
+
+void Engine::loadSceneNow(int index) {
+    loadScene(index);
+    applySceneLoad();
+}
+
+void Engine::loadSceneNow(std::string_view name) {
+    loadScene(name);
+    applySceneLoad();
+}
+
+void Engine::applySceneLoad() {
+    if (!requestedScene_) return;
+    const SceneTable::Entry* entry = requestedScene_;
+    requestedScene_ = nullptr;
+    // Destruction hooks may create objects (a burst as a piece goes); they go too.
+    for (int pass = 0; pass < 16; ++pass) {
+        std::vector<SceneObject*> doomed;
+        for (SceneObject* o : objectsInOrder()) {
+            if (!o->parent() && !o->surviveLoads_) doomed.push_back(o);
+        }
+        if (doomed.empty()) break;
+        for (SceneObject* o : doomed) {
+            if (objectById(o->id())) destroyNow(*o);
+        }
+    }
+    std::erase_if(dueDestructions_, [this](const DueDestruction& d) { return objectById(d.id) == nullptr; });
+    buildScene(*entry);
+    for (auto& op : pendingLoads_) {
+        op->isDone = true;
+        op->progress = 1.0f;
+    }
+    pendingLoads_.clear();
+    for (EngineSystem* s : systems_) guarded([&] { s->sceneLoaded(*this); });
+}
+
+void Engine::buildScene(const SceneTable::Entry& entry) {
+    activeScene_ = &entry;
+    BuildScope scope(*this);
+    entry.build(*this);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::addSystem(EngineSystem* system) { systems_.push_back(system); }
+
+void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); }
+
+void Engine::step(float frameTime) {
+    time_.advance(std::max(0.0f, frameTime));
+    input_.beginFrame();
+    if (pendingFocus_) {
+        bool focused = *pendingFocus_;
+        pendingFocus_.reset();
+        if (focused != application_.focused_) {
+            application_.focused_ = focused;
+            std::vector<Component*> listeners = components_;
+            for (Component* c : listeners) {
+                if (!c->destroyed_ && c->isActiveAndEnabled() && c->awoken_) guarded([&] { c->onFocus(focused); });
+            }
+            // Phones kill background apps without notice: what was set is written now.
+            if (!focused) guarded([] { Prefs::saveIfBound(); });
+        }
+    }
+    for (EngineSystem* s : systems_) guarded([&] { s->afterEvents(*this); });
+    runStarts();
+    runUpdates();
+    resumeRoutines(false);
+    for (EngineSystem* s : systems_) guarded([&] { s->lateUpdate(*this); });
+    for (EngineSystem* s : systems_) guarded([&] { s->render(*this); });
+    resumeRoutines(true);
+    for (EngineSystem* s : systems_) guarded([&] { s->endOfFrame(*this); });
+    runDestructions();
+    sweepRoutines();
+    compactComponents();
+    applySceneLoad();
+}
+
+void Engine::run(FrameHost& host) {
+    using Clock = std::chrono::steady_clock;
+    double last = frameClock_.seconds();
+    auto deadline = Clock::now();
+    while (!quitRequested_) {
+        host.pollEvents(*this);
+        if (quitRequested_) break;
+        double now = frameClock_.seconds();
+        float delta = static_cast<float>(std::clamp(now - last, 0.0, static_cast<double>(Time::kMaximumDeltaTime)));
+        last = now;
+        step(delta);
+        host.present(*this);
+        int fps = time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60;
+        deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto current = Clock::now();
+        if (deadline < current) deadline = current;  // behind: do not try to catch up
+        std::this_thread::sleep_until(deadline);
+    }
+    shutdown();
+}
+
+void Engine::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    std::vector<Component*> all = components_;
+    for (Component* c : all) {
+        if (!c->destroyed_ && c->awoken_) guarded([&] { c->onApplicationQuit(); });
+    }
+    guarded([] { Prefs::saveIfBound(); });
+    for (int pass = 0; pass < 16 && !objects_.empty(); ++pass) {
+        for (SceneObject* o : objectsInOrder()) {
+            if (!o->parent() && objectById(o->id())) destroyNow(*o);
+        }
+    }
+    routines_.clear();
+    dueDestructions_.clear();
+}
+
+}  // namespace engine

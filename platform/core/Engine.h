@@ -1,0 +1,217 @@
+// The engine: owns the scene objects, runs the frame and the timed routines, loads
+// scenes. One frame, in this order:
+//   1. apply queued input and focus changes; systems' afterEvents (the UI takes presses)
+//   2. start() of components added since the last frame, in creation order
+//   3. update() of every enabled component of every active object, in creation order
+//   4. resume routines whose wait is over, in the order they were started
+//   5. systems' lateUpdate (tweens, animators) and render (world, then UI)
+//   6. resume routines waiting for the end of the frame; systems' endOfFrame
+//   7. destroy what is due, in time order (onDestroy for every component)
+//   8. apply a requested scene load
+// Tests drive it with step(frameTime); the game with run(host).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Application.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Input.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/SceneTable.h"
+#include "platform/core/Time.h"
+
+namespace engine {
+
+// A piece of the engine layer that takes part in every frame (UI events, tweens,
+// drawing, audio). Systems run in the order they were added.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void afterEvents(Engine&) {}
+    virtual void lateUpdate(Engine&) {}
+    virtual void render(Engine&) {}
+    virtual void endOfFrame(Engine&) {}
+    virtual void sceneLoaded(Engine&) {}
+};
+
+// What the real loop needs of a window: events in, the finished frame out.
+class FrameHost {
+public:
+    virtual ~FrameHost() = default;
+    // Queues this frame's events into the engine (input, focus, quit).
+    virtual void pollEvents(Engine& engine) = 0;
+    virtual void present(Engine&) {}
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (the last one made). Static game code reaches it here.
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    // --- scene objects
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // A copy of the template registered under path; throws engine::Error if none is.
+    SceneObject& instantiate(std::string_view templatePath, Vec3 position = {}, float rotation = 0.0f,
+                             SceneObject* parent = nullptr);
+    // Destroyed at the end of this frame, or after delay seconds of game time.
+    void destroy(SceneObject& object, float delaySeconds = 0.0f);
+    void destroy(const ObjectHandle& handle, float delaySeconds = 0.0f);
+    void dontDestroyOnLoad(SceneObject& object);
+
+    SceneObject* objectById(std::uint64_t id) const;
+    // Active objects only, in creation order.
+    SceneObject* find(std::string_view name) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    template <typename T>
+    T* findObjectOfType() const {
+        for (SceneObject* o : objectsInOrder()) {
+            if (!o->activeInHierarchy()) continue;
+            if (T* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    std::vector<SceneObject*> objectsInOrder() const;
+    std::size_t objectCount() const { return objects_.size(); }
+
+    // Objects made inside a build scope get awake() only when the scope closes, as
+    // the scene or the template is complete by then.
+    class BuildScope {
+    public:
+        explicit BuildScope(Engine& e);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+
+    // --- scenes
+    SceneTable& scenes() { return scenes_; }
+    // Requests take effect at the end of the frame.
+    void loadScene(int index);
+    void loadScene(std::string_view name);
+    std::shared_ptr<SceneLoad> loadSceneAsync(int index);
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    void reloadScene();
+    int activeSceneIndex() const { return activeScene_ ? activeScene_->index : -1; }
+    std::string activeSceneName() const { return activeScene_ ? activeScene_->name : std::string(); }
+    // Builds a scene now (for tests and start-up), as a load at a frame boundary would.
+    void loadSceneNow(int index);
+    void loadSceneNow(std::string_view name);
+
+    // --- routines
+    std::uint64_t startRoutine(SceneObject& owner, Routine routine);
+    void stopRoutines(const SceneObject& owner);
+    void stopRoutine(std::uint64_t id);
+    bool routineRunning(std::uint64_t id) const;
+    std::size_t routineCount() const;
+
+    // --- the frame
+    void step(float frameTime);
+    // The real loop: runs until quit, pacing itself to the target frame rate by sleeping.
+    void run(FrameHost& host);
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Queues a focus change for the next frame (hooks onFocus).
+    void queueFocus(bool focused) { pendingFocus_ = focused; }
+    // Ends the application: onApplicationQuit, then every object is destroyed. The
+    // destructor does it too when it has not happened.
+    void shutdown();
+
+    void addSystem(EngineSystem* system);
+    void removeSystem(EngineSystem* system);
+
+    // --- facilities
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Resources& resources() { return resources_; }
+    Application& application() { return application_; }
+    WallClock& wallClock() { return wallClock_; }
+    FrameClock& frameClock() { return frameClock_; }
+    Random& random() { return random_; }
+
+    // Runs fn behind the failure barrier: an exception is logged as "ERROR <what>".
+    static void guarded(const std::function<void()>& fn);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class ObjectHandle;
+
+    struct RoutineState;
+    struct DueDestruction {
+        double due;
+        std::uint64_t order;
+        std::uint64_t id;
+    };
+
+    void registerComponent(Component& c);
+    void objectActivated(SceneObject& o);
+    void objectDeactivated(SceneObject& o);
+    void awakeIfDue(Component& c);
+    void enableIfDue(Component& c);
+    void destroyNow(SceneObject& o);
+    void destroyTree(SceneObject& o);
+    void runStarts();
+    void runUpdates();
+    void resumeRoutines(bool endOfFrame);
+    void resume(RoutineState& r, std::coroutine_handle<> h);
+    void sweepRoutines();
+    void runDestructions();
+    void applySceneLoad();
+    void buildScene(const SceneTable::Entry& entry);
+    void compactComponents();
+
+    std::unordered_map<std::uint64_t, std::unique_ptr<SceneObject>> objects_;
+    std::uint64_t nextObjectId_ = 1;
+    std::vector<Component*> components_;  // creation order; nulls compacted at frame end
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> pendingAwake_;
+    int buildDepth_ = 0;
+    std::uint64_t nextComponentSequence_ = 1;
+    std::uint64_t activationCounter_ = 0;
+    std::uint64_t updatePassStamp_ = 0;
+    bool inUpdatePass_ = false;
+
+    std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::uint64_t nextRoutineId_ = 1;
+
+    std::vector<DueDestruction> dueDestructions_;
+    std::uint64_t nextDestructionOrder_ = 0;
+
+    SceneTable scenes_;
+    const SceneTable::Entry* activeScene_ = nullptr;
+    const SceneTable::Entry* requestedScene_ = nullptr;
+    std::vector<std::shared_ptr<SceneLoad>> pendingLoads_;
+
+    std::vector<EngineSystem*> systems_;
+    Time time_;
+    Input input_;
+    Resources resources_;
+    Application application_;
+    WallClock wallClock_;
+    FrameClock frameClock_;
+    Random random_;
+    std::optional<bool> pendingFocus_;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace engine

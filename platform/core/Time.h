@@ -1,0 +1,49 @@
+// Frame time and the game clock. Scaled time drives routines, delayed destruction
+// and per-frame motion; the unscaled figures follow the frame clock as it is.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Time {
+public:
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // Seconds of scaled game time since the engine started.
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
+    std::int64_t frameCount() const { return frameCount_; }
+
+    // The loop sleeps to this rate; 0 or less means 60.
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    bool vSync() const { return vSync_; }
+    void setVSync(bool on) { vSync_ = on; }
+
+    // The longest frame the game clock takes in one step, as a stall must not make
+    // pieces jump through the board.
+    static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+
+private:
+    friend class Engine;
+    void advance(float unscaledDelta) {
+        unscaledDeltaTime_ = unscaledDelta;
+        deltaTime_ = unscaledDelta * timeScale_;
+        time_ += deltaTime_;
+        unscaledTime_ += unscaledDelta;
+        ++frameCount_;
+    }
+    float deltaTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
+    double time_ = 0.0;
+    double unscaledTime_ = 0.0;
+    float timeScale_ = 1.0f;
+    std::int64_t frameCount_ = 0;
+    int targetFrameRate_ = 60;
+    bool vSync_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// The preference store: 32-bit integers, 32-bit floats and texts under text keys.
+// A missing key reads as the getter's default (0, 0.0 or the empty text), and so
+// does a key that holds a value of another kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    virtual ~PreferenceStore() = default;
+
+    virtual std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) = 0;
+    virtual float getFloat(const std::string& key, float fallback = 0.0f) = 0;
+    virtual std::string getString(const std::string& key, const std::string& fallback = "") = 0;
+    virtual void setInt(const std::string& key, std::int32_t value) = 0;
+    virtual void setFloat(const std::string& key, float value) = 0;
+    virtual void setString(const std::string& key, const std::string& value) = 0;
+    virtual bool hasKey(const std::string& key) = 0;
+    virtual void deleteKey(const std::string& key) = 0;
+    virtual void deleteAll() = 0;
+    // Writes everything set so far to storage at once.
+    virtual void save() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "platform/store/Prefs.h"
+
+#include "platform/core/Error.h"
+
+namespace engine {
+
+PreferenceStore& Prefs::store() {
+    if (!store_) throw Error("no preference store is bound");
+    return *store_;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The store the game uses, reached from anywhere (static game code included).
+// The game binds its store at start; tests bind an in-memory or a file store.
+#pragma once
+
+#include "platform/store/PreferenceStore.h"
+
+namespace engine {
+
+class Prefs {
+public:
+    static void bind(PreferenceStore* store) { store_ = store; }
+    static bool bound() { return store_ != nullptr; }
+    // Throws engine::Error when no store is bound.
+    static PreferenceStore& store();
+
+    static std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) {
+        return store().getInt(key, fallback);
+    }
+    static float getFloat(const std::string& key, float fallback = 0.0f) { return store().getFloat(key, fallback); }
+    static std::string getString(const std::string& key, const std::string& fallback = "") {
+        return store().getString(key, fallback);
+    }
+    static void setInt(const std::string& key, std::int32_t v) { store().setInt(key, v); }
+    static void setFloat(const std::string& key, float v) { store().setFloat(key, v); }
+    static void setString(const std::string& key, const std::string& v) { store().setString(key, v); }
+    static bool hasKey(const std::string& key) { return store().hasKey(key); }
+    static void deleteKey(const std::string& key) { store().deleteKey(key); }
+    static void deleteAll() { store().deleteAll(); }
+    static void save() { store().save(); }
+    // For the engine at focus loss and quit: a flush when a store is bound.
+    static void saveIfBound() {
+        if (store_) store_->save();
+    }
+
+private:
+    static inline PreferenceStore* store_ = nullptr;
+};
+
+}  // namespace engine
