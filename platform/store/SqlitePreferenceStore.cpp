@@ -255,6 +255,10 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::tryOpen(std::unordered_
     if (rc != SQLITE_OK) return failOn(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Closing the last connection normally checkpoints and deletes the -wal file,
+    // even one that belongs to a file we are about to move aside. Until the file is
+    // known to be ours, a close leaves everything where it is.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // Read before anything is written, so a file that is not ours stays as it was.
     Statement s = prepare(db_, "PRAGMA user_version", rc);
@@ -288,6 +292,48 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::tryOpen(std::unordered_
     s.reset();
     if (version == 0 && tables > 0) return failWith(OpenResult::kBroken, "it is not a preference store");
 
+    if (version > 0) {
+        s = prepare(db_, "SELECT key, kind, value FROM prefs", rc);
+        // Our version number on a file without our table: someone else's layout.
+        if (rc != SQLITE_OK) {
+            return failWith(isDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::kBroken : OpenResult::kFailed,
+                            "its table cannot be read: " + message(db_, rc));
+        }
+        int skipped = 0;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            sqlite3_stmt* row = s.get();
+            const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+            std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+            int kind = sqlite3_column_int(row, 1);
+            int type = sqlite3_column_type(row, 2);
+            std::int64_t number = sqlite3_column_int64(row, 2);
+            if (kind == kKindInt && type == SQLITE_INTEGER && number >= std::numeric_limits<std::int32_t>::min() &&
+                number <= std::numeric_limits<std::int32_t>::max()) {
+                rows.insert_or_assign(std::move(key), static_cast<std::int32_t>(number));
+            } else if (kind == kKindFloat && type == SQLITE_INTEGER && number >= 0 &&
+                       number <= std::numeric_limits<std::uint32_t>::max()) {
+                rows.insert_or_assign(std::move(key), std::bit_cast<float>(static_cast<std::uint32_t>(number)));
+            } else if (kind == kKindText && (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+                rows.insert_or_assign(
+                    std::move(key),
+                    std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+            } else {
+                ++skipped;  // written by something else; left in the file untouched
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            rows.clear();
+            return failOn(rc);
+        }
+        s.reset();
+        if (skipped > 0) {
+            Log::warning("preference store \"" + path_ + "\": " + std::to_string(skipped) +
+                         " rows of an unknown form were skipped");
+        }
+    }
+
+    // Only now, with the file known to be ours, is anything written to it.
     std::string error;
     if (!exec(db_, "PRAGMA journal_mode = WAL", error) || !exec(db_, "PRAGMA synchronous = FULL", error)) {
         return failWith(OpenResult::kFailed, error);
@@ -300,45 +346,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::tryOpen(std::unordered_
             if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK", ignored);
             return failWith(OpenResult::kFailed, "its table cannot be created: " + error);
         }
-        return OpenResult::kOpened;
     }
-
-    s = prepare(db_, "SELECT key, kind, value FROM prefs", rc);
-    // Our version number on a file without our table: someone else's layout.
-    if (rc != SQLITE_OK) {
-        return failWith(isDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::kBroken : OpenResult::kFailed,
-                        "its table cannot be read: " + message(db_, rc));
-    }
-    int skipped = 0;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        sqlite3_stmt* row = s.get();
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
-        int kind = sqlite3_column_int(row, 1);
-        int type = sqlite3_column_type(row, 2);
-        std::int64_t number = sqlite3_column_int64(row, 2);
-        if (kind == kKindInt && type == SQLITE_INTEGER && number >= std::numeric_limits<std::int32_t>::min() &&
-            number <= std::numeric_limits<std::int32_t>::max()) {
-            rows.insert_or_assign(std::move(key), static_cast<std::int32_t>(number));
-        } else if (kind == kKindFloat && type == SQLITE_INTEGER && number >= 0 &&
-                   number <= std::numeric_limits<std::uint32_t>::max()) {
-            rows.insert_or_assign(std::move(key), std::bit_cast<float>(static_cast<std::uint32_t>(number)));
-        } else if (kind == kKindText && (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
-            rows.insert_or_assign(
-                std::move(key), std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
-        } else {
-            ++skipped;  // written by something else; left in the file untouched
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        rows.clear();
-        return failOn(rc);
-    }
-    if (skipped > 0) {
-        Log::warning("preference store \"" + path_ + "\": " + std::to_string(skipped) +
-                     " rows of an unknown form were skipped");
-    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenResult::kOpened;
 }
 
