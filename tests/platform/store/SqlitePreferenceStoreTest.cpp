@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +55,17 @@ std::vector<std::string> brokenFiles(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// "prefs.db.broken-" followed by the date and time as YYYYMMDD-HHMMSS.
+bool isDatedName(const std::string& name) {
+    const std::string prefix = "prefs.db.broken-";
+    if (name.size() != prefix.size() + 15 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = 0; i < 15; ++i) {
+        char c = name[prefix.size() + i];
+        if (i == 8 ? c != '-' : (c < '0' || c > '9')) return false;
+    }
+    return true;
 }
 
 class SqlitePreferenceStoreTest : public ::testing::Test {
@@ -230,7 +240,7 @@ TEST_P(SqliteBrokenFile, IsMovedAsideUnderADatedNameAndTheStoreStartsEmpty) {
 
     std::vector<std::string> moved = brokenFiles(folder.path());
     ASSERT_FALSE(moved.empty());
-    EXPECT_TRUE(std::regex_match(moved[0], std::regex(R"(prefs\.db\.broken-\d{8}-\d{6})"))) << moved[0];
+    EXPECT_TRUE(isDatedName(moved[0])) << moved[0];
     EXPECT_TRUE(readBytes(folder.file(moved[0])) == original);
     if (hadLog) {
         ASSERT_TRUE(fs::exists(folder.file(moved[0] + "-wal")));
