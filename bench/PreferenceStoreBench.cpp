@@ -35,16 +35,16 @@ void fill(SqlitePreferenceStore& store) {
     store.save();
 }
 
-void BM_GetIntLoaded(benchmark::State& state) {
+void getIntLoaded(benchmark::State& state) {
     BenchFolder folder;
     SqlitePreferenceStore store(folder.file());
     fill(store);
     const std::string key = "LEVEL57";
     for (auto _ : state) benchmark::DoNotOptimize(store.getInt(key));
 }
-BENCHMARK(BM_GetIntLoaded);
+BENCHMARK(getIntLoaded);
 
-void BM_SetStringAndSave(benchmark::State& state) {
+void setStringAndSave(benchmark::State& state) {
     BenchFolder folder;
     SqlitePreferenceStore store(folder.file());
     fill(store);
@@ -54,9 +54,9 @@ void BM_SetStringAndSave(benchmark::State& state) {
         store.save();
     }
 }
-BENCHMARK(BM_SetStringAndSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(setStringAndSave)->Unit(benchmark::kMicrosecond);
 
-void BM_OpenHundredKeys(benchmark::State& state) {
+void openHundredKeys(benchmark::State& state) {
     BenchFolder folder;
     {
         SqlitePreferenceStore store(folder.file());
@@ -67,7 +67,7 @@ void BM_OpenHundredKeys(benchmark::State& state) {
         benchmark::DoNotOptimize(store.getInt("LEVEL1"));
     }
 }
-BENCHMARK(BM_OpenHundredKeys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(openHundredKeys)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -94,7 +94,11 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::openInFolder(const
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
-    save();
+    try {
+        save();
+    } catch (...) {
+        // Out of memory while logging a failed save: nothing more can be done here.
+    }
     closeDatabase();
 }
 

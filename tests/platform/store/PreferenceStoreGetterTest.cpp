@@ -43,7 +43,7 @@ using Makers = ::testing::Types<MemoryStoreMaker, SqliteStoreMaker>;
 class MakerNames {
   public:
     template <typename T>
-    static std::string GetName(int) {
+    static std::string GetName(int) {  // NOLINT(readability-identifier-naming): named by GoogleTest
         return std::is_same_v<T, MemoryStoreMaker> ? "Memory" : "Sqlite";
     }
 };

@@ -218,6 +218,7 @@ const BrokenCase kBrokenCases[] = {
      "no such table: prefs"},
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): named by GoogleTest
 void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 
 class SqliteBrokenFile : public SqlitePreferenceStoreTest, public ::testing::WithParamInterface<BrokenCase> {};
