@@ -23,10 +23,9 @@ size_t frames(double seconds) { return static_cast<size_t>(std::lround(seconds *
 
 Buffer click() {
   Buffer b(frames(0.06), false);
-  synth::render(b, {0.0, 0.004, 1400, 0.9f, 0, Inst::Marimba});
-  synth::render(b, {0.0, 0.004, 2800, 0.25f, 0, Inst::Marimba});
-  synth::render(b, {0.0, 0.01, 8000, 0.35f, 0, Inst::Hat});
-  synth::fadeOut(b, 0.025);
+  synth::render(b, {0.0, 0.01, 1500, 1.0f, 0, Inst::Tick});
+  synth::render(b, {0.0, 0.005, 8000, 0.2f, 0, Inst::Hat});
+  synth::fadeOut(b, 0.01);
   synth::normalise(b, 0.8f);
   return b;
 }

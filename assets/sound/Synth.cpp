@@ -111,6 +111,7 @@ double tailSeconds(Inst inst) {
     case Inst::Pop: return 0.25;
     case Inst::Noise: return 0.05;
     case Inst::Glide: return 0.05;
+    case Inst::Tick: return 0.05;
   }
   return 0.1;
 }
@@ -287,6 +288,18 @@ std::vector<float> voice(const Note& n, uint32_t seed) {
         filt.process(noise.next(), static_cast<float>(phase), 0.35f, high);
         double env = std::sin(3.141592653589793 * std::min(1.0, t / (n.dur + tailSeconds(n.inst))));
         out[i] = static_cast<float>(filt.band * env);
+      }
+      break;
+    }
+    case Inst::Tick: {  // a short, soft wooden tick for buttons
+      const double k1 = std::exp(-1.0 / (0.007 * kRate)), k2 = std::exp(-1.0 / (0.0025 * kRate));
+      double e1 = 1, e2 = 1;
+      for (size_t i = 0; i < count; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double a = std::min(1.0, t / 0.0008);
+        out[i] = static_cast<float>(a * (sinc(f * t) * e1 + 0.5 * sinc(f * 2.7 * t) * e2));
+        e1 *= k1;
+        e2 *= k2;
       }
       break;
     }

@@ -10,7 +10,7 @@ namespace synth {
 
 constexpr int kRate = 44100;
 
-enum class Inst { Bell, Marimba, EPiano, Pluck, Pad, Bass, Flute, Kick, Snare, Hat, Shaker, Pop, Noise, Glide };
+enum class Inst { Bell, Marimba, EPiano, Pluck, Pad, Bass, Flute, Kick, Snare, Hat, Shaker, Pop, Noise, Glide, Tick };
 
 struct Note {
   double start = 0;  // seconds
