@@ -13,23 +13,23 @@ constexpr int kRate = 44100;
 enum class Inst { Bell, Marimba, EPiano, Pluck, Pad, Bass, Flute, Kick, Snare, Hat, Shaker, Pop, Noise, Glide, Tick };
 
 struct Note {
-  double start = 0;  // seconds
-  double dur = 0;    // seconds the note is held; tails ring on after it
-  double freq = 440;
-  float vel = 1;
-  float pan = 0;  // -1 left .. 1 right
-  Inst inst = Inst::Bell;
-  double freqEnd = 0;  // for Glide and Noise sweeps: the frequency at the end of the note
+    double start = 0;  // seconds
+    double dur = 0;    // seconds the note is held; tails ring on after it
+    double freq = 440;
+    float vel = 1;
+    float pan = 0;  // -1 left .. 1 right
+    Inst inst = Inst::Bell;
+    double freqEnd = 0;  // for Glide and Noise sweeps: the frequency at the end of the note
 };
 
 // A stereo buffer. A looping buffer wraps: whatever rings past the end is
 // heard again at the start, so the loop joins without a seam.
 struct Buffer {
-  std::vector<float> left;
-  std::vector<float> right;
-  bool loop = false;
-  explicit Buffer(size_t frames, bool looping) : left(frames, 0.0f), right(frames, 0.0f), loop(looping) {}
-  size_t frames() const { return left.size(); }
+    std::vector<float> left;
+    std::vector<float> right;
+    bool loop = false;
+    explicit Buffer(size_t frames, bool looping) : left(frames, 0.0f), right(frames, 0.0f), loop(looping) {}
+    size_t frames() const { return left.size(); }
 };
 
 void render(Buffer& out, const Note& note);
@@ -46,16 +46,16 @@ double midiToHz(double midi);
 // ---- scores: melodies are written in C major note names and mapped into a
 // key and a mode, so one tune can be played bright by day and calm at night.
 struct Key {
-  int rootMidi;            // the note that a written C5 becomes
-  std::vector<int> scale;  // seven semitone offsets
+    int rootMidi;            // the note that a written C5 becomes
+    std::vector<int> scale;  // seven semitone offsets
 };
 extern const std::vector<int> kIonian;
 extern const std::vector<int> kAeolian;
 
 // "E5:2 G5:2 | C6:4" : note name and octave, length in eighth notes; "-" rests.
 struct MelodyNote {
-  int degree;  // -1000 for a rest
-  int eighths;
+    int degree;  // -1000 for a rest
+    int eighths;
 };
 std::vector<MelodyNote> parseMelody(const std::string& text, int eighthsPerBar);
 double degreeToMidi(const Key& key, int degree);
@@ -64,7 +64,7 @@ double degreeToMidi(const Key& key, int degree);
 
 // The clips of the game, built by Recipes.cpp.
 struct Clip {
-  std::string name;
-  synth::Buffer buffer;
+    std::string name;
+    synth::Buffer buffer;
 };
 std::vector<Clip> makeAllClips();
