@@ -2,9 +2,9 @@
 # run time by the settings file or by FIZZMARROW_<KEY> in the environment.
 set(FZ_HOST "http://127.0.0.1:8088" CACHE STRING "Backend base address")
 set(FZ_FRONTEND_WEB "http://127.0.0.1:8088" CACHE STRING "Web front-end base address")
-set(FZ_BLOCK_EXPLORER "https://blockexplorer.invalid" CACHE STRING "Block-explorer base address")
-set(FZ_STORE_BASE "https://play.google.com/store/apps/details?id=" CACHE STRING "Store app-page base address")
-set(FZ_DEVELOPER_PAGE "https://play.google.com/store/apps/developer?id=Fizzmarrow" CACHE STRING "Developer page")
+set(FZ_BLOCK_EXPLORER "https://explorer.fizzmarrow.game" CACHE STRING "Block-explorer base address")
+set(FZ_STORE_BASE "https://store.fizzmarrow.game" CACHE STRING "Store base address (scheme and host)")
+set(FZ_DEVELOPER_PAGE "https://store.fizzmarrow.game/store/apps/dev?id=Fizzmarrow" CACHE STRING "Developer page")
 set(FZ_AD_GAME_ID "fizzmarrow-house" CACHE STRING "Ad service game identifier")
 set(FZ_FALLBACK_KEY "KV_PLOW_BRICK_ZEN_YAXH" CACHE STRING "Fallback cipher key")
 set(FZ_PRODUCT_NAME "Fizzmarrow" CACHE STRING "Product name")
