@@ -449,13 +449,13 @@ void Engine::applySceneLoad() {
     requestedScene_ = nullptr;
     // Destruction hooks may create objects (a burst as a piece goes); they go too.
     for (int pass = 0; pass < 16; ++pass) {
-        std::vector<SceneObject*> doomed;
+        std::vector<std::uint64_t> doomed;
         for (SceneObject* o : objectsInOrder()) {
-            if (!o->parent() && !o->surviveLoads_) doomed.push_back(o);
+            if (!o->parent() && !o->surviveLoads_) doomed.push_back(o->id());
         }
         if (doomed.empty()) break;
-        for (SceneObject* o : doomed) {
-            if (objectById(o->id())) destroyNow(*o);
+        for (std::uint64_t id : doomed) {
+            if (SceneObject* o = objectById(id)) destroyNow(*o);
         }
     }
     std::erase_if(dueDestructions_, [this](const DueDestruction& d) { return objectById(d.id) == nullptr; });
@@ -540,8 +540,12 @@ void Engine::shutdown() {
     }
     guarded([] { Prefs::saveIfBound(); });
     for (int pass = 0; pass < 16 && !objects_.empty(); ++pass) {
+        std::vector<std::uint64_t> roots;
         for (SceneObject* o : objectsInOrder()) {
-            if (!o->parent() && objectById(o->id())) destroyNow(*o);
+            if (!o->parent()) roots.push_back(o->id());
+        }
+        for (std::uint64_t id : roots) {
+            if (SceneObject* o = objectById(id)) destroyNow(*o);
         }
     }
     routines_.clear();

@@ -1,0 +1,100 @@
+#include "game/levels/GameData.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Error.h"
+
+namespace {
+constexpr const char* kPieceFolder = "Prefabs/KEO";
+
+std::string templateName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+void GameData::AllLoadData() { getlistIMGKEO(); }
+
+void GameData::getlistIMGKEO() {
+    listIMGKEO.clear();
+    for (const auto& [path, tpl] : engine::Engine::current().resources().getAll<engine::ObjectTemplate>(kPieceFolder)) {
+        listIMGKEO.push_back(path);
+    }
+}
+
+std::string GameData::getBean() {
+    if (listIMGKEO.empty()) throw engine::Error("no piece templates under \"Prefabs/KEO\"");
+    int i = engine::Engine::current().random().range(0, static_cast<int>(listIMGKEO.size()));
+    IMGKEO = listIMGKEO[static_cast<std::size_t>(i)];
+    Name = templateName(IMGKEO);
+    return IMGKEO;
+}
+
+GameData::KEOCOLLECTION GameData::getKeoCollection(const std::string& name) {
+    if (name == "Hanh") return KEOCOLLECTION::HANH;
+    if (name == "Ngo") return KEOCOLLECTION::NGO;
+    if (name == "Tao") return KEOCOLLECTION::TAO;
+    if (name == "Ot") return KEOCOLLECTION::OT;
+    if (name == "Dau") return KEOCOLLECTION::DAU;
+    return KEOCOLLECTION::DUA;
+}
+
+std::string GameData::loadEF(const std::string& type) {
+    if (type == "Tao") return "EF/explosionRed";
+    if (type == "Ot") return "EF/explosionGreen";
+    if (type == "Dau") return "EF/explosionPink";
+    if (type == "Ngo" || type == "Hanh") return "EF/explosionYellow";
+    if (type == "Dua") return "EF/explosionGreen";
+    return "EF/explosionRed";
+}
+
+void GameData::prepareLevel() {
+    Score = 0;
+    NumKeo1 = 0;
+    NumKeo2 = 0;
+    AllLoadData();
+    TypePlay = 2;
+    BaseScore = 10;
+    if (X2) {
+        BaseScore = BaseScore * 2;
+        X2 = false;
+    }
+    TimePlay = TimePlay + TimePlus;
+    TimePlus = 0;
+    MaxRow = 9;
+}
+
+bool GameData::missionFulfilled() {
+    if (MissionType == MISSIONTYPE::SCORE) return Score >= TargetScore;
+    if (!KeoCollection || KeoCollection->empty()) return false;
+    const auto& goals = *KeoCollection;
+    if (goals.size() == 1) return NumKeo1 >= goals[0].Count;
+    return NumKeo1 >= goals[0].Count && NumKeo2 >= goals[1].Count;
+}
+
+void GameData::resetForTests() {
+    TestGame = false;
+    FirstStart = true;
+    NextLevel = false;
+    Mute = false;
+    TimePlay = 0;
+    TimePlus = 0;
+    X2 = false;
+    Level = 0;
+    MissionType = MISSIONTYPE::COLLECTION;
+    TargetScore = 0;
+    KeoCollection.reset();
+    NumKeo1 = 0;
+    NumKeo2 = 0;
+    Keo1.reset();
+    Keo2.reset();
+    TypePlay = 0;
+    MaxRow = 0;
+    listIMGKEO.clear();
+    IMGKEO.clear();
+    Name.clear();
+    TargetCombo = {};
+    Score = 0;
+    BaseScore = 0;
+    vecReset = {};
+    KeoScale = {0.38f, 0.38f, 0.38f};
+}

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include "EngineTestSupport.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
+
+using enginetest::Journal;
+using enginetest::kFrame;
+using enginetest::Probe;
+
+namespace {
+
+// Adds a probe to another object when it starts.
+class Spawner : public engine::Component {
+public:
+    Spawner(Journal& j) : journal_(j) {}
+    void update() override {
+        if (done_) return;
+        done_ = true;
+        auto& o = engine().createObject("spawned");
+        o.addComponent<Probe>(journal_, "s");
+    }
+
+private:
+    Journal& journal_;
+    bool done_ = false;
+};
+
+struct Keeper : engine::Component {
+    static inline Keeper* instance = nullptr;
+    int frames = 0;
+    void awake() override { engine::claimSingleton(instance, *this); }
+    void update() override { ++frames; }
+    void onDestroy() override { engine::releaseSingleton(instance, *this); }
+};
+
+class Thrower : public engine::Component {
+public:
+    void update() override { throw std::runtime_error("boom in update"); }
+};
+
+}  // namespace
+
+TEST(EngineLifecycle, AwakeAtOnceStartBeforeFirstUpdateUpdatesInCreationOrder) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    auto& a = e.createObject("a");
+    a.addComponent<Probe>(j, "a");
+    auto& b = e.createObject("b");
+    b.addComponent<Probe>(j, "b");
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable"}));
+    j.entries.clear();
+    e.step(kFrame);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update"}));
+    j.entries.clear();
+    e.step(kFrame);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"a.update", "b.update"}));
+}
+
+TEST(EngineLifecycle, InactiveObjectGetsNoHookUntilActivated) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    engine::SceneObject* panel = nullptr;
+    {
+        engine::Engine::BuildScope scope(e);
+        panel = &e.createObject("panel");
+        panel->setActive(false);
+        panel->addComponent<Probe>(j, "p");
+    }
+    e.step(kFrame);
+    e.step(kFrame);
+    EXPECT_TRUE(j.entries.empty());
+    panel->setActive(true);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"p.awake", "p.enable"}));
+    e.step(kFrame);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"p.awake", "p.enable", "p.start", "p.update"}));
+}
+
+TEST(EngineLifecycle, ChildOfInactiveParentIsInactiveInHierarchyAndFindSkipsIt) {
+    engine::Engine e;
+    auto& parent = e.createObject("parent");
+    auto& child = e.createObject("child", &parent);
+    parent.setActive(false);
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_EQ(e.find("child"), nullptr);
+    EXPECT_EQ(parent.findChild("child"), &child);  // children are found even when inactive
+    parent.setActive(true);
+    EXPECT_EQ(e.find("child"), &child);
+}
+
+TEST(EngineLifecycle, ObjectMadeActiveDuringUpdateStepsFromTheNextFrame) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    auto& late = e.createObject("late");
+    late.addComponent<Probe>(j, "late");
+    e.step(kFrame);  // late has started
+    late.setActive(false);
+
+    class Activator : public engine::Component {
+    public:
+        explicit Activator(engine::SceneObject& t) : target(t) {}
+        void update() override { target.setActive(true); }
+        engine::SceneObject& target;
+    };
+    // Created after `late`, so it runs after it in the update pass: late must not step in that frame.
+    auto& act = e.createObject("activator");
+    act.addComponent<Activator>(late);
+    e.step(kFrame);
+    j.entries.clear();
+    late.setActive(false);
+    e.step(kFrame);  // activator re-enables late during the update pass
+    EXPECT_EQ(j.count("late.update"), 0);
+    e.step(kFrame);
+    EXPECT_EQ(j.count("late.update"), 1);
+}
+
+TEST(EngineLifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    e.createObject("spawner").addComponent<Spawner>(j);
+    e.step(kFrame);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"s.awake", "s.enable"}));
+    e.step(kFrame);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"s.awake", "s.enable", "s.start", "s.update"}));
+}
+
+TEST(EngineLifecycle, DelayedDestructionHappensInTheFrameItFallsDue) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    auto& o = e.createObject("o");
+    o.addComponent<Probe>(j, "o");
+    auto handle = o.handle();
+    e.destroy(o, 0.1f);  // 6 frames of 1/60 s
+    for (int i = 0; i < 5; ++i) {
+        e.step(kFrame);
+        ASSERT_TRUE(handle) << "frame " << i;
+    }
+    e.step(kFrame);  // the sixth frame reaches 0.1 s
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(j.count("o.destroy"), 1);
+}
+
+TEST(EngineLifecycle, DestroyEndsChildrenAndTheirHooksAndRoutines) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    auto& parent = e.createObject("parent");
+    auto& child = e.createObject("child", &parent);
+    child.addComponent<Probe>(j, "child");
+    bool resumed = false;
+    auto routine = [](bool& flag) -> engine::Routine {
+        co_await engine::Wait::seconds(0.05f);
+        flag = true;
+    };
+    child.startRoutine(routine(resumed));
+    e.step(kFrame);
+    e.destroy(parent);
+    e.step(kFrame);
+    EXPECT_EQ(j.count("child.destroy"), 1);
+    EXPECT_EQ(e.routineCount(), 0u);
+    for (int i = 0; i < 10; ++i) e.step(kFrame);
+    EXPECT_FALSE(resumed);
+}
+
+TEST(EngineLifecycle, DestroyHookRunsOnSceneChangeAndAtShutdown) {
+    Journal j;
+    {
+        engine::Engine e;
+        e.scenes().add(0, "First", [&](engine::Engine& en) { en.createObject("x").addComponent<Probe>(j, "x"); });
+        e.scenes().add(1, "Second", [&](engine::Engine& en) { en.createObject("y").addComponent<Probe>(j, "y"); });
+        e.loadSceneNow(0);
+        e.step(kFrame);
+        e.loadScene(1);
+        EXPECT_FALSE(j.has("x.destroy"));  // a load takes effect at the end of the frame
+        e.step(kFrame);
+        EXPECT_TRUE(j.has("x.destroy"));
+        EXPECT_EQ(e.activeSceneName(), "Second");
+    }
+    EXPECT_TRUE(j.has("y.quit"));
+    EXPECT_TRUE(j.has("y.destroy"));
+}
+
+TEST(EngineLifecycle, SceneBuildAwakesAfterTheWholeSceneIsBuilt) {
+    engine::Engine e;
+    std::vector<std::string> seen;
+    class Wired : public engine::Component {
+    public:
+        explicit Wired(std::vector<std::string>& s) : seen(s) {}
+        void awake() override { seen.push_back(peer ? "peer set" : "peer missing"); }
+        engine::SceneObject* peer = nullptr;
+        std::vector<std::string>& seen;
+    };
+    e.scenes().add(0, "Wiring", [&](engine::Engine& en) {
+        auto& w = en.createObject("w").addComponent<Wired>(seen);
+        w.peer = &en.createObject("peer");  // set after the component was added, as the editor would
+    });
+    e.loadSceneNow(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"peer set"}));
+}
+
+TEST(EngineLifecycle, SurvivorKeepsStateAndFirstCopyWinsAcrossTwoLoads) {
+    engine::Engine e;
+    auto build = [](engine::Engine& en) { en.createObject("keeper").addComponent<Keeper>(); };
+    e.scenes().add(0, "Splash", build);
+    e.scenes().add(1, "Map", build);
+    e.loadSceneNow(0);
+    Keeper* first = Keeper::instance;
+    ASSERT_NE(first, nullptr);
+    e.step(kFrame);
+    e.loadScene(1);
+    e.step(kFrame);
+    e.loadScene(0);
+    e.step(kFrame);
+    e.step(kFrame);
+    EXPECT_EQ(Keeper::instance, first);
+    EXPECT_GE(first->frames, 3);
+    int keepers = 0;
+    for (auto* o : e.objectsInOrder()) keepers += o->name() == "keeper" ? 1 : 0;
+    EXPECT_EQ(keepers, 1);
+    e.shutdown();
+    EXPECT_EQ(Keeper::instance, nullptr);
+}
+
+TEST(EngineLifecycle, ExceptionInAHookEndsOnlyThatHook) {
+    engine::Log::setEcho(false);
+    engine::Log::clear();
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    e.createObject("bad").addComponent<Thrower>();
+    e.createObject("good").addComponent<Probe>(j, "good");
+    e.step(kFrame);
+    e.step(kFrame);
+    EXPECT_EQ(j.count("good.update"), 2);
+    EXPECT_TRUE(engine::Log::contains("ERROR boom in update"));
+    engine::Log::setEcho(true);
+}
+
+TEST(EngineLifecycle, FocusChangeReachesComponentsOnce) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    e.createObject("o").addComponent<Probe>(j, "o");
+    e.queueFocus(false);
+    e.step(kFrame);
+    e.queueFocus(false);
+    e.step(kFrame);
+    e.queueFocus(true);
+    e.step(kFrame);
+    EXPECT_EQ(j.count("o.blur"), 1);
+    EXPECT_EQ(j.count("o.focus"), 1);
+}
+
+TEST(EngineLifecycle, InstantiateBuildsFromATemplateAtAPosition) {
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    e.resources().addTemplate("Prefabs/KEO/Dau", [&](engine::SceneObject& root) {
+        root.addComponent<Probe>(j, "piece");
+        e.createObject("sprite", &root);
+    });
+    auto& piece = e.instantiate("Prefabs/KEO/Dau", {1.0f, 2.0f, 0.0f});
+    EXPECT_EQ(piece.name(), "Dau");
+    EXPECT_EQ(piece.transform().position(), (engine::Vec3{1.0f, 2.0f, 0.0f}));
+    EXPECT_NE(piece.findChild("sprite"), nullptr);
+    EXPECT_TRUE(j.has("piece.awake"));
+    EXPECT_THROW(e.instantiate("Prefabs/KEO/None"), engine::Error);
+}
+
+TEST(EngineLifecycle, FindByNameTagAndChildPath) {
+    engine::Engine e;
+    auto& a = e.createObject("a");
+    a.setTag("keo");
+    auto& b = e.createObject("b");
+    b.setTag("keo");
+    auto& c = e.createObject("c", &b);
+    e.createObject("d", &c);
+    EXPECT_EQ(e.find("b"), &b);
+    EXPECT_EQ(e.findWithTag("keo"), &a);
+    EXPECT_EQ(e.findAllWithTag("keo").size(), 2u);
+    EXPECT_EQ(b.findChild("c/d")->name(), "d");
+    EXPECT_EQ(b.findDescendant("d")->name(), "d");
+    EXPECT_EQ(b.findChild("d"), nullptr);
+}
+
+TEST(EngineLifecycle, WorldPositionFollowsParentScaleAndRotation) {
+    engine::Engine e;
+    auto& parent = e.createObject("parent");
+    parent.transform().setLocalPosition({1, 1, 0});
+    parent.transform().setLocalScale({2, 2, 1});
+    parent.transform().setLocalRotation(90.0f);
+    auto& child = e.createObject("child", &parent);
+    child.transform().setLocalPosition({1, 0, 0});
+    engine::Vec3 w = child.transform().position();
+    EXPECT_NEAR(w.x, 1.0f, 1e-5);
+    EXPECT_NEAR(w.y, 3.0f, 1e-5);
+    child.transform().setPosition({5, 5, 0});
+    EXPECT_NEAR(child.transform().position().x, 5.0f, 1e-5);
+    EXPECT_NEAR(child.transform().position().y, 5.0f, 1e-5);
+    EXPECT_NEAR(child.transform().lossyScale().x, 2.0f, 1e-6);
+}
