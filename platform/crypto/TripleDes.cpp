@@ -49,7 +49,7 @@ std::string run(const TripleDes::Key& key, std::string_view input, bool encrypti
         throw Error(encrypting ? "Triple DES: cannot finish the cipher"
                                : "Triple DES: bad padding (wrong key or damaged text)");
     }
-    out.resize(static_cast<std::size_t>(written + last));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
     return out;
 }
 
