@@ -59,44 +59,36 @@ std::string Base64::encode(std::string_view bytes) {
 }
 
 std::string Base64::decode(std::string_view text) {
-    // First pass: the significant characters, with every fault found before any
-    // byte is produced.
-    std::string symbols;
-    symbols.reserve(text.size());
-    std::size_t fills = 0;
+    // One pass; the output is only returned once the whole text has passed every check.
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t quad = 0;
+    std::size_t inQuad = 0, significant = 0, fills = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::int8_t v = kTable[static_cast<unsigned char>(text[i])];
         if (v == kWhite) continue;
         if (v == kBad) throw Error("Base64: invalid character at position " + std::to_string(i));
+        ++significant;
         if (v == kFill) {
             ++fills;
+            v = 0;
         } else if (fills > 0) {
             throw Error("Base64: '=' before the end of the text");
         }
-        symbols += text[i];
+        quad = quad << 6 | static_cast<std::uint32_t>(v);
+        if (++inQuad == 4) {
+            out += static_cast<char>(quad >> 16 & 0xFF);
+            out += static_cast<char>(quad >> 8 & 0xFF);
+            out += static_cast<char>(quad & 0xFF);
+            quad = 0;
+            inQuad = 0;
+        }
     }
-    if (symbols.size() % 4 != 0) {
-        throw Error("Base64: length " + std::to_string(symbols.size()) + " is not a multiple of 4");
+    if (significant % 4 != 0) {
+        throw Error("Base64: length " + std::to_string(significant) + " is not a multiple of 4");
     }
     if (fills > 2) throw Error("Base64: more than two '=' at the end");
-
-    std::string out;
-    out.reserve(symbols.size() / 4 * 3);
-    for (std::size_t i = 0; i < symbols.size(); i += 4) {
-        std::uint32_t v = 0;
-        int fill = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            std::int8_t s = kTable[static_cast<unsigned char>(symbols[i + k])];
-            if (s == kFill) {
-                ++fill;
-                s = 0;
-            }
-            v = v << 6 | static_cast<std::uint32_t>(s);
-        }
-        out += static_cast<char>(v >> 16 & 0xFF);
-        if (fill < 2) out += static_cast<char>(v >> 8 & 0xFF);
-        if (fill < 1) out += static_cast<char>(v & 0xFF);
-    }
+    out.resize(out.size() - fills);  // the fill stands for bytes that are not there
     return out;
 }
 

@@ -35,7 +35,7 @@ std::string run(const TripleDes::Key& key, std::string_view input, bool encrypti
     if (EVP_CipherInit_ex2(ctx.get(), algorithm(), key.data(), nullptr, encrypting ? 1 : 0, nullptr) != 1) {
         throw Error("Triple DES: cannot set up the cipher");
     }
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
+    // PKCS#7 padding is the context's default; setting it again costs a parameter lookup.
     std::string out(input.size() + kBlock, '\0');
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;

@@ -17,19 +17,24 @@ void requirePresent(const std::optional<std::string>& text, const std::optional<
 
 // The key is derived again on every call on purpose: the key in force changes while
 // the game runs and a stale cache would write values under the old one.
-TripleDes::Key deriveKey(const std::string& key) { return Md5::digest(text::Utf8::sanitize(key)); }
+TripleDes::Key deriveKey(const std::string& key) {
+    return text::Utf8::isValid(key) ? Md5::digest(key) : Md5::digest(text::Utf8::sanitize(key));
+}
 
 }  // namespace
 
 std::string ValueCipher::encrypt(const std::optional<std::string>& text, const std::optional<std::string>& key) {
     requirePresent(text, key);
-    return Base64::encode(TripleDes::encrypt(deriveKey(*key), text::Utf8::sanitize(*text)));
+    const TripleDes::Key k = deriveKey(*key);
+    return Base64::encode(text::Utf8::isValid(*text) ? TripleDes::encrypt(k, *text)
+                                                     : TripleDes::encrypt(k, text::Utf8::sanitize(*text)));
 }
 
 std::string ValueCipher::decrypt(const std::optional<std::string>& text, const std::optional<std::string>& key) {
     requirePresent(text, key);
     std::string cipher = Base64::decode(*text);  // before any cipher work, as bad input is the cheap case
-    return text::Utf8::sanitize(TripleDes::decrypt(deriveKey(*key), cipher));
+    std::string plain = TripleDes::decrypt(deriveKey(*key), cipher);
+    return text::Utf8::isValid(plain) ? plain : text::Utf8::sanitize(plain);
 }
 
 }  // namespace engine::crypto
