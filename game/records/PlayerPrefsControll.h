@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "game/records/PrefKeys.h"
+
 class PlayerPrefsControll {
   public:
-    static inline const std::string LEVEL = "LEVEL";
-    static inline const std::string HIGH = "HIGH";
-    static inline const std::string GOLD = "Gold";
-    static inline const std::string BEST = "BEST";
+    static inline const std::string LEVEL = PrefKeys::kLevelPrefix;
+    static inline const std::string HIGH = PrefKeys::kHighPrefix;
+    static inline const std::string GOLD = PrefKeys::kGold;
+    static inline const std::string BEST = PrefKeys::kBest;
 
     // Sets "THE_FIRST" to 1 when it is missing (no flush).
     static void TheFirst();
