@@ -76,8 +76,8 @@ std::string shiftAmount(std::string_view plainDecimal, int places) {
     }
     auto fractionLength = static_cast<std::size_t>(-exponent);
     if (digits.size() <= fractionLength) digits.insert(0, fractionLength - digits.size() + 1, '0');
-    digits.insert(digits.size() - fractionLength, ".");
-    return normalizeAmount(digits);
+    std::size_t point = digits.size() - fractionLength;
+    return normalizeAmount(digits.substr(0, point) + '.' + digits.substr(point));
 }
 
 std::optional<std::string> parseStoredBalance(std::string_view text) {

@@ -183,15 +183,23 @@ void Service::start() {
         key_ = storage_.settingOrInsert(kDynamicKeySetting, randomToken(24));
 }
 
-std::vector<Network> Service::cachedNetworks() {
+std::shared_ptr<const Service::Cache> Service::cache() {
     std::lock_guard lock(cacheMutex_);
     std::int64_t now = nowMillis();
-    if (cacheTime_ < 0 || now - cacheTime_ >= options_.networkCacheMillis || now < cacheTime_) {
-        cachedNetworks_ = storage_.networks();
-        cachedChainsJson_ = chainsJson(cachedNetworks_);
-        cacheTime_ = now;
-    }
-    return cachedNetworks_;
+    if (cache_ && now - cache_->time < options_.networkCacheMillis && now >= cache_->time) return cache_;
+    auto fresh = std::make_shared<Cache>();
+    fresh->time = now;
+    fresh->networks = storage_.networks();
+    fresh->chainsJson = chainsJson(fresh->networks);
+    auto number = [&](const char* name, const char* fallback) {
+        auto value = storage_.setting(name).value_or(fallback);
+        return isPlainDecimal(value) && value.find('.') == std::string::npos ? value : std::string(fallback);
+    };
+    fresh->statsJson = "{\"base_reward\":" + number("base_reward", "100") +
+                       ",\"minimum_gwei\":" + number("minimum_gwei", "0") + ",\"dynamic_key\":" + jsonString(key_) +
+                       "}";
+    cache_ = fresh;
+    return cache_;
 }
 
 HttpResponse Service::handle(const HttpRequest& request) {
@@ -234,20 +242,11 @@ HttpResponse Service::handle(const HttpRequest& request) {
 }
 
 HttpResponse Service::stats(const HttpRequest& request) {
-    auto number = [&](const char* name, const char* fallback) {
-        auto value = storage_.setting(name).value_or(fallback);
-        return isPlainDecimal(value) && value.find('.') == std::string::npos ? value : std::string(fallback);
-    };
-    std::string body = "{\"base_reward\":" + number("base_reward", "100") +
-                       ",\"minimum_gwei\":" + number("minimum_gwei", "0") + ",\"dynamic_key\":" + jsonString(key_) +
-                       "}";
-    return jsonResponse(request, http::status::ok, std::move(body));
+    return jsonResponse(request, http::status::ok, cache()->statsJson);
 }
 
 HttpResponse Service::chains(const HttpRequest& request) {
-    cachedNetworks();
-    std::lock_guard lock(cacheMutex_);
-    return jsonResponse(request, http::status::ok, cachedChainsJson_);
+    return jsonResponse(request, http::status::ok, cache()->chainsJson);
 }
 
 HttpResponse Service::createFramework(const HttpRequest& request, const std::string& playerId) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct ServiceOptions {
     int repeatWindowSeconds = 60;
     // A web withdrawal link is good for this long after the game asked for it.
     int frameworkLifetimeSeconds = 3600;
-    // The network list is read from the store at most this often.
+    // The network list and the figures of /stats are read from the store at most this often.
     int networkCacheMillis = 1000;
 };
 
@@ -51,15 +52,20 @@ private:
     HttpResponse history(const HttpRequest& request, const std::string& playerId, const std::string& game);
     HttpResponse webFramework(const HttpRequest& request, const std::string& id);
     HttpResponse webWithdrawal(const HttpRequest& request);
-    std::vector<Network> cachedNetworks();
+    struct Cache {
+        std::int64_t time = 0;
+        std::vector<Network> networks;
+        std::string chainsJson, statsJson;
+    };
+    // The store's networks and figures, read again once they are older than the cache time.
+    std::shared_ptr<const Cache> cache();
+    std::vector<Network> cachedNetworks() { return cache()->networks; }
 
     Storage& storage_;
     ServiceOptions options_;
     std::string key_;
     std::mutex cacheMutex_;
-    std::int64_t cacheTime_ = -1;
-    std::vector<Network> cachedNetworks_;
-    std::string cachedChainsJson_;
+    std::shared_ptr<const Cache> cache_;
 };
 
 // The 16 members the game's history reader knows, in its order. `forPublic` hides the

@@ -74,7 +74,7 @@ local thread_id = 0
 setup = function(thread) thread:set("tid", thread_id); thread_id = thread_id + 1 end
 request = function()
   counter = counter + 1
-  local amount = string.format("0.%03d%05d", tid, counter % 100000)
+  local amount = string.format("1.%03d%05d", tid, counter % 100000)
   local body = "game=Fizzmarrow&transactionHash=&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a" ..
     "&email=bench%40example.com&unityId=" .. (1700000000 + tid) .. "&weiRequested=" .. amount ..
     "&playerPrefsOnRequest=$snapshot"
