@@ -1,0 +1,206 @@
+#include "server/HttpServer.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+namespace server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
+
+HttpResponse makeResponse(const HttpRequest& request, http::status status, std::string body,
+                          std::string_view contentType) {
+    HttpResponse response{status, request.version()};
+    response.set(http::field::content_type, contentType);
+    response.set(http::field::cache_control, "no-store");
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    response.prepare_payload();
+    return response;
+}
+
+}  // namespace
+
+HttpResponse textResponse(const HttpRequest& request, http::status status, std::string text) {
+    return makeResponse(request, status, std::move(text), "text/plain; charset=utf-8");
+}
+
+HttpResponse jsonResponse(const HttpRequest& request, http::status status, std::string json) {
+    return makeResponse(request, status, std::move(json), "application/json; charset=utf-8");
+}
+
+struct HttpServer::Impl {
+    HttpOptions options;
+    HttpHandler handler;
+    asio::io_context io;
+    std::optional<asio::ssl::context> tls;
+    std::optional<tcp::acceptor> acceptor;
+    std::vector<std::thread> threads;
+    std::uint16_t boundPort = 0;
+
+    Impl(HttpOptions o, HttpHandler h) : options(std::move(o)), handler(std::move(h)), io(options.threads) {}
+
+    HttpResponse handle(const HttpRequest& request) {
+        try {
+            return handler(request);
+        } catch (const std::exception&) {
+            // The reason may hold stored data; the reply stays generic.
+            return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
+        }
+    }
+
+    // One request after another on one connection, until the client closes, stops
+    // asking for keep-alive, or goes quiet for too long.
+    template <class Stream>
+    asio::awaitable<void> serve(Stream& stream, beast::flat_buffer& buffer) {
+        auto& socket = beast::get_lowest_layer(stream);
+        for (;;) {
+            http::request_parser<http::string_body> parser;
+            parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
+            parser.body_limit(options.bodyLimit);
+            // Waiting for the next request of a keep-alive client: idle time-out. Once
+            // bytes come in, the whole request must be there within the read time-out.
+            socket.expires_after(std::chrono::seconds(buffer.size() == 0 ? options.idleTimeoutSeconds
+                                                                         : options.readTimeoutSeconds));
+            {
+                auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, kAsTuple);
+                (void)n;
+                if (ec) {
+                    co_await refuseIfTooLarge(stream, ec);
+                    co_return;
+                }
+            }
+            socket.expires_after(std::chrono::seconds(options.readTimeoutSeconds));
+            if (!parser.is_done()) {
+                auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAsTuple);
+                (void)n;
+                if (ec) {
+                    co_await refuseIfTooLarge(stream, ec);
+                    co_return;
+                }
+            }
+            HttpRequest request = parser.release();
+            HttpResponse response = handle(request);
+            response.keep_alive(request.keep_alive() && response.keep_alive());
+            auto [ec, n] = co_await http::async_write(stream, response, kAsTuple);
+            (void)n;
+            if (ec || !response.keep_alive()) co_return;
+        }
+    }
+
+    template <class Stream>
+    asio::awaitable<void> refuseIfTooLarge(Stream& stream, beast::error_code ec) {
+        if (ec != http::error::body_limit && ec != http::error::header_limit) co_return;
+        HttpResponse response{ec == http::error::body_limit ? http::status::payload_too_large
+                                                            : http::status::request_header_fields_too_large,
+                              11};
+        response.set(http::field::content_type, "text/plain; charset=utf-8");
+        response.body() = "The request is too large.";
+        response.keep_alive(false);
+        response.prepare_payload();
+        auto [wec, n] = co_await http::async_write(stream, response, kAsTuple);
+        (void)wec;
+        (void)n;
+    }
+
+    asio::awaitable<void> session(tcp::socket socket) {
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        beast::flat_buffer buffer;
+        if (tls) {
+            beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *tls);
+            beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(options.readTimeoutSeconds));
+            auto [ec] = co_await stream.async_handshake(asio::ssl::stream_base::server, kAsTuple);
+            if (ec) co_return;
+            co_await serve(stream, buffer);
+            beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(2));
+            auto [sec] = co_await stream.async_shutdown(kAsTuple);
+            (void)sec;
+        } else {
+            beast::tcp_stream stream(std::move(socket));
+            co_await serve(stream, buffer);
+            stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        }
+    }
+
+    asio::awaitable<void> acceptLoop() {
+        for (;;) {
+            auto [ec, socket] = co_await acceptor->async_accept(kAsTuple);
+            if (ec) {
+                if (ec == asio::error::operation_aborted || !acceptor->is_open()) co_return;
+                continue;  // a client that vanished during the handshake, or too many files: go on
+            }
+            asio::co_spawn(io, session(std::move(socket)), asio::detached);
+        }
+    }
+};
+
+HttpServer::HttpServer(HttpOptions options, HttpHandler handler)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler))) {}
+
+HttpServer::~HttpServer() {
+    stop();
+    wait();
+}
+
+void HttpServer::start() {
+    auto& s = *impl_;
+    if (!s.options.certificateFile.empty() || !s.options.privateKeyFile.empty()) {
+        if (s.options.certificateFile.empty() || s.options.privateKeyFile.empty())
+            throw engine::Error("HTTPS needs both a certificate and a private key");
+        s.tls.emplace(asio::ssl::context::tls_server);
+        s.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                           asio::ssl::context::no_tlsv1_1);
+        beast::error_code ec;
+        s.tls->use_certificate_chain_file(s.options.certificateFile, ec);
+        if (!ec) s.tls->use_private_key_file(s.options.privateKeyFile, asio::ssl::context::pem, ec);
+        if (ec) throw engine::Error("cannot load the TLS certificate or key: " + ec.message());
+    }
+    beast::error_code ec;
+    auto address = asio::ip::make_address(s.options.address, ec);
+    if (ec) throw engine::Error("not an IP address: " + s.options.address);
+    tcp::endpoint endpoint{address, s.options.port};
+    s.acceptor.emplace(s.io);
+    s.acceptor->open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor->bind(endpoint, ec);
+    if (!ec) s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) throw engine::Error("cannot listen on " + s.options.address + ":" + std::to_string(s.options.port) + ": " +
+                                ec.message());
+    s.boundPort = s.acceptor->local_endpoint().port();
+    asio::co_spawn(s.io, s.acceptLoop(), asio::detached);
+    int count = s.options.threads < 1 ? 1 : s.options.threads;
+    for (int i = 0; i < count; ++i) s.threads.emplace_back([&s] { s.io.run(); });
+}
+
+std::uint16_t HttpServer::port() const { return impl_->boundPort; }
+
+void HttpServer::wait() {
+    for (auto& t : impl_->threads)
+        if (t.joinable()) t.join();
+    impl_->threads.clear();
+}
+
+void HttpServer::stop() { impl_->io.stop(); }
+
+}  // namespace server

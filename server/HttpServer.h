@@ -1,0 +1,58 @@
+// The HTTP front of the service: Beast over Asio, one coroutine per connection, a few
+// threads shared by all of them. An idle keep-alive client costs a suspended coroutine
+// and a socket, never a thread.
+#pragma once
+
+#include <boost/beast/http.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace server {
+
+using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+struct HttpOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 8088;  // 0 picks a free port; see HttpServer::port()
+    int threads = 4;
+    std::size_t headerLimit = 16 * 1024;
+    std::size_t bodyLimit = 256 * 1024;
+    // A request has this long to arrive in full once its first byte is awaited...
+    int readTimeoutSeconds = 15;
+    // ...and a keep-alive connection is closed after this long without a request.
+    int idleTimeoutSeconds = 60;
+    // Both set: every connection speaks TLS.
+    std::string certificateFile;
+    std::string privateKeyFile;
+};
+
+class HttpServer {
+public:
+    HttpServer(HttpOptions options, HttpHandler handler);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds and starts the threads. Throws engine::Error when the address cannot be bound
+    // or the certificate cannot be loaded.
+    void start();
+    // The bound port (useful after asking for port 0).
+    [[nodiscard]] std::uint16_t port() const;
+    // Blocks until stop() is called from elsewhere (a signal handler thread, a test).
+    void wait();
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Short plain-text reply, used for refusals.
+HttpResponse textResponse(const HttpRequest& request, boost::beast::http::status status, std::string text);
+HttpResponse jsonResponse(const HttpRequest& request, boost::beast::http::status status, std::string json);
+
+}  // namespace server

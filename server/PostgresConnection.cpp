@@ -1,0 +1,97 @@
+#include <libpq-fe.h>
+
+#include "platform/core/Error.h"
+#include "server/SqlConnection.h"
+
+namespace server {
+
+namespace {
+
+// "?" placeholders become "$1", "$2"...; the storage layer's SQL has no "?" in literals.
+std::string numberPlaceholders(const std::string& sql) {
+    std::string out;
+    int n = 0;
+    for (char c : sql) {
+        if (c == '?') {
+            out.push_back('$');
+            out += std::to_string(++n);
+        } else
+            out.push_back(c);
+    }
+    return out;
+}
+
+class PostgresConnection final : public SqlConnection {
+public:
+    explicit PostgresConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            // The address may carry a password: say only that it failed, and why.
+            std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+            PQfinish(conn_);
+            throw engine::Error("cannot connect to PostgreSQL: " + message);
+        }
+        execute("SET client_min_messages = warning");
+    }
+    ~PostgresConnection() override { PQfinish(conn_); }
+
+    void execute(const std::string& sql) override {
+        PGresult* result = PQexec(conn_, sql.c_str());
+        check(result);
+        PQclear(result);
+    }
+
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* number = std::get_if<std::int64_t>(&params[i])) {
+                texts[i] = std::to_string(*number);
+                values[i] = texts[i].c_str();
+            } else if (const auto* text = std::get_if<std::string>(&params[i])) {
+                values[i] = text->c_str();
+            }
+        }
+        std::string numbered = numberPlaceholders(sql);
+        PGresult* result = PQexecParams(conn_, numbered.c_str(), static_cast<int>(params.size()), nullptr,
+                                        values.data(), nullptr, nullptr, 0);
+        check(result);
+        std::vector<SqlRow> rows;
+        int count = PQntuples(result), columns = PQnfields(result);
+        rows.reserve(static_cast<std::size_t>(count));
+        for (int r = 0; r < count; ++r) {
+            SqlRow row;
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(result, r, c))
+                    row.emplace_back(std::nullopt);
+                else
+                    row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+            }
+            rows.push_back(std::move(row));
+        }
+        PQclear(result);
+        return rows;
+    }
+
+    [[nodiscard]] bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
+
+private:
+    void check(PGresult* result) {
+        ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+        std::string message = PQresultErrorMessage(result);
+        if (message.empty()) message = PQerrorMessage(conn_);
+        PQclear(result);
+        throw engine::Error("PostgreSQL: " + message);
+    }
+
+    PGconn* conn_;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> openPostgres(const std::string& url) {
+    return std::make_unique<PostgresConnection>(url);
+}
+
+}  // namespace server

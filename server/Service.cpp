@@ -1,0 +1,393 @@
+#include "server/Service.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/crypto/ValueCipher.h"
+#include "server/Amount.h"
+#include "server/Text.h"
+#include "server/Validation.h"
+#include "server/WebPage.h"
+
+namespace server {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr std::size_t kSnapshotLimit = 64 * 1024;
+constexpr const char* kDynamicKeySetting = "dynamic_key";
+
+std::string isoOrNull(const std::optional<std::int64_t>& millis) {
+    return millis ? jsonString(isoTime(*millis)) : "null";
+}
+
+std::string maskEmail(const std::string& email) {
+    std::size_t at = email.rfind('@');
+    if (at == std::string::npos || at == 0) return "***";
+    return email.substr(0, 1) + "***" + email.substr(at);
+}
+
+struct Target {
+    std::vector<std::string> segments;  // decoded; a trailing "/" gives a last empty segment
+    std::map<std::string, std::string> query;
+    bool valid = true;
+};
+
+Target splitTarget(std::string_view target) {
+    Target t;
+    std::size_t q = target.find('?');
+    std::string_view path = target.substr(0, q);
+    if (q != std::string_view::npos) {
+        auto query = parseForm(target.substr(q + 1));
+        if (query)
+            t.query = std::move(*query);
+        else
+            t.valid = false;
+    }
+    if (path.empty() || path.front() != '/') {
+        t.valid = false;
+        return t;
+    }
+    std::size_t start = 1;
+    for (;;) {
+        std::size_t end = path.find('/', start);
+        auto segment = percentDecode(path.substr(start, end == std::string_view::npos ? end : end - start), false);
+        if (!segment) {
+            t.valid = false;
+            return t;
+        }
+        t.segments.push_back(std::move(*segment));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return t;
+}
+
+bool isForm(const HttpRequest& request) {
+    auto type = request[http::field::content_type];
+    if (type.empty()) return true;
+    return type.substr(0, 33) == "application/x-www-form-urlencoded";
+}
+
+std::string field(const std::map<std::string, std::string>& form, const std::string& name) {
+    auto it = form.find(name);
+    return it == form.end() ? std::string() : it->second;
+}
+
+// The fields of a withdrawal as they are about to be stored.
+struct Draft {
+    std::string game, network, walletAddress, email, unityId, weiRequested, snapshot;
+};
+
+// Every rule a request must pass, in the order a player would fix them.
+Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const std::string& key,
+                   const std::string& fallbackKey) {
+    if (!isValidGameName(d.game)) return "The game name is missing or not valid.";
+    if (!isValidPlayerId(d.unityId)) return "The player identifier is missing or not valid.";
+    const Network* network = nullptr;
+    for (const auto& n : networks)
+        if (n.symbol == d.network) network = &n;
+    if (!network) return "The network is not known.";
+    if (network->disabled) return "Withdrawals on " + network->symbol + " are closed for now.";
+    if (!isValidWalletAddress(d.walletAddress))
+        return "The wallet address must be 16 to 128 letters and digits.";
+    if (!isValidEmail(d.email)) return "The e-mail address is not valid.";
+    if (d.snapshot.size() > kSnapshotLimit) return "The request is too large.";
+    auto balance = snapshotBalance(d.snapshot, network->symbol, key, fallbackKey);
+    return checkAmount(d.weiRequested, *network, balance);
+}
+
+}  // namespace
+
+std::optional<std::string> snapshotBalance(const std::string& snapshotJson, const std::string& symbol,
+                                           const std::string& key, const std::string& fallbackKey) {
+    auto snapshot = nlohmann::json::parse(snapshotJson, nullptr, false);
+    if (!snapshot.is_object()) return std::nullopt;
+    const std::string member = symbol + "_AMOUNT";
+    const nlohmann::json* value = nullptr;
+    if (auto it = snapshot.find(member); it != snapshot.end()) {
+        value = &*it;
+    } else if (auto dyn = snapshot.find("DynamicProperties"); dyn != snapshot.end() && dyn->is_object()) {
+        if (auto inner = dyn->find(member); inner != dyn->end()) value = &*inner;
+    }
+    if (!value || !value->is_string()) return std::nullopt;
+    for (const std::string* k : {&key, &fallbackKey}) {
+        try {
+            auto plain = engine::crypto::ValueCipher::decrypt(value->get<std::string>(), *k);
+            if (auto amount = parseStoredBalance(plain)) return amount;
+        } catch (const std::exception&) {
+            // Not this key; try the next.
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Network> seedNetworks() {
+    // minWithdrawal × 10^decimals is the minimum in whole coins: 1000 base rewards, which a
+    // player who wins levels 1, 2, 3... on medium passes with the 40th level.
+    return {
+        {"LTC", "LTC", "Your Litecoin address", "0.00000000001", 8, false, "100", 1},
+        {"ETH", "ETH", "Your Ethereum address", "0.000000000001", 9, false, "1000", 2},
+        {"BTC", "BTC", "Your Bitcoin address", "0.0000000000002", 8, false, "2", 3},
+        {"DOGE", "DOGE", "Your Dogecoin address", "0.00000001", 8, false, "100000", 4},
+    };
+}
+
+std::string withdrawalJson(const Withdrawal& w, bool forPublic) {
+    std::string out = "{";
+    out += "\"_id\":" + jsonString(w.id);
+    out += ",\"game\":" + jsonString(w.game);
+    out += ",\"transactionHash\":" + (w.transactionHash ? jsonString(*w.transactionHash) : std::string("null"));
+    out += ",\"email\":" + jsonString(forPublic ? maskEmail(w.email) : w.email);
+    out += ",\"network\":" + jsonString(w.network);
+    out += ",\"walletAddress\":" + jsonString(w.walletAddress);
+    out += ",\"unityId\":" + jsonString(w.unityId);
+    // Stored amounts are plain decimals, so the text is a valid JSON number as it is.
+    out += ",\"weiRequested\":" + (isPlainDecimal(w.weiRequested) ? w.weiRequested : std::string("0"));
+    out += ",\"status\":" + jsonString(w.status);
+    out += ",\"errorOn\":" + isoOrNull(w.errorOn);
+    out += ",\"pendingOn\":" + jsonString(isoTime(w.pendingOn));
+    out += ",\"completedOn\":" + isoOrNull(w.completedOn);
+    out += ",\"playerPrefsOnRequest\":" + jsonString(forPublic ? std::string() : w.snapshot);
+    out += ",\"createdAt\":" + jsonString(isoTime(w.createdAt));
+    out += ",\"updatedAt\":" + jsonString(isoTime(w.updatedAt));
+    out += ",\"__v\":" + std::to_string(w.version);
+    out += "}";
+    return out;
+}
+
+std::string chainsJson(const std::vector<Network>& networks) {
+    std::string out = "[";
+    for (const auto& n : networks) {
+        if (out.size() > 1) out += ",";
+        out += "{\"minWithdrawal\":" + (isPlainDecimal(n.minWithdrawal) ? n.minWithdrawal : std::string("0"));
+        out += ",\"placeholder\":" + jsonString(n.placeholder);
+        out += ",\"symbol\":" + jsonString(n.symbol);
+        out += ",\"unitName\":" + jsonString(n.unitName);
+        out += ",\"decimals\":" + std::to_string(n.decimals);
+        out += std::string(",\"disabled\":") + (n.disabled ? "true" : "false");
+        out += ",\"baseReward\":" + (isPlainDecimal(n.baseReward) ? n.baseReward : std::string("0"));
+        out += "}";
+    }
+    out += "]";
+    return out;
+}
+
+Service::Service(Storage& storage, ServiceOptions options) : storage_(storage), options_(std::move(options)) {}
+
+void Service::start() {
+    storage_.migrate(seedNetworks());
+    if (options_.dynamicKey && !options_.dynamicKey->empty())
+        key_ = *options_.dynamicKey;
+    else
+        key_ = storage_.settingOrInsert(kDynamicKeySetting, randomToken(24));
+}
+
+std::shared_ptr<const Service::Cache> Service::cache() {
+    std::lock_guard lock(cacheMutex_);
+    std::int64_t now = nowMillis();
+    if (cache_ && now - cache_->time < options_.networkCacheMillis && now >= cache_->time) return cache_;
+    auto fresh = std::make_shared<Cache>();
+    fresh->time = now;
+    fresh->networks = storage_.networks();
+    fresh->chainsJson = chainsJson(fresh->networks);
+    auto number = [&](const char* name, const char* fallback) {
+        auto value = storage_.setting(name).value_or(fallback);
+        return isPlainDecimal(value) && value.find('.') == std::string::npos ? value : std::string(fallback);
+    };
+    fresh->statsJson = "{\"base_reward\":" + number("base_reward", "100") +
+                       ",\"minimum_gwei\":" + number("minimum_gwei", "0") + ",\"dynamic_key\":" + jsonString(key_) +
+                       "}";
+    cache_ = fresh;
+    return cache_;
+}
+
+HttpResponse Service::handle(const HttpRequest& request) {
+    Target t = splitTarget(request.target());
+    if (!t.valid) return textResponse(request, http::status::bad_request, "The address could not be read.");
+    const auto& s = t.segments;
+    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
+    const bool post = request.method() == http::verb::post;
+    auto route = [&](bool methodOk, auto&& call) -> HttpResponse {
+        if (!methodOk) return textResponse(request, http::status::method_not_allowed, "That method is not served here.");
+        return call();
+    };
+    if (s.size() == 1) {
+        if (s[0] == "stats") return route(get, [&] { return stats(request); });
+        if (s[0] == "chainsAvalaible") return route(get, [&] { return chains(request); });
+        if (s[0] == "generate_204")
+            return route(get, [&] {
+                HttpResponse r{http::status::no_content, request.version()};
+                r.keep_alive(request.keep_alive());
+                return r;
+            });
+        if (s[0] == "withdraws") return route(post, [&] { return postWithdrawal(request); });
+        if (s[0] == "withdraws.html" || s[0].empty())
+            return route(get, [&] { return webAsset(request, "withdraws.html"); });
+    }
+    if (s.size() == 2 && s[0] == "withdraws" && s[1].empty())
+        return route(post, [&] { return postWithdrawal(request); });
+    if (s.size() == 3 && s[0] == "withdraws" && s[1] == "createWithdrawFramework")
+        return route(post, [&] { return createFramework(request, s[2]); });
+    if (s.size() == 3 && s[0] == "getSubstractableWithdraws")
+        return route(get, [&] { return substractable(request, s[1], s[2]); });
+    if (s.size() == 3 && s[0] == "withdraws") return route(get, [&] { return history(request, s[1], s[2]); });
+    if (s.size() == 2 && s[0] == "web") {
+        if (s[1] == "withdraws") return route(post, [&] { return webWithdrawal(request); });
+        return route(get, [&] { return webAsset(request, s[1]); });
+    }
+    if (s.size() == 3 && s[0] == "web" && s[1] == "frameworks")
+        return route(get, [&] { return webFramework(request, s[2]); });
+    return textResponse(request, http::status::not_found, "Nothing is served at this address.");
+}
+
+HttpResponse Service::stats(const HttpRequest& request) {
+    return jsonResponse(request, http::status::ok, cache()->statsJson);
+}
+
+HttpResponse Service::chains(const HttpRequest& request) {
+    return jsonResponse(request, http::status::ok, cache()->chainsJson);
+}
+
+HttpResponse Service::createFramework(const HttpRequest& request, const std::string& playerId) {
+    if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
+    auto form = parseForm(request.body());
+    if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
+    Framework f;
+    f.sub = field(*form, "sub");
+    f.game = field(*form, "game");
+    f.network = field(*form, "network");
+    f.unityId = field(*form, "unityId");
+    f.snapshot = field(*form, "playerPrefsOnRequest");
+    if (!isValidPlayerId(playerId) || f.unityId != playerId)
+        return textResponse(request, http::status::bad_request, "The player identifier is missing or not valid.");
+    if (!isValidGameName(f.game)) return textResponse(request, http::status::bad_request, "The game name is not valid.");
+    if (f.sub.size() > 64 || !isValidUtf8(f.sub))
+        return textResponse(request, http::status::bad_request, "The user name is not valid.");
+    if (!f.network.empty() && !isValidSymbol(f.network))
+        return textResponse(request, http::status::bad_request, "The network is not valid.");
+    if (f.snapshot.size() > kSnapshotLimit || !nlohmann::json::parse(f.snapshot, nullptr, false).is_object())
+        return textResponse(request, http::status::bad_request, "The player data is not a JSON object.");
+    f.id = randomId();
+    f.createdAt = nowMillis();
+    storage_.insertFramework(f);
+    return jsonResponse(request, http::status::created,
+                        "{\"_id\":" + jsonString(f.id) + ",\"game\":" + jsonString(f.game) + "}");
+}
+
+HttpResponse Service::substractable(const HttpRequest& request, const std::string& playerId,
+                                    const std::string& game) {
+    if (!isValidPlayerId(playerId) || !isValidGameName(game))
+        return textResponse(request, http::status::bad_request, "The player or game is not valid.");
+    auto claimed = storage_.claimSubstractable(playerId, game, nowMillis());
+    std::string out = "[";
+    for (const auto& w : claimed) {
+        if (out.size() > 1) out += ",";
+        out += "{\"_id\":" + jsonString(w.id) + ",\"weiRequested\":" + w.weiRequested +
+               ",\"network\":" + jsonString(w.network) + "}";
+    }
+    out += "]";
+    return jsonResponse(request, http::status::ok, std::move(out));
+}
+
+HttpResponse Service::postWithdrawal(const HttpRequest& request) {
+    if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
+    auto form = parseForm(request.body());
+    if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
+    Draft d{field(*form, "game"),    field(*form, "network"), field(*form, "walletAddress"),
+            field(*form, "email"),   field(*form, "unityId"), field(*form, "weiRequested"),
+            field(*form, "playerPrefsOnRequest")};
+    if (field(*form, "transactionHash").size() > 128)
+        return textResponse(request, http::status::bad_request, "The transaction hash is too long.");
+    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
+        return textResponse(request, http::status::unprocessable_entity, *refusal);
+    std::int64_t now = nowMillis();
+    Withdrawal w;
+    w.id = randomId();
+    w.game = d.game;
+    // The payout's hash is the operator's to set; a player's value is not taken over.
+    w.email = d.email;
+    w.network = d.network;
+    w.walletAddress = d.walletAddress;
+    w.unityId = d.unityId;
+    w.weiRequested = d.weiRequested;
+    w.snapshot = d.snapshot;
+    w.pendingOn = w.createdAt = w.updatedAt = now;
+    w.source = kSourceGame;
+    auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
+    auto status = outcome.kind == InsertOutcome::Kind::kCreated ? http::status::created : http::status::ok;
+    return jsonResponse(request, status, withdrawalJson(outcome.record, false));
+}
+
+HttpResponse Service::history(const HttpRequest& request, const std::string& playerId, const std::string& game) {
+    if (!isValidPlayerId(playerId) || !isValidGameName(game))
+        return textResponse(request, http::status::bad_request, "The player or game is not valid.");
+    auto list = storage_.history(playerId, game);
+    std::string out = "[";
+    for (const auto& w : list) {
+        if (out.size() > 1) out += ",";
+        out += withdrawalJson(w, true);
+    }
+    out += "]";
+    return jsonResponse(request, http::status::ok, std::move(out));
+}
+
+HttpResponse Service::webFramework(const HttpRequest& request, const std::string& id) {
+    auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
+    if (!f) return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+    std::string balances = "{";
+    for (const auto& n : cachedNetworks()) {
+        if (auto b = snapshotBalance(f->snapshot, n.symbol, key_, options_.fallbackKey)) {
+            if (balances.size() > 1) balances += ",";
+            balances += jsonString(n.symbol) + ":" + jsonString(normalizeAmount(*b));
+        }
+    }
+    balances += "}";
+    bool expired = nowMillis() - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL;
+    std::string body = "{\"_id\":" + jsonString(f->id) + ",\"game\":" + jsonString(f->game) +
+                       ",\"network\":" + jsonString(f->network) + ",\"unityId\":" + jsonString(f->unityId) +
+                       ",\"open\":" + (f->usedAt || expired ? "false" : "true") + ",\"balances\":" + balances + "}";
+    return jsonResponse(request, http::status::ok, std::move(body));
+}
+
+HttpResponse Service::webWithdrawal(const HttpRequest& request) {
+    if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
+    auto form = parseForm(request.body());
+    if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
+    std::string id = field(*form, "framework");
+    auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
+    if (!f) return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+    std::int64_t now = nowMillis();
+    if (now - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL)
+        return textResponse(request, http::status::gone,
+                            "This withdrawal link has expired. Start a new withdrawal from the game.");
+    Draft d{f->game,
+            field(*form, "network"),
+            field(*form, "walletAddress"),
+            field(*form, "email"),
+            f->unityId,
+            field(*form, "weiRequested"),
+            f->snapshot};
+    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
+        return textResponse(request, http::status::unprocessable_entity, *refusal);
+    Withdrawal w;
+    w.id = randomId();
+    w.game = d.game;
+    w.email = d.email;
+    w.network = d.network;
+    w.walletAddress = d.walletAddress;
+    w.unityId = d.unityId;
+    w.weiRequested = d.weiRequested;
+    w.snapshot = d.snapshot;
+    w.pendingOn = w.createdAt = w.updatedAt = now;
+    w.source = kSourceWeb;
+    w.frameworkId = f->id;
+    auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
+    if (outcome.kind == InsertOutcome::Kind::kFrameworkUsed)
+        return textResponse(request, http::status::conflict,
+                            "This withdrawal link has been used already. Start a new withdrawal from the game.");
+    auto status = outcome.kind == InsertOutcome::Kind::kCreated ? http::status::created : http::status::ok;
+    return jsonResponse(request, status, withdrawalJson(outcome.record, false));
+}
+
+}  // namespace server

@@ -1,0 +1,76 @@
+// The endpoints the game and the web withdrawal page speak, over one Storage.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "server/HttpServer.h"
+#include "server/Storage.h"
+
+namespace server {
+
+struct ServiceOptions {
+    // The key the game falls back to; balances it wrote before it ever got the
+    // service's key are encrypted with it.
+    std::string fallbackKey = "KV_PLOW_BRICK_ZEN_YAXH";
+    // A key given by the operator instead of the one generated on the first start.
+    std::optional<std::string> dynamicKey;
+    int repeatWindowSeconds = 60;
+    // A web withdrawal link is good for this long after the game asked for it.
+    int frameworkLifetimeSeconds = 3600;
+    // The network list and the figures of /stats are read from the store at most this often.
+    int networkCacheMillis = 1000;
+};
+
+// What the game reads from the balance snapshot: SYMBOL + "_AMOUNT", at the top level (the
+// form's snapshot) or under "DynamicProperties" (the web framework's), decrypted with the
+// first key that opens it. Nothing when the member is missing or unreadable.
+std::optional<std::string> snapshotBalance(const std::string& snapshotJson, const std::string& symbol,
+                                           const std::string& key, const std::string& fallbackKey);
+
+// The seed networks of a new store.
+std::vector<Network> seedNetworks();
+
+class Service {
+public:
+    Service(Storage& storage, ServiceOptions options);
+
+    // Migrates the store and settles the cipher key.
+    void start();
+    HttpResponse handle(const HttpRequest& request);
+
+private:
+    HttpResponse stats(const HttpRequest& request);
+    HttpResponse chains(const HttpRequest& request);
+    HttpResponse createFramework(const HttpRequest& request, const std::string& playerId);
+    HttpResponse substractable(const HttpRequest& request, const std::string& playerId, const std::string& game);
+    HttpResponse postWithdrawal(const HttpRequest& request);
+    HttpResponse history(const HttpRequest& request, const std::string& playerId, const std::string& game);
+    HttpResponse webFramework(const HttpRequest& request, const std::string& id);
+    HttpResponse webWithdrawal(const HttpRequest& request);
+    struct Cache {
+        std::int64_t time = 0;
+        std::vector<Network> networks;
+        std::string chainsJson, statsJson;
+    };
+    // The store's networks and figures, read again once they are older than the cache time.
+    std::shared_ptr<const Cache> cache();
+    std::vector<Network> cachedNetworks() { return cache()->networks; }
+
+    Storage& storage_;
+    ServiceOptions options_;
+    std::string key_;
+    std::mutex cacheMutex_;
+    std::shared_ptr<const Cache> cache_;
+};
+
+// The 16 members the game's history reader knows, in its order. `forPublic` hides the
+// e-mail address and the snapshot, which the game never shows.
+std::string withdrawalJson(const Withdrawal& w, bool forPublic);
+std::string chainsJson(const std::vector<Network>& networks);
+
+}  // namespace server

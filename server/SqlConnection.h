@@ -1,0 +1,33 @@
+// One connection to a SQL store, as the storage layer sees it: statements with `?`
+// placeholders and text results. Every value from outside travels as a bound parameter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace server {
+
+using SqlValue = std::variant<std::monostate, std::int64_t, std::string>;
+using SqlRow = std::vector<std::optional<std::string>>;
+
+enum class SqlDialect { kSqlite, kPostgres };
+
+class SqlConnection {
+public:
+    virtual ~SqlConnection() = default;
+    // Statements without parameters, several separated by ';' allowed.
+    virtual void execute(const std::string& sql) = 0;
+    // One statement; `?` marks each parameter. Throws engine::Error on failure.
+    virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) = 0;
+    // A connection that lost its server is replaced rather than handed out again.
+    [[nodiscard]] virtual bool healthy() const { return true; }
+};
+
+std::unique_ptr<SqlConnection> openSqlite(const std::string& path);
+std::unique_ptr<SqlConnection> openPostgres(const std::string& url);
+
+}  // namespace server

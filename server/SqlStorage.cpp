@@ -1,0 +1,406 @@
+#include "server/SqlStorage.h"
+
+#include <algorithm>
+
+#include "platform/core/Error.h"
+#include "server/Amount.h"
+
+namespace server {
+
+namespace {
+
+const char* kWithdrawalColumns =
+    "seq, id, game, transaction_hash, email, network, wallet_address, unity_id, wei_requested, status, error_on, "
+    "error_reason, pending_on, completed_on, snapshot, created_at, updated_at, version, source, framework_id, "
+    "reported_at";
+
+std::int64_t toInt(const std::optional<std::string>& v) { return v ? std::stoll(*v) : 0; }
+std::optional<std::int64_t> toOptInt(const std::optional<std::string>& v) {
+    if (!v) return std::nullopt;
+    return std::stoll(*v);
+}
+std::string toText(const std::optional<std::string>& v) { return v.value_or(""); }
+SqlValue optValue(const std::optional<std::string>& v) { return v ? SqlValue{*v} : SqlValue{}; }
+SqlValue optValue(const std::optional<std::int64_t>& v) { return v ? SqlValue{*v} : SqlValue{}; }
+// "0.50" and "0.5" are one amount when telling repeated requests apart.
+std::string amountKeyOf(const Withdrawal& w) { return normalizeAmount(w.weiRequested); }
+
+Withdrawal readWithdrawal(const SqlRow& r) {
+    Withdrawal w;
+    w.seq = toInt(r[0]);
+    w.id = toText(r[1]);
+    w.game = toText(r[2]);
+    w.transactionHash = r[3];
+    w.email = toText(r[4]);
+    w.network = toText(r[5]);
+    w.walletAddress = toText(r[6]);
+    w.unityId = toText(r[7]);
+    w.weiRequested = toText(r[8]);
+    w.status = toText(r[9]);
+    w.errorOn = toOptInt(r[10]);
+    w.errorReason = r[11];
+    w.pendingOn = toInt(r[12]);
+    w.completedOn = toOptInt(r[13]);
+    w.snapshot = toText(r[14]);
+    w.createdAt = toInt(r[15]);
+    w.updatedAt = toInt(r[16]);
+    w.version = static_cast<int>(toInt(r[17]));
+    w.source = toText(r[18]);
+    w.frameworkId = r[19];
+    w.reportedAt = toOptInt(r[20]);
+    return w;
+}
+
+std::vector<Withdrawal> readWithdrawals(const std::vector<SqlRow>& rows) {
+    std::vector<Withdrawal> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(readWithdrawal(r));
+    std::sort(out.begin(), out.end(), [](const Withdrawal& a, const Withdrawal& b) { return a.seq < b.seq; });
+    return out;
+}
+
+Network readNetwork(const SqlRow& r) {
+    Network n;
+    n.symbol = toText(r[0]);
+    n.position = static_cast<int>(toInt(r[1]));
+    n.unitName = toText(r[2]);
+    n.placeholder = toText(r[3]);
+    n.minWithdrawal = toText(r[4]);
+    n.decimals = static_cast<int>(toInt(r[5]));
+    n.disabled = toInt(r[6]) != 0;
+    n.baseReward = toText(r[7]);
+    return n;
+}
+
+// One step per schema version; a store is brought from its version to the last.
+std::vector<std::string> migrationSteps(SqlDialect dialect) {
+    const std::string seq =
+        dialect == SqlDialect::kSqlite ? "seq INTEGER PRIMARY KEY AUTOINCREMENT" : "seq BIGSERIAL PRIMARY KEY";
+    return {
+        "CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);"
+        "CREATE TABLE networks (symbol TEXT PRIMARY KEY, position INTEGER NOT NULL, unit_name TEXT NOT NULL, "
+        "  placeholder TEXT NOT NULL, min_withdrawal TEXT NOT NULL, decimals INTEGER NOT NULL, "
+        "  disabled INTEGER NOT NULL DEFAULT 0, base_reward TEXT NOT NULL);"
+        "CREATE TABLE frameworks (id TEXT PRIMARY KEY, sub TEXT NOT NULL, game TEXT NOT NULL, network TEXT NOT NULL, "
+        "  unity_id TEXT NOT NULL, snapshot TEXT NOT NULL, created_at BIGINT NOT NULL, used_at BIGINT);"
+        "CREATE TABLE withdrawals (" +
+            seq +
+            ", id TEXT NOT NULL UNIQUE, game TEXT NOT NULL, transaction_hash TEXT, "
+            "  email TEXT NOT NULL, network TEXT NOT NULL, wallet_address TEXT NOT NULL, unity_id TEXT NOT NULL, "
+            "  wei_requested TEXT NOT NULL, amount_key TEXT NOT NULL, status TEXT NOT NULL, error_on BIGINT, "
+            "  error_reason TEXT, pending_on BIGINT NOT NULL, completed_on BIGINT, snapshot TEXT NOT NULL, "
+            "  created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL, version INTEGER NOT NULL, "
+            "  source TEXT NOT NULL, framework_id TEXT, reported_at BIGINT);"
+            "CREATE INDEX withdrawals_player ON withdrawals (unity_id, game, seq);"
+            "CREATE INDEX withdrawals_unreported ON withdrawals (unity_id, game) "
+            "  WHERE source = 'web' AND reported_at IS NULL;"
+            "CREATE INDEX withdrawals_status ON withdrawals (status, seq);"
+            "CREATE INDEX withdrawals_repeat ON withdrawals (unity_id, network, wallet_address, amount_key, "
+            "  created_at);"
+            "CREATE INDEX withdrawals_reported ON withdrawals (unity_id, reported_at) WHERE reported_at IS NOT NULL;",
+    };
+}
+
+}  // namespace
+
+SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections)
+    : dialect_(dialect), opener_(std::move(opener)), capacity_(std::max(1, connections)) {
+    release(acquire());  // fail at start, not at the first request, when the store cannot be opened
+}
+
+std::unique_ptr<SqlConnection> SqlStorage::acquire() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+        if (open_ < capacity_) {
+            ++open_;
+            lock.unlock();
+            try {
+                return opener_();
+            } catch (...) {
+                std::lock_guard relock(mutex_);
+                --open_;
+                available_.notify_one();
+                throw;
+            }
+        }
+        available_.wait(lock);
+    }
+}
+
+void SqlStorage::release(std::unique_ptr<SqlConnection> connection) {
+    std::lock_guard lock(mutex_);
+    if (connection && connection->healthy())
+        idle_.push_back(std::move(connection));
+    else
+        --open_;
+    available_.notify_one();
+}
+
+class SqlStorage::Lease {
+public:
+    explicit Lease(SqlStorage& s) : storage_(s), connection_(s.acquire()) {}
+    ~Lease() { storage_.release(std::move(connection_)); }
+    SqlConnection& operator*() { return *connection_; }
+    SqlConnection* operator->() { return connection_.get(); }
+
+private:
+    SqlStorage& storage_;
+    std::unique_ptr<SqlConnection> connection_;
+};
+
+template <class Body>
+auto SqlStorage::writeTransaction(SqlConnection& c, const std::string& lockKey, Body&& body) {
+    if (dialect_ == SqlDialect::kSqlite) {
+        c.execute("BEGIN IMMEDIATE");
+    } else {
+        c.execute("BEGIN");
+    }
+    try {
+        if (dialect_ == SqlDialect::kPostgres && !lockKey.empty())
+            c.query("SELECT pg_advisory_xact_lock(hashtext(?))", {lockKey});
+        auto result = body();
+        c.execute("COMMIT");
+        return result;
+    } catch (...) {
+        try {
+            c.execute("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void SqlStorage::migrate(const std::vector<Network>& seedNetworks) {
+    Lease c(*this);
+    writeTransaction(*c, "fizzmarrow-schema", [&] {
+        c->execute("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        auto rows = c->query("SELECT version FROM schema_version", {});
+        int version = rows.empty() ? 0 : static_cast<int>(toInt(rows[0][0]));
+        auto steps = migrationSteps(dialect_);
+        if (version > static_cast<int>(steps.size()))
+            throw engine::Error("the store was written by a newer version of the service");
+        for (auto i = static_cast<std::size_t>(version); i < steps.size(); ++i) c->execute(steps[i]);
+        if (version == 0) {
+            int position = 0;
+            for (const auto& n : seedNetworks) {
+                c->query(
+                    "INSERT INTO networks (symbol, position, unit_name, placeholder, min_withdrawal, decimals, "
+                    "disabled, base_reward) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {n.symbol, std::int64_t{++position}, n.unitName, n.placeholder, n.minWithdrawal,
+                     std::int64_t{n.decimals}, std::int64_t{n.disabled ? 1 : 0}, n.baseReward});
+            }
+        }
+        c->execute("DELETE FROM schema_version");
+        c->query("INSERT INTO schema_version (version) VALUES (?)", {static_cast<std::int64_t>(steps.size())});
+        return 0;
+    });
+}
+
+std::optional<std::string> SqlStorage::setting(const std::string& key) {
+    Lease c(*this);
+    auto rows = c->query("SELECT value FROM settings WHERE name = ?", {key});
+    if (rows.empty()) return std::nullopt;
+    return rows[0][0];
+}
+
+void SqlStorage::putSetting(const std::string& key, const std::string& value) {
+    Lease c(*this);
+    c->query("INSERT INTO settings (name, value) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+             {key, value});
+}
+
+std::string SqlStorage::settingOrInsert(const std::string& key, const std::string& value) {
+    Lease c(*this);
+    c->query("INSERT INTO settings (name, value) VALUES (?, ?) ON CONFLICT (name) DO NOTHING", {key, value});
+    auto rows = c->query("SELECT value FROM settings WHERE name = ?", {key});
+    if (rows.empty() || !rows[0][0]) throw engine::Error("a setting vanished right after it was stored");
+    return *rows[0][0];
+}
+
+std::vector<Network> SqlStorage::networks() {
+    Lease c(*this);
+    auto rows = c->query(
+        "SELECT symbol, position, unit_name, placeholder, min_withdrawal, decimals, disabled, base_reward "
+        "FROM networks ORDER BY position, symbol",
+        {});
+    std::vector<Network> out;
+    for (const auto& r : rows) out.push_back(readNetwork(r));
+    return out;
+}
+
+void SqlStorage::putNetwork(const Network& n) {
+    Lease c(*this);
+    writeTransaction(*c, "fizzmarrow-networks", [&] {
+        auto rows = c->query(
+            "UPDATE networks SET unit_name = ?, placeholder = ?, min_withdrawal = ?, decimals = ?, disabled = ?, "
+            "base_reward = ? WHERE symbol = ? RETURNING symbol",
+            {n.unitName, n.placeholder, n.minWithdrawal, std::int64_t{n.decimals}, std::int64_t{n.disabled ? 1 : 0},
+             n.baseReward, n.symbol});
+        if (rows.empty()) {
+            c->query(
+                "INSERT INTO networks (symbol, position, unit_name, placeholder, min_withdrawal, decimals, disabled, "
+                "base_reward) VALUES (?, (SELECT COALESCE(MAX(position), 0) + 1 FROM networks), ?, ?, ?, ?, ?, ?)",
+                {n.symbol, n.unitName, n.placeholder, n.minWithdrawal, std::int64_t{n.decimals},
+                 std::int64_t{n.disabled ? 1 : 0}, n.baseReward});
+        }
+        return 0;
+    });
+}
+
+bool SqlStorage::setNetworkDisabled(const std::string& symbol, bool disabled) {
+    Lease c(*this);
+    auto rows = c->query("UPDATE networks SET disabled = ? WHERE symbol = ? RETURNING symbol",
+                         {std::int64_t{disabled ? 1 : 0}, symbol});
+    return !rows.empty();
+}
+
+void SqlStorage::insertFramework(const Framework& f) {
+    Lease c(*this);
+    c->query(
+        "INSERT INTO frameworks (id, sub, game, network, unity_id, snapshot, created_at, used_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, NULL)",
+        {f.id, f.sub, f.game, f.network, f.unityId, f.snapshot, f.createdAt});
+}
+
+std::optional<Framework> SqlStorage::framework(const std::string& id) {
+    Lease c(*this);
+    auto rows = c->query(
+        "SELECT id, sub, game, network, unity_id, snapshot, created_at, used_at FROM frameworks WHERE id = ?", {id});
+    if (rows.empty()) return std::nullopt;
+    const auto& r = rows[0];
+    return Framework{toText(r[0]), toText(r[1]), toText(r[2]), toText(r[3]), toText(r[4]),
+                     toText(r[5]), toInt(r[6]),  toOptInt(r[7])};
+}
+
+InsertOutcome SqlStorage::insertWithdrawal(const Withdrawal& w, std::int64_t dedupSince) {
+    Lease c(*this);
+    return writeTransaction(*c, w.unityId, [&] {
+        auto earlier = c->query(std::string("SELECT ") + kWithdrawalColumns +
+                                    " FROM withdrawals WHERE unity_id = ? AND network = ? AND wallet_address = ? "
+                                    "AND amount_key = ? AND created_at >= ? ORDER BY seq LIMIT 1",
+                                {w.unityId, w.network, w.walletAddress, amountKeyOf(w), dedupSince});
+        if (!earlier.empty()) return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0])};
+        if (w.frameworkId) {
+            auto closed = c->query("UPDATE frameworks SET used_at = ? WHERE id = ? AND used_at IS NULL RETURNING id",
+                                   {w.createdAt, *w.frameworkId});
+            if (closed.empty()) return InsertOutcome{InsertOutcome::Kind::kFrameworkUsed, Withdrawal{}};
+        }
+        auto inserted = c->query(
+            std::string("INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, "
+                        "unity_id, wei_requested, amount_key, status, error_on, error_reason, pending_on, "
+                        "completed_on, snapshot, created_at, updated_at, version, source, framework_id, reported_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+                kWithdrawalColumns,
+            {w.id, w.game, optValue(w.transactionHash), w.email, w.network, w.walletAddress, w.unityId,
+             w.weiRequested, amountKeyOf(w), w.status, optValue(w.errorOn), optValue(w.errorReason), w.pendingOn,
+             optValue(w.completedOn), w.snapshot, w.createdAt, w.updatedAt, std::int64_t{w.version}, w.source,
+             optValue(w.frameworkId), optValue(w.reportedAt)});
+        if (inserted.empty()) throw engine::Error("the store did not return the new request");
+        return InsertOutcome{InsertOutcome::Kind::kCreated, readWithdrawal(inserted[0])};
+    });
+}
+
+std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityId, const std::string& game,
+                                                       std::int64_t now) {
+    Lease c(*this);
+    const std::string sql = std::string("UPDATE withdrawals SET reported_at = ? WHERE unity_id = ? AND game = ? "
+                                        "AND source = 'web' AND reported_at IS NULL RETURNING ") +
+                            kWithdrawalColumns;
+    if (dialect_ == SqlDialect::kSqlite)
+        return writeTransaction(*c, "", [&] { return readWithdrawals(c->query(sql, {now, unityId, game})); });
+    // On PostgreSQL a racing UPDATE waits for the row lock, then sees reported_at set and skips the row.
+    return readWithdrawals(c->query(sql, {now, unityId, game}));
+}
+
+std::vector<Withdrawal> SqlStorage::history(const std::string& unityId, const std::string& game) {
+    Lease c(*this);
+    return readWithdrawals(c->query(std::string("SELECT ") + kWithdrawalColumns +
+                                        " FROM withdrawals WHERE unity_id = ? AND game = ? ORDER BY seq",
+                                    {unityId, game}));
+}
+
+std::vector<Withdrawal> SqlStorage::byStatus(const std::optional<std::string>& status, int limit) {
+    Lease c(*this);
+    std::string sql = std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals";
+    std::vector<SqlValue> params;
+    if (status) {
+        // Anything that is neither settled state counts as pending.
+        if (*status == "pending") {
+            sql += " WHERE status NOT IN ('completed', 'error')";
+        } else {
+            sql += " WHERE status = ?";
+            params.emplace_back(*status);
+        }
+    }
+    sql += " ORDER BY seq LIMIT ?";
+    params.emplace_back(std::int64_t{limit});
+    return readWithdrawals(c->query(sql, params));
+}
+
+std::optional<Withdrawal> SqlStorage::withdrawal(const std::string& id) {
+    Lease c(*this);
+    auto rows = c->query(std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE id = ?", {id});
+    if (rows.empty()) return std::nullopt;
+    return readWithdrawal(rows[0]);
+}
+
+std::optional<Withdrawal> SqlStorage::complete(const std::string& id, const std::string& transactionHash,
+                                               std::int64_t now) {
+    Lease c(*this);
+    auto rows = c->query(std::string("UPDATE withdrawals SET status = 'completed', transaction_hash = ?, "
+                                     "completed_on = ?, updated_at = ?, version = version + 1 WHERE id = ? "
+                                     "AND status NOT IN ('completed', 'error') RETURNING ") +
+                             kWithdrawalColumns,
+                         {transactionHash, now, now, id});
+    if (rows.empty()) return std::nullopt;
+    return readWithdrawal(rows[0]);
+}
+
+std::optional<Withdrawal> SqlStorage::deny(const std::string& id, const std::string& reason, std::int64_t now) {
+    Lease c(*this);
+    auto rows = c->query(std::string("UPDATE withdrawals SET status = 'error', error_reason = ?, error_on = ?, "
+                                     "updated_at = ?, version = version + 1 WHERE id = ? "
+                                     "AND status NOT IN ('completed', 'error') RETURNING ") +
+                             kWithdrawalColumns,
+                         {reason, now, now, id});
+    if (rows.empty()) return std::nullopt;
+    return readWithdrawal(rows[0]);
+}
+
+std::vector<ReportedBatch> SqlStorage::reportedBatches(const std::string& unityId) {
+    Lease c(*this);
+    auto rows = c->query(
+        "SELECT unity_id, game, reported_at, COUNT(*) FROM withdrawals WHERE unity_id = ? AND reported_at IS NOT NULL "
+        "GROUP BY unity_id, game, reported_at ORDER BY reported_at",
+        {unityId});
+    std::vector<ReportedBatch> out;
+    for (const auto& r : rows)
+        out.push_back({toText(r[0]), toText(r[1]), toInt(r[2]), static_cast<int>(toInt(r[3]))});
+    return out;
+}
+
+int SqlStorage::releaseBatch(const std::string& unityId, std::int64_t reportedAt) {
+    Lease c(*this);
+    auto rows = c->query("UPDATE withdrawals SET reported_at = NULL WHERE unity_id = ? AND reported_at = ? RETURNING id",
+                         {unityId, reportedAt});
+    return static_cast<int>(rows.size());
+}
+
+std::unique_ptr<Storage> openStorage(const std::string& url, int connections) {
+    if (url.rfind("sqlite://", 0) == 0) {
+        std::string path = url.substr(9);
+        if (path.empty()) throw engine::Error("the SQLite address names no file");
+        return std::make_unique<SqlStorage>(SqlDialect::kSqlite, [path] { return openSqlite(path); }, connections);
+    }
+    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
+        return std::make_unique<SqlStorage>(SqlDialect::kPostgres, [url] { return openPostgres(url); }, connections);
+    }
+    throw engine::Error("the store address must start with sqlite:// or postgresql://");
+}
+
+}  // namespace server

@@ -1,0 +1,85 @@
+#include <sqlite3.h>
+
+#include "platform/core/Error.h"
+#include "server/SqlConnection.h"
+
+namespace server {
+
+namespace {
+
+class SqliteConnection final : public SqlConnection {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw engine::Error("cannot open the SQLite store " + path + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, 15000);
+        // WAL lets readers go on while one writer commits; FULL makes every commit reach
+        // the disk before the service acknowledges it.
+        execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+    }
+    ~SqliteConnection() override { sqlite3_close(db_); }
+
+    void execute(const std::string& sql) override {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw engine::Error("SQLite: " + message);
+        }
+    }
+
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+            throw engine::Error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+        struct Finalizer {
+            sqlite3_stmt* s;
+            ~Finalizer() { sqlite3_finalize(s); }
+        } finalizer{statement};
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            int index = static_cast<int>(i + 1);
+            const SqlValue& value = params[i];
+            if (std::holds_alternative<std::monostate>(value)) {
+                sqlite3_bind_null(statement, index);
+            } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+                sqlite3_bind_int64(statement, index, *number);
+            } else {
+                const auto& text = std::get<std::string>(value);
+                sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        std::vector<SqlRow> rows;
+        for (;;) {
+            int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) throw engine::Error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+            int columns = sqlite3_column_count(statement);
+            SqlRow row;
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+                    row.emplace_back(std::nullopt);
+                } else {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                    row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, c))));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> openSqlite(const std::string& path) { return std::make_unique<SqliteConnection>(path); }
+
+}  // namespace server

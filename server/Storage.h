@@ -1,0 +1,80 @@
+// Everything the service keeps, behind one interface with a SQLite and a PostgreSQL
+// implementation. The HTTP front holds no state of its own: several instances may share
+// one PostgreSQL store. Every method is safe to call from several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/Records.h"
+
+namespace server {
+
+struct InsertOutcome {
+    enum class Kind { kCreated, kDuplicate, kFrameworkUsed };
+    Kind kind = Kind::kCreated;
+    Withdrawal record;  // the stored one (for kDuplicate, the earlier request)
+};
+
+struct ReportedBatch {
+    std::string unityId;
+    std::string game;
+    std::int64_t reportedAt = 0;
+    int count = 0;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Creates or brings the schema up to date; a new store gets the seed networks.
+    virtual void migrate(const std::vector<Network>& seedNetworks) = 0;
+
+    virtual std::optional<std::string> setting(const std::string& key) = 0;
+    virtual void putSetting(const std::string& key, const std::string& value) = 0;
+    // Stores value under key unless the key is there already; returns what is stored.
+    // Several instances starting at once agree on one value.
+    virtual std::string settingOrInsert(const std::string& key, const std::string& value) = 0;
+
+    // In list order, disabled ones included.
+    virtual std::vector<Network> networks() = 0;
+    // Adds a network at the end of the list, or updates the one with that symbol (keeping its place).
+    virtual void putNetwork(const Network& network) = 0;
+    virtual bool setNetworkDisabled(const std::string& symbol, bool disabled) = 0;
+
+    virtual void insertFramework(const Framework& framework) = 0;
+    virtual std::optional<Framework> framework(const std::string& id) = 0;
+
+    // Stores a request unless one with the same player, network, address and amount was
+    // stored at or after dedupSince; with a frameworkId, also closes that framework, and
+    // stores nothing if it was closed already. Committed durably before it returns.
+    virtual InsertOutcome insertWithdrawal(const Withdrawal& withdrawal, std::int64_t dedupSince) = 0;
+
+    // Marks every not yet reported web withdrawal of the player and game as reported at
+    // `now` and returns them, in one statement: racing callers each get a disjoint share.
+    virtual std::vector<Withdrawal> claimSubstractable(const std::string& unityId, const std::string& game,
+                                                       std::int64_t now) = 0;
+
+    // Oldest first.
+    virtual std::vector<Withdrawal> history(const std::string& unityId, const std::string& game) = 0;
+    virtual std::vector<Withdrawal> byStatus(const std::optional<std::string>& status, int limit) = 0;
+    virtual std::optional<Withdrawal> withdrawal(const std::string& id) = 0;
+
+    // Only a pending request can be completed or denied; nothing for an unknown or settled one.
+    virtual std::optional<Withdrawal> complete(const std::string& id, const std::string& transactionHash,
+                                               std::int64_t now) = 0;
+    virtual std::optional<Withdrawal> deny(const std::string& id, const std::string& reason, std::int64_t now) = 0;
+
+    virtual std::vector<ReportedBatch> reportedBatches(const std::string& unityId) = 0;
+    // Makes the withdrawals reported at that moment substractable again; returns how many.
+    virtual int releaseBatch(const std::string& unityId, std::int64_t reportedAt) = 0;
+};
+
+// "sqlite://PATH" or "postgresql://..." / "postgres://...". Throws engine::Error for
+// anything else, or when the store cannot be opened.
+std::unique_ptr<Storage> openStorage(const std::string& url, int connections = 8);
+
+}  // namespace server

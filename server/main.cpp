@@ -1,0 +1,111 @@
+// fizzmarrow-server: the game's backend service, and its operator's command line.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "server/Admin.h"
+#include "server/HttpServer.h"
+#include "server/Service.h"
+#include "server/Storage.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: fizzmarrow-server [--listen HOST:PORT] [--db URL] [--threads N] [--cert FILE --key FILE]\n"
+    "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
+    "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
+    "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (a fixed cipher key instead of the stored one),\n"
+    "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's)\n";
+
+std::optional<std::string> env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string db = "sqlite://fizzmarrow-server.db";
+    server::HttpOptions http;
+    bool admin = false;
+    std::vector<std::string> adminArgs;
+    try {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            auto value = [&]() -> const std::string& {
+                if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+                return args[++i];
+            };
+            if (admin && a != "--db") {
+                adminArgs.push_back(a);
+            } else if (a == "admin") {
+                admin = true;
+            } else if (a == "--db") {
+                db = value();
+            } else if (a == "--listen") {
+                const std::string& listen = value();
+                auto colon = listen.rfind(':');
+                if (colon == std::string::npos) throw std::runtime_error("--listen takes HOST:PORT");
+                http.address = listen.substr(0, colon);
+                int port = std::stoi(listen.substr(colon + 1));
+                if (port < 0 || port > 65535) throw std::runtime_error("the port is out of range");
+                http.port = static_cast<std::uint16_t>(port);
+            } else if (a == "--threads") {
+                http.threads = std::stoi(value());
+            } else if (a == "--cert") {
+                http.certificateFile = value();
+            } else if (a == "--key") {
+                http.privateKeyFile = value();
+            } else if (a == "--help" || a == "-h") {
+                std::cout << kUsage;
+                return 0;
+            } else {
+                throw std::runtime_error("unknown argument " + a);
+            }
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n" << kUsage;
+        return 2;
+    }
+
+    try {
+        auto storage = server::openStorage(db, admin ? 1 : std::max(4, http.threads * 2));
+        server::ServiceOptions options;
+        options.dynamicKey = env("FIZZMARROW_SERVER_DYNAMIC_KEY");
+        if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
+        server::Service service(*storage, options);
+        service.start();
+        if (admin) {
+            if (adminArgs.empty() || adminArgs[0] == "help") {
+                std::cout << server::kAdminUsage;
+                return adminArgs.empty() ? 2 : 0;
+            }
+            return server::runAdmin(*storage, adminArgs, std::cout, std::cerr);
+        }
+
+        // Signals are taken by this thread alone, so that the server threads never see them.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+        server::HttpServer front(http, [&service](const server::HttpRequest& r) { return service.handle(r); });
+        front.start();
+        std::cout << "fizzmarrow-server listening on " << (http.certificateFile.empty() ? "http://" : "https://")
+                  << http.address << ":" << front.port() << std::endl;
+        int received = 0;
+        sigwait(&signals, &received);
+        std::cout << "stopping" << std::endl;
+        front.stop();
+        front.wait();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "fizzmarrow-server: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,150 @@
+// The HTTP front and the process: limits, keep-alive without a thread per client, TLS,
+// and a 201 that survives SIGKILL.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "TestSupport.h"
+
+using namespace servertest;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+TEST(HttpFront, RefusesTooLargeBodiesAndUnknownAddresses) {
+    TempDir dir;
+    RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path));
+    auto big = request(s.port, "POST", "/withdraws/", std::string(300 * 1024, 'a'));
+    EXPECT_EQ(big.status, 413);
+    EXPECT_EQ(request(s.port, "GET", "/nothing").status, 404);
+    EXPECT_EQ(request(s.port, "DELETE", "/stats").status, 405);
+}
+
+TEST(HttpFront, IdleKeepAliveClientsDoNotHoldTheOnlyThread) {
+    TempDir dir;
+    RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path), {}, 1);
+    asio::io_context io;
+    // Several clients that connected, asked once and then went quiet.
+    std::vector<asio::ip::tcp::socket> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.emplace_back(io);
+        idle.back().connect({asio::ip::make_address("127.0.0.1"), s.port});
+        http::request<http::empty_body> req{http::verb::get, "/generate_204", 11};
+        req.set(http::field::host, "x");
+        http::write(idle.back(), req);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(idle.back(), buffer, res);
+        EXPECT_EQ(res.result_int(), 204u);
+        EXPECT_TRUE(res.keep_alive());
+    }
+    // One thread, eight idle connections: a new client is still served at once.
+    EXPECT_EQ(request(s.port, "GET", "/stats").status, 200);
+    // And a kept connection serves a second request.
+    http::request<http::empty_body> again{http::verb::get, "/chainsAvalaible", 11};
+    again.set(http::field::host, "x");
+    http::write(idle[0], again);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(idle[0], buffer, res);
+    EXPECT_EQ(res.result_int(), 200u);
+}
+
+std::string serverBinary() { return std::string(FZ_BINARY_DIR) + "/server/fizzmarrow-server"; }
+
+pid_t startBinary(const std::vector<std::string>& args, const std::string& log) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* f = std::freopen(log.c_str(), "w", stdout);
+        (void)f;
+        dup2(fileno(stdout), 2);
+        std::vector<char*> argv;
+        std::string bin = serverBinary();
+        argv.push_back(bin.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        setenv("FIZZMARROW_SERVER_DYNAMIC_KEY", kTestKey, 1);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool waitUntilServing(std::uint16_t port) {
+    for (int i = 0; i < 200; ++i) {
+        try {
+            if (request(port, "GET", "/generate_204").status == 204) return true;
+        } catch (const std::exception&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+TEST(Process, AnAcknowledgedWithdrawalSurvivesSigkill) {
+    TempDir dir;
+    std::uint16_t port = freePort();
+    std::string db = "sqlite://" + (dir.path / "service.db").string();
+    std::vector<std::string> args = {"--listen", "127.0.0.1:" + std::to_string(port), "--db", db};
+    pid_t pid = startBinary(args, (dir.path / "1.log").string());
+    ASSERT_TRUE(waitUntilServing(port));
+    auto body = form({{"game", "Fizzmarrow"}, {"transactionHash", ""}, {"network", "LTC"},
+                      {"walletAddress", "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a"}, {"email", "p@example.com"},
+                      {"unityId", "1700000001"}, {"weiRequested", "0.0015"},
+                      {"playerPrefsOnRequest", snapshotWithBalance("LTC", "0.002")}});
+    auto posted = request(port, "POST", "/withdraws/", body);
+    ASSERT_EQ(posted.status, 201) << posted.body;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    pid = startBinary(args, (dir.path / "2.log").string());
+    ASSERT_TRUE(waitUntilServing(port));
+    auto history = nlohmann::json::parse(request(port, "GET", "/withdraws/1700000001/Fizzmarrow").body);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["_id"], nlohmann::json::parse(posted.body)["_id"]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);  // SIGTERM stops it cleanly
+    std::ifstream log(dir.path / "2.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(kTestKey), std::string::npos);  // the key never reaches the log
+}
+
+TEST(Process, ServesHttpsWhenGivenACertificate) {
+    TempDir dir;
+    std::string cert = (dir.path / "cert.pem").string(), key = (dir.path / "key.pem").string();
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key +
+                       " -out " + cert + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::uint16_t port = freePort();
+    pid_t pid = startBinary({"--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                             "sqlite://" + (dir.path / "s.db").string(), "--cert", cert, "--key", key},
+                            (dir.path / "tls.log").string());
+    std::string out = (dir.path / "curl.out").string();
+    std::string curl = "curl -s --retry 20 --retry-connrefused --retry-delay 0 --cacert " + cert +
+                       " -o " + out + " -w '%{http_code}' https://127.0.0.1:" + std::to_string(port) +
+                       "/chainsAvalaible > " + out + ".code";
+    int rc = std::system(curl.c_str());
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    ASSERT_EQ(rc, 0);
+    std::ifstream code(out + ".code");
+    std::string status;
+    code >> status;
+    EXPECT_EQ(status, "200");
+}
+
+}  // namespace

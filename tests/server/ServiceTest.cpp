@@ -1,0 +1,327 @@
+// The service on loopback, over both stores: reply shapes as the game reads them,
+// exactly-once hand-out, the refusals, repeats and the web flow.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "TestSupport.h"
+#include "server/Admin.h"
+#include "server/Text.h"
+
+using namespace servertest;
+using nlohmann::json;
+
+namespace {
+
+const char* kPlayer = "1700000000";
+const char* kWallet = "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a";
+
+std::string withdrawalForm(const std::string& amount, const std::string& snapshot, const std::string& network = "LTC",
+                           const std::string& wallet = kWallet, const std::string& email = "player@example.com") {
+    return form({{"game", "Fizzmarrow"},
+                 {"transactionHash", ""},
+                 {"network", network},
+                 {"walletAddress", wallet},
+                 {"email", email},
+                 {"unityId", kPlayer},
+                 {"weiRequested", amount},
+                 {"playerPrefsOnRequest", snapshot}});
+}
+
+// The game's record reader: members matched by name, each of the declared type.
+void expectWithdrawRequestShape(const json& r) {
+    static const std::vector<std::string> kOrder = {
+        "_id",       "game",   "transactionHash", "email",       "network",
+        "walletAddress", "unityId", "weiRequested", "status",    "errorOn",
+        "pendingOn", "completedOn", "playerPrefsOnRequest", "createdAt", "updatedAt", "__v"};
+    ASSERT_TRUE(r.is_object());
+    std::vector<std::string> names;
+    for (auto it = r.begin(); it != r.end(); ++it) names.push_back(it.key());
+    EXPECT_EQ(names.size(), 16u);
+    EXPECT_TRUE(r["_id"].is_string() && r["_id"].get<std::string>().size() >= 2);
+    for (const char* m : {"game", "email", "network", "walletAddress", "unityId", "status", "playerPrefsOnRequest"})
+        EXPECT_TRUE(r[m].is_string()) << m;
+    EXPECT_TRUE(r["weiRequested"].is_number()) << r["weiRequested"];
+    EXPECT_TRUE(r["__v"].is_number_integer());
+    for (const char* m : {"pendingOn", "createdAt", "updatedAt"}) {
+        ASSERT_TRUE(r[m].is_string()) << m;
+        EXPECT_EQ(r[m].get<std::string>().size(), 24u) << r[m];  // 2024-05-01T12:30:00.000Z
+        EXPECT_EQ(r[m].get<std::string>().back(), 'Z');
+    }
+}
+
+class ServiceTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override { running_ = std::make_unique<RunningService>(freshStoreUrl(GetParam(), dir_.path)); }
+    std::uint16_t port() const { return running_->port; }
+    server::Storage& storage() { return *running_->storage; }
+
+    std::string createFramework(const std::string& snapshot) {
+        auto r = request(port(), "POST", std::string("/withdraws/createWithdrawFramework/") + kPlayer,
+                         form({{"sub", "NON_LOGGED"},
+                               {"game", "Fizzmarrow"},
+                               {"transactionHash", ""},
+                               {"network", "LTC"},
+                               {"unityId", kPlayer},
+                               {"playerPrefsOnRequest", snapshot}}));
+        EXPECT_EQ(r.status, 201) << r.body;
+        return json::parse(r.body).at("_id").get<std::string>();
+    }
+
+    TempDir dir_;
+    std::unique_ptr<RunningService> running_;
+};
+
+TEST_P(ServiceTest, RepliesHaveTheShapesTheGameReads) {
+    auto stats = json::parse(request(port(), "GET", "/stats").body);
+    EXPECT_TRUE(stats["base_reward"].is_number_integer());
+    EXPECT_TRUE(stats["minimum_gwei"].is_number_integer());
+    EXPECT_EQ(stats["dynamic_key"], kTestKey);
+
+    auto chains = json::parse(request(port(), "GET", "/chainsAvalaible").body);
+    ASSERT_EQ(chains.size(), 4u);
+    std::vector<std::string> symbols;
+    for (const auto& c : chains) {
+        symbols.push_back(c["symbol"]);
+        EXPECT_TRUE(c["minWithdrawal"].is_number());
+        EXPECT_TRUE(c["baseReward"].is_number());
+        EXPECT_TRUE(c["decimals"].is_number_integer());
+        EXPECT_TRUE(c["disabled"].is_boolean());
+        EXPECT_TRUE(c["placeholder"].is_string() && c["unitName"].is_string());
+    }
+    EXPECT_EQ(symbols, (std::vector<std::string>{"LTC", "ETH", "BTC", "DOGE"}));
+
+    auto posted = request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.00200000")));
+    ASSERT_EQ(posted.status, 201) << posted.body;
+    auto record = json::parse(posted.body);
+    expectWithdrawRequestShape(record);
+    EXPECT_EQ(record["status"], "pending");
+    EXPECT_TRUE(record["transactionHash"].is_null());
+
+    auto history = json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body);
+    ASSERT_EQ(history.size(), 1u);
+    expectWithdrawRequestShape(history[0]);
+    EXPECT_EQ(history[0]["_id"], record["_id"]);
+    EXPECT_EQ(history[0]["email"], "p***@example.com");  // the public list hides it
+
+    auto noContent = request(port(), "GET", "/generate_204");
+    EXPECT_EQ(noContent.status, 204);
+    EXPECT_TRUE(noContent.body.empty());
+
+    // A game request is not a web withdrawal: nothing to subtract.
+    auto none = request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow");
+    EXPECT_EQ(json::parse(none.body), json::array());
+}
+
+TEST_P(ServiceTest, WebWithdrawalIsInHistoryAndSubstractableOnce) {
+    std::string id = createFramework(snapshotWithBalance("LTC", "0.00300000", kTestKey, true));
+    auto page = json::parse(request(port(), "GET", "/web/frameworks/" + id).body);
+    EXPECT_EQ(page["balances"]["LTC"], "0.003");
+    EXPECT_EQ(page["open"], true);
+
+    std::string send = form({{"framework", id}, {"network", "LTC"}, {"walletAddress", kWallet},
+                             {"email", "player@example.com"}, {"weiRequested", "0.0025"}});
+    auto created = request(port(), "POST", "/web/withdraws", send);
+    ASSERT_EQ(created.status, 201) << created.body;
+
+    // Product name with a blank, escaped in the address as the game does.
+    auto sub = json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body);
+    ASSERT_EQ(sub.size(), 1u);
+    EXPECT_EQ(sub[0]["network"], "LTC");
+    EXPECT_TRUE(sub[0]["weiRequested"].is_number());
+    EXPECT_EQ(sub[0]["weiRequested"].dump(), "0.0025");
+    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body),
+              json::array());
+    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body).size(), 1u);
+
+    // The same link cannot pay twice; a different amount is not a repeat.
+    std::string again = form({{"framework", id}, {"network", "LTC"}, {"walletAddress", kWallet},
+                              {"email", "player@example.com"}, {"weiRequested", "0.002"}});
+    EXPECT_EQ(request(port(), "POST", "/web/withdraws", again).status, 409);
+    EXPECT_EQ(request(port(), "GET", "/web/frameworks/000000000000000000000000").status, 404);
+
+    // The operator can hand a reported batch out again.
+    auto batches = storage().reportedBatches(kPlayer);
+    ASSERT_EQ(batches.size(), 1u);
+    std::ostringstream out, err;
+    EXPECT_EQ(server::runAdmin(storage(), {"release", kPlayer, std::to_string(batches[0].reportedAt)}, out, err), 0);
+    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body).size(),
+              1u);
+}
+
+TEST_P(ServiceTest, FiftyRacingRequestsHandOutEachWebWithdrawalExactlyOnce) {
+    std::int64_t now = server::nowMillis();
+    std::set<std::string> stored;
+    for (int i = 0; i < 200; ++i) {
+        server::Withdrawal w;
+        w.id = server::randomId();
+        w.game = "Fizzmarrow";
+        w.email = "p@example.com";
+        w.network = "LTC";
+        w.walletAddress = kWallet;
+        w.unityId = kPlayer;
+        w.weiRequested = "0.00" + std::to_string(1000 + i);  // distinct, so none is a repeat
+        w.snapshot = "{}";
+        w.pendingOn = w.createdAt = w.updatedAt = now;
+        w.source = server::kSourceWeb;
+        ASSERT_EQ(storage().insertWithdrawal(w, now - 60000).kind, server::InsertOutcome::Kind::kCreated);
+        stored.insert(w.id);
+    }
+    std::vector<std::vector<std::string>> got(50);
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    for (int t = 0; t < 50; ++t)
+        threads.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            auto r = request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow");
+            for (const auto& w : json::parse(r.body)) got[static_cast<std::size_t>(t)].push_back(w["_id"]);
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+    std::multiset<std::string> all;
+    for (const auto& g : got) all.insert(g.begin(), g.end());
+    EXPECT_EQ(all.size(), 200u);
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), stored);
+}
+
+TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
+    const std::string good = snapshotWithBalance("LTC", "0.00200000");
+    storage().setNetworkDisabled("DOGE", true);
+    const std::string dogeSnapshot = snapshotWithBalance("DOGE", "5.00000000");
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* reasonPart;
+    };
+    std::vector<Case> cases = {
+        {"zero", withdrawalForm("0", good), "more than zero"},
+        {"negative", withdrawalForm("-1", good), "plain number"},
+        {"exponent", withdrawalForm("1e3", good), "plain number"},
+        {"nan", withdrawalForm("NaN", good), "plain number"},
+        {"too many places", withdrawalForm("0.001000001", good), "decimal places"},
+        {"below minimum", withdrawalForm("0.0009", good), "below the minimum of 0.001"},
+        {"above snapshot", withdrawalForm("0.0021", good), "above the balance"},
+        {"snapshot of another key", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002", "OTHER")), "no balance"},
+        {"snapshot without the network", withdrawalForm("0.0015", snapshotWithBalance("ETH", "0.002")), "no balance"},
+        {"unknown network", withdrawalForm("0.0015", good, "XRP"), "not known"},
+        {"disabled network", withdrawalForm("2", dogeSnapshot, "DOGE"), "closed"},
+        {"bad e-mail", withdrawalForm("0.0015", good, "LTC", kWallet, "player@@example.com"), "e-mail"},
+        {"e-mail ending in a dot", withdrawalForm("0.0015", good, "LTC", kWallet, "player@example.com."), "e-mail"},
+        {"long e-mail", withdrawalForm("0.0015", good, "LTC", kWallet, std::string(250, 'a') + "@b.co"), "e-mail"},
+        {"sql in e-mail", withdrawalForm("0.0015", good, "LTC", kWallet, "x@y.com'; DROP TABLE withdrawals;--"), "e-mail"},
+        {"sql in address", withdrawalForm("0.0015", good, "LTC", "abc' OR '1'='1abcdefghij"), "wallet address"},
+        {"short address", withdrawalForm("0.0015", good, "LTC", "abc"), "wallet address"},
+        {"long address", withdrawalForm("0.0015", good, "LTC", std::string(129, 'a')), "wallet address"},
+        {"sql in network", withdrawalForm("0.0015", good, "LTC' --"), "not known"},
+        {"sql in amount", withdrawalForm("1;DELETE FROM withdrawals", good), "plain number"},
+        {"long amount", withdrawalForm(std::string(70, '1'), good), "plain number"},
+        {"sql in game", form({{"game", "F'; DROP TABLE withdrawals;--"}, {"network", "LTC"}, {"walletAddress", kWallet},
+                              {"email", "p@example.com"}, {"unityId", kPlayer}, {"weiRequested", "0.0015"},
+                              {"playerPrefsOnRequest", good}}),
+         "game name"},
+        {"sql in player", form({{"game", "Fizzmarrow"}, {"network", "LTC"}, {"walletAddress", kWallet},
+                                {"email", "p@example.com"}, {"unityId", "1' OR 1=1"}, {"weiRequested", "0.0015"},
+                                {"playerPrefsOnRequest", good}}),
+         "player identifier"},
+        {"snapshot not JSON", withdrawalForm("0.0015", "'; DROP TABLE withdrawals;--"), "no balance"},
+        {"broken escape", "game=%zz", "could not be read"},
+    };
+    for (const auto& c : cases) {
+        auto r = request(port(), "POST", "/withdraws/", c.body);
+        EXPECT_GE(r.status, 400) << c.name;
+        EXPECT_LT(r.status, 500) << c.name;
+        EXPECT_NE(r.body.find(c.reasonPart), std::string::npos) << c.name << ": " << r.body;
+    }
+    EXPECT_TRUE(storage().byStatus(std::nullopt, 100).empty());
+    // The limits are inclusive: the minimum itself and the whole balance pass.
+    EXPECT_EQ(request(port(), "POST", "/withdraws/", withdrawalForm("0.001", good)).status, 201);
+    EXPECT_EQ(request(port(), "POST", "/withdraws/", withdrawalForm("0.00200000", good)).status, 201);
+    // An apostrophe is a legal e-mail character and is stored as it came.
+    auto quoted = request(port(), "POST", "/withdraws/", withdrawalForm("0.0012", good, "LTC", kWallet, "o'neil@example.com"));
+    ASSERT_EQ(quoted.status, 201) << quoted.body;
+    EXPECT_EQ(json::parse(quoted.body)["email"], "o'neil@example.com");
+    // A balance the game wrote with a decimal comma, under the fallback key.
+    EXPECT_EQ(request(port(), "POST", "/withdraws/",
+                      withdrawalForm("0.0013", snapshotWithBalance("LTC", "0,00200000", kFallbackKey)))
+                  .status,
+              201);
+    EXPECT_EQ(storage().byStatus(std::nullopt, 100).size(), 4u);
+}
+
+TEST_P(ServiceTest, TheSameRequestWithinAMinuteIsStoredOnce) {
+    const std::string body = withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"));
+    auto first = request(port(), "POST", "/withdraws/", body);
+    auto second = request(port(), "POST", "/withdraws/", withdrawalForm("0.00150", snapshotWithBalance("LTC", "0.002")));
+    EXPECT_EQ(first.status, 201);
+    EXPECT_EQ(second.status, 200);
+    EXPECT_EQ(json::parse(first.body)["_id"], json::parse(second.body)["_id"]);
+    EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow").size(), 1u);
+    // Another address is another request.
+    EXPECT_EQ(request(port(), "POST", "/withdraws/",
+                      withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"), "LTC", "LAnotherWalletAddress12345"))
+                  .status,
+              201);
+}
+
+TEST_P(ServiceTest, OperatorCompletesAndDeniesRequests) {
+    auto a = json::parse(request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"))).body);
+    auto b = json::parse(request(port(), "POST", "/withdraws/", withdrawalForm("0.0011", snapshotWithBalance("LTC", "0.002"))).body);
+    std::ostringstream out, err;
+    EXPECT_EQ(server::runAdmin(storage(), {"complete", a["_id"], "0xabc123"}, out, err), 0) << err.str();
+    EXPECT_EQ(server::runAdmin(storage(), {"deny", b["_id"], "address", "not", "valid"}, out, err), 0) << err.str();
+    EXPECT_EQ(server::runAdmin(storage(), {"complete", b["_id"], "0xdef"}, out, err), 1);  // settled already
+    auto history = json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0]["status"], "completed");
+    EXPECT_EQ(history[0]["transactionHash"], "0xabc123");
+    EXPECT_TRUE(history[0]["completedOn"].is_string());
+    EXPECT_EQ(history[0]["__v"], 1);
+    EXPECT_EQ(history[1]["status"], "error");
+    EXPECT_TRUE(history[1]["errorOn"].is_string());
+    EXPECT_EQ(storage().withdrawal(b["_id"])->errorReason, "address not valid");
+
+    std::ostringstream listed;
+    EXPECT_EQ(server::runAdmin(storage(), {"requests", "completed"}, listed, err), 0);
+    EXPECT_NE(listed.str().find(a["_id"].get<std::string>()), std::string::npos);
+
+    EXPECT_EQ(server::runAdmin(storage(), {"network-add", "XMR", "--decimals", "9", "--min", "0.000000000001", "--reward",
+                                           "1000", "--unit", "XMR"},
+                               out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(server::runAdmin(storage(), {"network-update", "LTC", "--reward", "150"}, out, err), 0);
+    EXPECT_EQ(server::runAdmin(storage(), {"network-disable", "BTC"}, out, err), 0);
+    auto chains = json::parse(request(port(), "GET", "/chainsAvalaible").body);
+    ASSERT_EQ(chains.size(), 5u);
+    EXPECT_EQ(chains[0]["baseReward"], 150);
+    EXPECT_EQ(chains[2]["disabled"], true);
+    EXPECT_EQ(chains[4]["symbol"], "XMR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
+                         [](const ::testing::TestParamInfo<StoreKind>& p) { return storeName(p.param); });
+
+TEST(ServiceKey, IsGeneratedOnceAndKeptInTheStore) {
+    TempDir dir;
+    std::string url = "sqlite://" + (dir.path / "k.db").string();
+    std::string first, second;
+    {
+        auto storage = server::openStorage(url);
+        server::Service s(*storage, {});
+        s.start();
+        first = storage->setting("dynamic_key").value_or("");
+    }
+    {
+        auto storage = server::openStorage(url);
+        server::Service s(*storage, {});
+        s.start();
+        second = storage->setting("dynamic_key").value_or("");
+    }
+    EXPECT_GE(first.size(), 20u);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The backend service under wrk on loopback, beside nginx serving the same network list
+# as a static file with the same number of workers. Prints requests per second, the 99th
+# percentile latency and the ratios.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-build-release}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+bin="$build/server/fizzmarrow-server"
+[ -x "$bin" ] || { echo "no $bin" >&2; exit 1; }
+command -v wrk >/dev/null && command -v nginx >/dev/null || { echo "wrk and nginx are needed (./run bench installs them)" >&2; exit 1; }
+
+cores=$(nproc)
+workers=$(( cores >= 8 ? 4 : (cores >= 4 ? 2 : 1) ))
+duration=${FZ_BENCH_SECONDS:-5}
+connections=64
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_up() { for _ in $(seq 200); do curl -fs -o /dev/null "$1" && return 0; sleep 0.05; done; echo "not up: $1" >&2; exit 1; }
+
+key=BENCH_KEY_FOR_THE_SERVICE
+start_service() {  # db port
+  FIZZMARROW_SERVER_DYNAMIC_KEY=$key "$bin" --listen "127.0.0.1:$2" --db "sqlite://$1" --threads "$workers" \
+    >"$work/service-$2.log" 2>&1 &
+  pids+=($!)
+  wait_up "http://127.0.0.1:$2/generate_204"
+}
+
+# wrk LABEL URL [LUA]: prints "LABEL rps p99"; keeps the figures in $rps and $p99 (ms).
+measure() {
+  local label=$1 url=$2 lua=${3:-} out
+  out=$(wrk -t "$workers" -c "$connections" -d "${duration}s" --latency ${lua:+-s "$lua"} "$url")
+  rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
+  p99=$(awk '$1=="99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; print v}' <<<"$out")
+  errors=$(awk '/Non-2xx|Socket errors/' <<<"$out")
+  printf '%-34s %10.0f req/s   p99 %8.2f ms %s\n' "$label" "$rps" "$p99" "${errors:+  ($errors)}"
+}
+
+sp=$(port); start_service "$work/bench.db" "$sp"
+curl -fs "http://127.0.0.1:$sp/chainsAvalaible" >"$work/chainsAvalaible"
+chmod 644 "$work/chainsAvalaible"
+
+np=$(port)
+cat >"$work/nginx.conf" <<NGINX
+worker_processes $workers;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  default_type application/json;
+  keepalive_requests 1000000;
+  server { listen 127.0.0.1:$np; root $work; location / { try_files \$uri =404; } }
+}
+NGINX
+nginx -c "$work/nginx.conf" -p "$work" &
+pids+=($!)
+wait_up "http://127.0.0.1:$np/chainsAvalaible"
+
+# A snapshot whose LTC balance (1000 coins) is encrypted the way the game stores it.
+hexkey=$(printf '%s' "$key" | openssl dgst -md5 -r | cut -c1-32)
+cipher=$(printf '1000.00000000' | openssl enc -des-ede3 -K "${hexkey}${hexkey:0:16}" -nosalt | base64 -w0)
+snapshot=$(python3 -c 'import json,sys,urllib.parse; print(urllib.parse.quote(json.dumps({"LTC_AMOUNT": sys.argv[1]})))' "$cipher")
+cat >"$work/post.lua" <<LUA
+-- Every request asks for a different amount, so none is a repeat of another.
+local counter = 0
+local thread_id = 0
+setup = function(thread) thread:set("tid", thread_id); thread_id = thread_id + 1 end
+request = function()
+  counter = counter + 1
+  local amount = string.format("1.%03d%05d", tid, counter % 100000)
+  local body = "game=Fizzmarrow&transactionHash=&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a" ..
+    "&email=bench%40example.com&unityId=" .. (1700000000 + tid) .. "&weiRequested=" .. amount ..
+    "&playerPrefsOnRequest=$snapshot"
+  return wrk.format("POST", "/withdraws/", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
+end
+LUA
+
+echo "== backend service vs nginx: $workers worker(s) each, $connections connections, ${duration}s per run"
+measure "nginx static /chainsAvalaible" "http://127.0.0.1:$np/chainsAvalaible"; nginx_rps=$rps; nginx_p99=$p99
+measure "service GET /chainsAvalaible" "http://127.0.0.1:$sp/chainsAvalaible"; get_rps=$rps; get_p99=$p99
+measure "service POST /withdraws/ (durable)" "http://127.0.0.1:$sp/withdraws/" "$work/post.lua"; post_rps=$rps
+awk -v a="$get_rps" -v b="$nginx_rps" -v c="$post_rps" -v pa="$get_p99" -v pb="$nginx_p99" 'BEGIN {
+  printf "ratio GET service/nginx: %.2f (target >= 0.6)   p99 service/nginx: %.2f\n", a/b, pa/pb
+  printf "ratio POST (durable)/nginx GET: %.3f\n", c/b }'
+
+# History of one player among a million stored requests, against the same on an empty store.
+hp=$(port); start_service "$work/empty.db" "$hp"
+measure "history GET, empty store" "http://127.0.0.1:$hp/withdraws/1699999999/Fizzmarrow"; empty_p99=$p99
+fp=$(port); start_service "$work/full.db" "$fp"
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'
+python3 - "$work/full.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("PRAGMA synchronous=OFF")
+db.execute("""INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, unity_id,
+  wei_requested, amount_key, status, pending_on, snapshot, created_at, updated_at, version, source)
+  WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000)
+  SELECT printf('%024x', x), 'Fizzmarrow', NULL, 'p@example.com', 'LTC', 'LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a',
+    CAST(1600000000 + x % 200000 AS TEXT), '0.0015', '0.0015', 'pending', 0, '{}', 0, 0, 0, 'game' FROM c""")
+db.commit()
+print("filled:", db.execute("SELECT COUNT(*) FROM withdrawals").fetchone()[0], "requests")
+PY
+start_service "$work/full.db" "$fp"
+measure "history GET, 1,000,000 stored" "http://127.0.0.1:$fp/withdraws/1600000005/Fizzmarrow"; full_p99=$p99
+awk -v a="$full_p99" -v b="$empty_p99" 'BEGIN { printf "ratio history p99 full/empty: %.2f (target <= 2)\n", a/b }'
