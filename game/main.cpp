@@ -9,7 +9,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/SdlHost.h"
+#include "platform/services/ReachabilityChecker.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
     engine::Settings::global() =
         engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
+    // Polled every frame by the engine; the connectivity watch starts the checker.
+    engine::HttpClient http(&engine);
+    engine::ReachabilityChecker reachability(engine, http);
     engine::MemoryPreferenceStore store;
     engine::Prefs::bind(&store);
 

@@ -112,17 +112,21 @@ HttpClient& HttpClient::current() {
 
 HttpClient* HttpClient::currentOrNull() { return currentClient; }
 
-Pending<HttpResult> HttpClient::get(const std::string& url) { return start(url, nullptr); }
+Pending<HttpResult> HttpClient::get(const std::string& url) { return start(url, nullptr, options_); }
+
+Pending<HttpResult> HttpClient::get(const std::string& url, const Options& options) {
+    return start(url, nullptr, options);
+}
 
 Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields) {
     std::string body = encodeForm(fields);
-    return start(url, &body);
+    return start(url, &body, options_);
 }
 
-Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody) {
+Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options) {
     auto request = std::make_unique<Request>();
     Pending<HttpResult> pending = request->pending;
-    request->maximumBodyBytes = options_.maximumBodyBytes;
+    request->maximumBodyBytes = options.maximumBodyBytes;
     CURL* easy = curl_easy_init();
     if (!easy) {
         pending.resolve(HttpResult::failed(HttpFailure::kOther, "the HTTP request could not be set up"));
@@ -136,9 +140,9 @@ Pending<HttpResult> HttpClient::start(const std::string& url, const std::string*
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::max(1.0, options_.connectTimeoutSeconds * 1000.0)));
+                     static_cast<long>(std::max(1.0, options.connectTimeoutSeconds * 1000.0)));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, options_.stallTimeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, options.stallTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());

@@ -45,6 +45,8 @@ class HttpClient : public EngineSystem {
     static HttpClient* currentOrNull();
 
     Pending<HttpResult> get(const std::string& url);
+    // A GET with time-outs of its own (a quick connectivity check, say).
+    Pending<HttpResult> get(const std::string& url, const Options& options);
     // POST of an "application/x-www-form-urlencoded" body, UTF-8, fields in order.
     Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields);
 
@@ -62,7 +64,7 @@ class HttpClient : public EngineSystem {
   private:
     struct Request;
     struct Impl;
-    Pending<HttpResult> start(const std::string& url, const std::string* postBody);
+    Pending<HttpResult> start(const std::string& url, const std::string* postBody, const Options& options);
 
     std::unique_ptr<Impl> impl_;
     Options options_;
