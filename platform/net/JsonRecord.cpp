@@ -1,5 +1,6 @@
 #include "platform/net/JsonRecord.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -84,6 +85,89 @@ IntegerFit integerFromText(std::string_view text, std::int64_t minimum, std::int
     if (value < minimum || value > maximum) return IntegerFit::kOutOfRange;
     out = value;
     return IntegerFit::kFits;
+}
+
+std::optional<engine::text::Decimal> decimalFromText(std::string_view text) {
+    using engine::text::Decimal;
+    std::size_t i = 0;
+    bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    std::string digits;
+    std::int64_t scale = 0;
+    bool any = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++], any = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++], ++scale, any = true;
+    }
+    if (!any) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
+        std::int64_t exponent = 0;
+        bool expAny = false;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+            expAny = true;
+        }
+        if (!expAny) return std::nullopt;
+        scale += expNegative ? exponent : -exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    std::size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? std::string() : digits.substr(first);
+    if (digits.empty()) return Decimal::fromParts(0, static_cast<int>(std::clamp<std::int64_t>(scale, 0, 28)));
+    if (scale < 0) {
+        if (static_cast<std::int64_t>(digits.size()) - scale > Decimal::kMaxDigits) return std::nullopt;
+        digits.append(static_cast<std::size_t>(-scale), '0');
+        scale = 0;
+    }
+    // Too many digits or decimals: drop the last ones, rounding half to even.
+    std::int64_t drop = std::max<std::int64_t>(scale - Decimal::kMaxScale,
+                                               static_cast<std::int64_t>(digits.size()) - Decimal::kMaxDigits);
+    if (drop > 0) {
+        if (drop > scale) return std::nullopt;
+        if (drop > static_cast<std::int64_t>(digits.size())) {
+            digits = "0";
+            scale -= drop;
+        } else {
+            std::string kept = digits.substr(0, digits.size() - static_cast<std::size_t>(drop));
+            std::string_view gone(digits.data() + kept.size(), static_cast<std::size_t>(drop));
+            bool roundUp = false;
+            if (gone[0] > '5') {
+                roundUp = true;
+            } else if (gone[0] == '5') {
+                bool rest = gone.substr(1).find_first_not_of('0') != std::string_view::npos;
+                int lastKept = kept.empty() ? 0 : kept.back() - '0';
+                roundUp = rest || (lastKept % 2 == 1);
+            }
+            if (kept.empty()) kept = "0";
+            if (roundUp) {
+                std::size_t k = kept.size();
+                while (k > 0 && kept[k - 1] == '9') kept[--k] = '0';
+                if (k == 0) {
+                    kept.insert(kept.begin(), '1');
+                } else {
+                    ++kept[k - 1];
+                }
+            }
+            scale -= drop;
+            digits = kept;
+            if (static_cast<std::int64_t>(digits.size()) > Decimal::kMaxDigits) {
+                // The carry made 10^28: one more (zero) digit goes, if it is a decimal.
+                if (scale == 0) return std::nullopt;
+                digits.pop_back();
+                --scale;
+            }
+        }
+    }
+    Decimal::Int128 mantissa = 0;
+    for (char c : digits) mantissa = mantissa * 10 + (c - '0');
+    if (negative) mantissa = -mantissa;
+    return Decimal::fromParts(mantissa, static_cast<int>(scale));
 }
 
 bool floatFromText(std::string_view text, double& out) {

@@ -33,6 +33,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/net/JsonValue.h"
+#include "platform/text/Decimal.h"
 
 namespace engine {
 
@@ -58,6 +59,11 @@ namespace json {
 
 // How an integer member fits the number's text.
 enum class IntegerFit { kFits, kFraction, kOutOfRange, kNotANumber };
+// The exact decimal a JSON number's text stands for ("1.50" keeps its scale, "2e-3"
+// is 0.002). Digits beyond 28 are dropped from the fraction, rounding half to even,
+// as the decimal type's own arithmetic does; nothing when the whole part alone
+// needs more than 28 digits.
+std::optional<engine::text::Decimal> decimalFromText(std::string_view text);
 IntegerFit integerFromText(std::string_view text, std::int64_t minimum, std::int64_t maximum, std::int64_t& out);
 bool floatFromText(std::string_view text, double& out);
 
@@ -151,6 +157,16 @@ struct Member<JsonNumberText> {
     static void read(const JsonValue& v, JsonNumberText& out, const std::string& where) {
         expectKind(v, JsonValue::Kind::kNumber, where);
         out.text = v.text();
+    }
+};
+
+template <>
+struct Member<engine::text::Decimal> {
+    static void read(const JsonValue& v, engine::text::Decimal& out, const std::string& where) {
+        expectKind(v, JsonValue::Kind::kNumber, where);
+        auto d = decimalFromText(v.text());
+        if (!d) fail(where, v.text() + " does not fit a decimal of 28 digits");
+        out = *d;
     }
 };
 

@@ -16,11 +16,13 @@ struct Inner {
     engine::JsonNumberText amount;
     std::string network;
     std::int32_t count = 0;
+    engine::text::Decimal exact;
     template <typename F>
     void jsonFields(F&& field) {
         field("weiRequested", amount);
         field("network", network);
         field("count", count);
+        field("minWithdrawal", exact);
     }
 };
 

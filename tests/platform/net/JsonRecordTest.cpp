@@ -221,3 +221,46 @@ TEST(JsonRecord, WritesCompactWithMembersInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Amount {
+    engine::text::Decimal minWithdrawal;
+    template <typename F>
+    void jsonFields(F&& field) {
+        field("minWithdrawal", minWithdrawal);
+    }
+};
+
+TEST(JsonRecord, DecimalMembersAreExactAndKeepTheirScale) {
+    struct Case {
+        const char* json;
+        const char* decimal;
+    };
+    const Case cases[] = {
+        {"0.1", "0.1"},
+        {"1.50", "1.50"},
+        {"-2.000", "-2.000"},
+        {"1e-8", "0.00000001"},
+        {"12.5E+1", "125"},
+        {"7e2", "700"},
+        {"0", "0"},
+        {"0.000", "0.000"},
+        {"9999999999999999999999999999", "9999999999999999999999999999"},
+        {"0.1000000000000000055511151231257827", "0.1000000000000000055511151231"},
+        {"1.00000000000000000000000000005", "1.000000000000000000000000000"},
+        {"1.00000000000000000000000000015", "1.000000000000000000000000000"},
+        {"1.000000000000000000000000000150001", "1.000000000000000000000000000"},
+        {"0.99999999999999999999999999995", "1.000000000000000000000000000"},
+        {"1e-40", "0.0000000000000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        auto a = readJson<Amount>(std::string(R"({"minWithdrawal":)") + c.json + "}");
+        EXPECT_EQ(a.minWithdrawal.toString(), c.decimal) << c.json;
+    }
+    for (const char* bad : {"10000000000000000000000000000", "1e28", R"("0.5")", "null", "true"}) {
+        EXPECT_THROW(readJson<Amount>(std::string(R"({"minWithdrawal":)") + bad + "}"), engine::Error) << bad;
+    }
+}
+
+}  // namespace
