@@ -6,7 +6,7 @@ namespace engine {
 
 namespace {
 ReachabilityChecker* currentChecker = nullptr;
-}
+}  // namespace
 
 std::string_view toString(ReachabilityStatus status) {
     switch (status) {
@@ -22,19 +22,19 @@ std::string_view toString(ReachabilityStatus status) {
     return "unknown";
 }
 
-ReachabilityStatus Reachability::status() {
-    return currentChecker ? currentChecker->status() : ReachabilityStatus::kCheckPending;
-}
-
 ReachabilityChecker::ReachabilityChecker(Engine& engine, HttpClient& http, Options options)
     : engine_(engine), http_(http), options_(options), previous_(currentChecker) {
     engine_.addSystem(this);
     currentChecker = this;
+    Reachability::bind(this);
 }
 
 ReachabilityChecker::~ReachabilityChecker() {
     engine_.removeSystem(this);
-    if (currentChecker == this) currentChecker = previous_;
+    if (currentChecker == this) {
+        currentChecker = previous_;
+        Reachability::bind(previous_);
+    }
 }
 
 ReachabilityChecker* ReachabilityChecker::currentOrNull() { return currentChecker; }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Pending.h"
@@ -14,7 +15,13 @@
 
 namespace engine {
 
-class ReachabilityChecker : public EngineSystem {
+using ReachabilityStatus = Reachability::Status;
+
+std::string_view toString(ReachabilityStatus status);
+
+// A transport failure of the check (name not resolved, no route, refused, timed out)
+// reads as kNoNameResolution; any reply other than 204 as kCaptivePortal.
+class ReachabilityChecker : public EngineSystem, public Reachability {
   public:
     struct Options {
         double recheckSeconds = 5.0;  // wall time between the end of a check and the next
@@ -22,8 +29,8 @@ class ReachabilityChecker : public EngineSystem {
         long stallTimeoutSeconds = 5;
     };
 
-    // Registers itself with the engine, which steps it every frame; becomes the
-    // checker that Reachability::status() reads.
+    // Registers itself with the engine, which steps it every frame, and binds itself
+    // as the checker in force (Reachability::currentStatus()).
     ReachabilityChecker(Engine& engine, HttpClient& http, Options options);
     ReachabilityChecker(Engine& engine, HttpClient& http) : ReachabilityChecker(engine, http, Options()) {}
     ~ReachabilityChecker() override;
@@ -42,7 +49,7 @@ class ReachabilityChecker : public EngineSystem {
     bool checking() const { return continuous_; }
     bool checkInFlight() const { return inFlight_.has_value(); }
 
-    ReachabilityStatus status() const { return status_; }
+    ReachabilityStatus status() const override { return status_; }
     const std::string& address() const { return url_; }
 
     void afterEvents(Engine& engine) override;

@@ -25,7 +25,8 @@ void watchStartsCheckingAgainst(LoopbackHttpServer& peer, ReachabilityStatus exp
         e.createObject("watch").addComponent<Watch>();
         e.step(1.0f / 60);
         EXPECT_TRUE(checker.checking());
-        EXPECT_FALSE(engine::Reachability::connected());  // nothing has answered yet
+        EXPECT_FALSE(
+            (engine::Reachability::currentStatus() == ReachabilityStatus::kConnected));  // nothing has answered yet
         e.createObject("second watch").addComponent<Watch>();
         EXPECT_EQ(http.inFlight(), 1u);
         EXPECT_TRUE(stepUntil(e, [&] { return checker.status() == expected; }));
@@ -47,7 +48,7 @@ TEST(DetectorConexion, WithoutACheckerItLogsAndTheGameGoesOn) {
     e.createObject("watch").addComponent<DetectorConexion>();
     e.step(1.0f / 60);
     EXPECT_TRUE(engine::Log::contains("ERROR no reachability checker"));
-    EXPECT_FALSE(engine::Reachability::connected());
+    EXPECT_FALSE((engine::Reachability::currentStatus() == ReachabilityStatus::kConnected));
 }
 
 }  // namespace

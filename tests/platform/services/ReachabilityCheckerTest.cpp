@@ -43,15 +43,16 @@ TEST(ReachabilityChecker, StatusFollowsWhatThePeerAnswers) {
     for (const Case& c : cases) {
         Fixture f;
         f.checker.useHttp204Method(c.url);
-        EXPECT_EQ(engine::Reachability::status(), ReachabilityStatus::kCheckPending);
+        EXPECT_EQ(engine::Reachability::currentStatus(), ReachabilityStatus::kCheckPending);
         f.checker.startCheckingContinuously();
         EXPECT_TRUE(stepUntil(f.engine, [&] { return f.checker.status() != ReachabilityStatus::kCheckPending; }))
             << c.url;
         EXPECT_EQ(f.checker.status(), c.expected) << c.url;
-        EXPECT_EQ(engine::Reachability::status(), c.expected);
-        EXPECT_EQ(engine::Reachability::connected(), c.expected == ReachabilityStatus::kConnected);
+        EXPECT_EQ(engine::Reachability::currentStatus(), c.expected);
+        EXPECT_EQ((engine::Reachability::currentStatus() == ReachabilityStatus::kConnected),
+                  c.expected == ReachabilityStatus::kConnected);
     }
-    EXPECT_EQ(engine::Reachability::status(), ReachabilityStatus::kCheckPending);  // no checker left
+    EXPECT_EQ(engine::Reachability::currentStatus(), ReachabilityStatus::kCheckPending);  // no checker left
 }
 
 TEST(ReachabilityChecker, StaysPendingUntilTheFirstCheckAnswers) {
@@ -61,7 +62,7 @@ TEST(ReachabilityChecker, StaysPendingUntilTheFirstCheckAnswers) {
     f.checker.startCheckingContinuously();
     for (int i = 0; i < 30; ++i) f.engine.step(1.0f / 60);
     EXPECT_EQ(f.checker.status(), ReachabilityStatus::kCheckPending);
-    EXPECT_FALSE(engine::Reachability::connected());
+    EXPECT_FALSE((engine::Reachability::currentStatus() == ReachabilityStatus::kConnected));
     // The check time-out (2 s here) ends it as no connection.
     EXPECT_TRUE(stepUntil(
         f.engine, [&] { return f.checker.status() != ReachabilityStatus::kCheckPending; }, 6.0));
