@@ -9,9 +9,8 @@ namespace {
 
 void BM_PollThreeRequestsUnderWay(benchmark::State& state) {
     // The peer takes the requests and then says nothing, so they stay open.
-    testsupport::LoopbackHttpServer peer([](const testsupport::HttpRequestSeen&) {
-        return testsupport::HttpAnswer::stall();
-    });
+    testsupport::LoopbackHttpServer peer(
+        [](const testsupport::HttpRequestSeen&) { return testsupport::HttpAnswer::stall(); });
     engine::HttpClient http(nullptr, engine::HttpClient::Options{30, 600});
     std::vector<engine::Pending<engine::HttpResult>> pending;
     for (int i = 0; i < 3; ++i) pending.push_back(http.get(peer.url("/stats")));
