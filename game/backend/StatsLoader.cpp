@@ -36,6 +36,16 @@ std::string firstTimeText(const engine::LocalDateTime& t) {
     return buffer;
 }
 
+// The text under key when the key exists: one lookup in the usual case. Only a
+// value equal to the probe (or of another kind) needs the second look.
+std::optional<std::string> storedText(const std::string& key) {
+    static const std::string kProbe("\x01\x02 no such key \x03");
+    std::string text = Prefs::getString(key, kProbe);
+    if (text != kProbe) return text;
+    if (!Prefs::hasKey(key)) return std::nullopt;
+    return Prefs::getString(key);
+}
+
 }  // namespace
 
 StatsLoader::StatsLoader() : dynamic_key(CipherKey::fallback()) {}
@@ -189,9 +199,14 @@ StatsLoader::PlayerPrefsData StatsLoader::playerPrefsSnapshot() {
     d.boost10 = present(PrefKeys::kBoost10);
     d.boost20 = present(PrefKeys::kBoost20);
     d.boost50 = present(PrefKeys::kBoost50);
+    // Every key below is a different preference key, so the members are appended
+    // without the ordered object's search for an existing name (quadratic in the
+    // four hundred members a player who has won everything brings).
+    auto& dynamic = d.DynamicProperties.get_ref<nlohmann::ordered_json::object_t&>();
     auto copy = [&](const std::string& key) {
-        if (!Prefs::hasKey(key)) return false;
-        d.DynamicProperties[key] = Prefs::getString(key);
+        std::optional<std::string> text = storedText(key);
+        if (!text) return false;
+        dynamic.emplace_back(key, std::move(*text));
         return true;
     };
     for (int n = 1; n <= 100; ++n) {
@@ -214,7 +229,14 @@ std::optional<engine::HttpForm> StatsLoader::getFormMetadata(const std::string& 
                           {"transactionHash", ""},
                           {"network", chain->symbol},
                           {"unityId", installationId()}};
-    std::string snapshot = engine::writeJson(playerPrefsSnapshot());
+    // The level and balance members move into place rather than being copied: with
+    // every level won they are most of the snapshot.
+    PlayerPrefsData data = playerPrefsSnapshot();
+    nlohmann::ordered_json dynamic = std::move(data.DynamicProperties);
+    data.DynamicProperties = nlohmann::ordered_json::object();
+    nlohmann::ordered_json json = engine::json::write(data);
+    json["DynamicProperties"] = std::move(dynamic);
+    std::string snapshot = json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     engine::Log::info(snapshot);
     form.emplace_back("playerPrefsOnRequest", std::move(snapshot));
     return form;

@@ -131,7 +131,7 @@ std::optional<engine::text::Decimal> decimalFromText(std::string_view text) {
     if (drop > 0) {
         if (drop > scale) return std::nullopt;
         if (drop > static_cast<std::int64_t>(digits.size())) {
-            digits = "0";
+            digits.assign(1, '0');
             scale -= drop;
         } else {
             std::string kept = digits.substr(0, digits.size() - static_cast<std::size_t>(drop));
@@ -144,12 +144,12 @@ std::optional<engine::text::Decimal> decimalFromText(std::string_view text) {
                 int lastKept = kept.empty() ? 0 : kept.back() - '0';
                 roundUp = rest || (lastKept % 2 == 1);
             }
-            if (kept.empty()) kept = "0";
+            if (kept.empty()) kept.push_back('0');
             if (roundUp) {
                 std::size_t k = kept.size();
                 while (k > 0 && kept[k - 1] == '9') kept[--k] = '0';
                 if (k == 0) {
-                    kept.insert(kept.begin(), '1');
+                    kept.insert(std::size_t{0}, 1, '1');
                 } else {
                     ++kept[k - 1];
                 }
