@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <regex>
 
 #include "game/backend/BackendAddress.h"
 #include "game/backend/MenuPanelCryptoGameData.h"
@@ -102,7 +101,9 @@ TEST_F(StatsLoaderTest, WithoutAServiceTheFallbackFiguresStay) {
     Coordinator::HOST = "http://127.0.0.1:1";  // nothing listens there
     auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
     ASSERT_TRUE(stepUntil(engine, [&] { return http.inFlight() == 0 && engine.time().frameCount() > 2; }));
-    EXPECT_TRUE(std::regex_match(Prefs::getString("TIMESTAMP_ID"), std::regex("[0-9]{10}")));
+    std::string id = Prefs::getString("TIMESTAMP_ID");
+    EXPECT_EQ(id.size(), 10u) << id;
+    EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
     EXPECT_EQ(loader.dynamic_key, CipherKey::fallback());
     EXPECT_EQ(CipherKey::inForce(), CipherKey::fallback());
     EXPECT_EQ(loader.base_reward, 100);
@@ -382,8 +383,13 @@ TEST(WithdrawRequests, TheHistoryReplyIsReadAsAWholeOrNotAtAll) {
     EXPECT_EQ(list.requests[0].createdAt.hour, 3);
     EXPECT_EQ(list.requests[0].weiRequested, 12);
     EXPECT_TRUE(WithdrawRequests::fromHistoryReply("[]").requests.empty());
-    auto withFraction = std::regex_replace(one, std::regex("\"weiRequested\":12"), "\"weiRequested\":0.5");
-    auto withNullDate = std::regex_replace(one, std::regex("\"pendingOn\":\"[^\"]*\""), "\"pendingOn\":null");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = one;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    auto withFraction = replaced("\"weiRequested\":12", "\"weiRequested\":0.5");
+    auto withNullDate = replaced("\"pendingOn\":\"2024-01-02T03:04:05.000Z\"", "\"pendingOn\":null");
     for (const std::string& bad : {withFraction, withNullDate, std::string("<html>")}) {
         EXPECT_THROW(WithdrawRequests::fromHistoryReply("[" + bad + "]"), engine::Error) << bad;
     }
