@@ -15,4 +15,15 @@ struct ChainAvalaible {
     std::int32_t decimals = 0;
     bool disabled = false;
     float baseReward = 0.0f;  // per-level reward in the coin's smallest unit
+
+    template <typename F>
+    void jsonFields(F&& field) {
+        field("minWithdrawal", minWithdrawal);
+        field("placeholder", placeholder);
+        field("symbol", symbol);
+        field("unitName", unitName);
+        field("decimals", decimals);
+        field("disabled", disabled);
+        field("baseReward", baseReward);
+    }
 };
