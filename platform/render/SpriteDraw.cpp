@@ -32,12 +32,13 @@ SDL_Texture* textureOf(Texture& t, SDL_Renderer* renderer, float kx, float ky) {
 }
 
 void SpriteDraw::draw(SDL_Renderer* renderer, const Sprite& sprite, RectF dst, Color color, float u0, float v0,
-                      float u1, float v1, double angle, Vec2 pivot, bool flipX, bool flipY) {
+                      float u1, float v1, double angle, Vec2 pivot, bool flipX, bool flipY, Vec2 shownSize) {
     if (!sprite.texture() || dst.w <= 0 || dst.h <= 0 || color.a <= 0.0f) return;
     if (u1 <= u0 || v1 <= v0) return;
     // The size the whole sprite would have on screen decides the raster.
     SDL_FRect region;
-    SDL_Texture* tex = rasterFor(renderer, sprite, dst.w / (u1 - u0), dst.h / (v1 - v0), region);
+    if (shownSize.x <= 0 || shownSize.y <= 0) shownSize = {dst.w / (u1 - u0), dst.h / (v1 - v0)};
+    SDL_Texture* tex = rasterFor(renderer, sprite, shownSize.x, shownSize.y, region);
     if (!tex) return;
     SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b));
     SDL_SetTextureAlphaMod(tex, channel(color.a));
