@@ -46,14 +46,22 @@ bool parse(int argc, char** argv, Options& o) {
             return argv[++i];
         };
         try {
-            if (a == "--headless") o.headless = true;
-            else if (a == "--frames") o.frames = std::stol(next("--frames"));
-            else if (a == "--seconds") o.seconds = std::stod(next("--seconds"));
-            else if (a == "--seed") o.seed = std::stol(next("--seed"));
-            else if (a == "--assets") o.assets = next("--assets");
-            else if (a == "--scene") o.scene = next("--scene");
-            else if (a == "--script") o.script = next("--script");
-            else if (a == "--shots") o.shots = next("--shots");
+            if (a == "--headless")
+                o.headless = true;
+            else if (a == "--frames")
+                o.frames = std::stol(next("--frames"));
+            else if (a == "--seconds")
+                o.seconds = std::stod(next("--seconds"));
+            else if (a == "--seed")
+                o.seed = std::stol(next("--seed"));
+            else if (a == "--assets")
+                o.assets = next("--assets");
+            else if (a == "--scene")
+                o.scene = next("--scene");
+            else if (a == "--script")
+                o.script = next("--script");
+            else if (a == "--shots")
+                o.shots = next("--shots");
             else {
                 std::fprintf(stderr, "unknown option %s\n", a.c_str());
                 return false;
@@ -68,8 +76,9 @@ bool parse(int argc, char** argv, Options& o) {
 
 // Stops a run after a number of frames or seconds.
 class StopAfter : public engine::FrameHost {
-public:
-    StopAfter(engine::FrameHost& inner, long frames, double seconds) : inner_(inner), frames_(frames), seconds_(seconds) {}
+  public:
+    StopAfter(engine::FrameHost& inner, long frames, double seconds)
+        : inner_(inner), frames_(frames), seconds_(seconds) {}
     void pollEvents(engine::Engine& e) override {
         inner_.pollEvents(e);
         if ((frames_ >= 0 && e.time().frameCount() >= frames_) ||
@@ -79,7 +88,7 @@ public:
     }
     void present(engine::Engine& e) override { inner_.present(e); }
 
-private:
+  private:
     engine::FrameHost& inner_;
     long frames_;
     double seconds_;
@@ -93,8 +102,7 @@ int main(int argc, char** argv) {
     engine::Settings::global() = engine::Settings::load("");
     engine::Engine engine;
     engine::Log::setFile(engine.application().persistentDataPath() + "/fizzmarrow.log");
-    engine::Settings::global() =
-        engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
+    engine::Settings::global() = engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
     engine::MemoryPreferenceStore store;
     engine::Prefs::bind(&store);
@@ -106,8 +114,8 @@ int main(int argc, char** argv) {
     constexpr float kFixedFrame = 1.0f / 60.0f;
     int status = 0;
     try {
-        engine::Display display({engine.application().productName(), opt.headless ? 720 : 450,
-                                 opt.headless ? 1280 : 800, opt.headless});
+        engine::Display display(
+            {engine.application().productName(), opt.headless ? 720 : 450, opt.headless ? 1280 : 800, opt.headless});
         engine::SdlHost sdl(display);
         engine::Stage stage(engine, display);
         engine.resources().setAssetFolder(opt.assets);
@@ -119,14 +127,16 @@ int main(int argc, char** argv) {
         engine.scenes().add(0, "Splash", game::buildDemoSplash);
         engine.scenes().add(99, "Demo", game::buildDemoScene);
         const std::string scene = opt.scene == "demo" ? "Demo" : opt.scene;
-        if (scene.empty()) engine.loadSceneNow(0);
-        else engine.loadSceneNow(scene);
+        if (scene.empty())
+            engine.loadSceneNow(0);
+        else
+            engine.loadSceneNow(scene);
 
         std::unique_ptr<engine::InputScript> script;
         engine::FrameHost* host = &sdl;
         if (!opt.script.empty()) {
-            script = std::make_unique<engine::InputScript>(sdl, display, engine::InputScript::load(opt.script, kFixedFrame),
-                                                           opt.shots);
+            script = std::make_unique<engine::InputScript>(
+                sdl, display, engine::InputScript::load(opt.script, kFixedFrame), opt.shots);
             engine.addSystem(script.get());
             host = script.get();
         }

@@ -68,7 +68,7 @@ std::shared_ptr<engine::AudioClip> sound(engine::Engine& e, const std::string& n
 
 // Taps on the board: the tapped candy pulses and a burst of its colour goes off.
 class DemoBoard : public engine::Component {
-public:
+  public:
     void update() override {
         engine::Input& in = engine().input();
         if (!in.pointerDown()) return;
@@ -146,7 +146,8 @@ engine::SceneObject& iconButton(engine::Engine& e, engine::SceneObject& parent, 
                                 const std::string& icon, Vec2 anchor, Vec2 pos, float size) {
     engine::Button& b = engine::ui::button(e, parent, name, art(e, "ui/buttonRound"), anchor, pos, {size, size});
     b.setStateSprites(art(e, "ui/buttonRoundSelected"), art(e, "ui/buttonRoundDisabled"));
-    engine::ui::image(e, b.gameObject(), "Icon", art(e, "ui/" + icon), {0.5f, 0.5f}, {0, 4}, {size * 0.55f, size * 0.55f})
+    engine::ui::image(e, b.gameObject(), "Icon", art(e, "ui/" + icon), {0.5f, 0.5f}, {0, 4},
+                      {size * 0.55f, size * 0.55f})
         .setRaycastTarget(false);
     return b.gameObject();
 }
@@ -170,8 +171,8 @@ engine::SceneObject& buildHud(engine::Engine& e, engine::SceneObject& canvas) {
     rich.setAlignment(engine::TextAnchor::kMiddleLeft);
     rich.setOutline(2.5f);
     // The clock: a ring that empties as the level runs out.
-    auto& ring = image(e, hud.gameObject(), "ClockRing", art(e, "ui/buttonRoundSelected"), {1, 0.5f}, {-90, 0},
-                       {130, 130});
+    auto& ring =
+        image(e, hud.gameObject(), "ClockRing", art(e, "ui/buttonRoundSelected"), {1, 0.5f}, {-90, 0}, {130, 130});
     ring.setType(engine::Image::Type::kFilled);
     ring.setFillMethod(engine::Image::FillMethod::kRadial360);
     ring.setFillOrigin(2);
@@ -213,13 +214,14 @@ void buildWidgetsPanel(engine::Engine& e, engine::SceneObject& canvas, engine::S
     rt.setOutline(2);
 
     // Buttons: normal, held-looking and disabled.
-    auto& b1 = engine::ui::button(e, p, "Play", art(e, "ui/buttonWide"), {0.5f, 1}, {-190, -250}, {180, 80}, "Play", 30);
+    auto& b1 =
+        engine::ui::button(e, p, "Play", art(e, "ui/buttonWide"), {0.5f, 1}, {-190, -250}, {180, 80}, "Play", 30);
     b1.setStateSprites(art(e, "ui/buttonWideSelected"), art(e, "ui/buttonWideDisabled"));
     auto& b2 = engine::ui::button(e, p, "Selected", art(e, "ui/buttonWideSelected"), {0.5f, 1}, {0, -250}, {180, 80},
                                   "Shop", 30);
     (void)b2;
-    auto& b3 = engine::ui::button(e, p, "Disabled", art(e, "ui/buttonWide"), {0.5f, 1}, {190, -250}, {180, 80},
-                                  "Locked", 30);
+    auto& b3 =
+        engine::ui::button(e, p, "Disabled", art(e, "ui/buttonWide"), {0.5f, 1}, {190, -250}, {180, 80}, "Locked", 30);
     b3.setStateSprites(nullptr, art(e, "ui/buttonWideDisabled"));
     b3.setInteractable(false);
 
@@ -263,9 +265,11 @@ void buildWidgetsPanel(engine::Engine& e, engine::SceneObject& canvas, engine::S
     list.padding = {12, 12, 12, 12};
     list.fitHeight = true;
     for (int i = 1; i <= 12; ++i) {
-        auto& row = e.createObject("Row" + std::to_string(i), &content.gameObject()).addComponent<engine::RectTransform>();
+        auto& row =
+            e.createObject("Row" + std::to_string(i), &content.gameObject()).addComponent<engine::RectTransform>();
         row.setSizeDelta({500, 84});
-        auto& rb = row.gameObject().addComponent<engine::Image>(art(e, i <= 4 ? "ui/buttonWide" : "ui/buttonWideDisabled"));
+        auto& rb =
+            row.gameObject().addComponent<engine::Image>(art(e, i <= 4 ? "ui/buttonWide" : "ui/buttonWideDisabled"));
         (void)rb;
         row.gameObject().addComponent<engine::Button>();
         image(e, row.gameObject(), "Node", art(e, i <= 4 ? "ui/levelNodeOpen" : "ui/levelNodeLocked"), {0, 0.5f},
@@ -358,8 +362,8 @@ void buildDemoScene(engine::Engine& e) {
     toast.setSliceScale(0.35f);
     toast.setRaycastTarget(false);
     engine::ui::image(e, toast.gameObject(), "Icon", art(e, "crypto/only-logo"), {0, 0.5f}, {60, 2}, {64, 64});
-    auto& msg = engine::ui::text(e, toast.gameObject(), "Text", "Welcome to the demo board!", 30, {0.5f, 0.5f},
-                                 {40, 2}, {420, 60}, engine::TextAnchor::kMiddleLeft);
+    auto& msg = engine::ui::text(e, toast.gameObject(), "Text", "Welcome to the demo board!", 30, {0.5f, 0.5f}, {40, 2},
+                                 {420, 60}, engine::TextAnchor::kMiddleLeft);
     msg.setOutline(2);
     engine::SceneObject& t = toast.gameObject();
     engine::Tween::moveY(t, -250, 1.0f, 0.2f, [h = t.handle()] {

@@ -25,9 +25,7 @@ Camera* Camera::main() {
     return first;
 }
 
-float Camera::pixelsPerUnit(const Display& display) const {
-    return display.viewport().h / (2.0f * orthographicSize_);
-}
+float Camera::pixelsPerUnit(const Display& display) const { return display.viewport().h / (2.0f * orthographicSize_); }
 
 Vec3 Camera::screenToWorldPoint(const Display& display, Vec2 screen) const {
     const RectF v = display.viewport();

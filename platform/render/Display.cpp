@@ -107,12 +107,21 @@ Vec2 Display::screenToReference(Vec2 screen) const {
 
 void Display::beginFrame(Color background) {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    const RectF v = viewport();
+    const Uint8 r = channel(background.r), g = channel(background.g), b = channel(background.b);
+    if (v.x < 0.5f && v.y < 0.5f) {
+        // No bars: one clear is the whole job (a software frame feels every extra fill).
+        SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+        SDL_RenderClear(renderer_);
+        return;
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const RectF v = viewport();
-    SDL_FRect r{v.x, v.y, v.w, v.h};
-    SDL_SetRenderDrawColor(renderer_, channel(background.r), channel(background.g), channel(background.b), 255);
-    SDL_RenderFillRectF(renderer_, &r);
+    SDL_FRect rect{v.x, v.y, v.w, v.h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+    SDL_RenderFillRectF(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Display::present() { SDL_RenderPresent(renderer_); }

@@ -33,7 +33,7 @@ struct DisplayOptions {
 };
 
 class Display {
-public:
+  public:
     static constexpr float kReferenceWidth = 720.0f;
     static constexpr float kReferenceHeight = 1280.0f;
 
@@ -73,7 +73,7 @@ public:
     void beginFrame(Color background);
     void present();
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool headless_ = false;

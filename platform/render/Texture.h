@@ -17,7 +17,7 @@ namespace engine {
 struct Picture;
 
 class Texture {
-public:
+  public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -46,7 +46,7 @@ public:
     int rasterWidth() const { return rasterWidth_; }
     int rasterHeight() const { return rasterHeight_; }
 
-private:
+  private:
     Texture() = default;
     void release();
 

@@ -16,8 +16,7 @@ float easeValue(Ease ease, float t) {
     switch (ease) {
         case Ease::kLinear:
             return t;
-        case Ease::kInOutExpo:
-        {
+        case Ease::kInOutExpo: {
             // The plain curve jumps by 2^-11 at each end; this one is shifted and
             // stretched to start at exactly 0 and land at exactly 1, so a panel
             // neither twitches when its delay ends nor stops short.

@@ -15,13 +15,19 @@ struct SDL_Texture;
 namespace engine {
 
 enum class TextAnchor {
-    kUpperLeft, kUpperCenter, kUpperRight,
-    kMiddleLeft, kMiddleCenter, kMiddleRight,
-    kLowerLeft, kLowerCenter, kLowerRight
+    kUpperLeft,
+    kUpperCenter,
+    kUpperRight,
+    kMiddleLeft,
+    kMiddleCenter,
+    kMiddleRight,
+    kLowerLeft,
+    kLowerCenter,
+    kLowerRight
 };
 
 class Text : public Graphic {
-public:
+  public:
     Text();
     explicit Text(std::string text, float fontSize = 32.0f);
     ~Text() override;
@@ -57,7 +63,7 @@ public:
 
     void draw(const UiDrawContext& context, RectF rect) override;
 
-private:
+  private:
     void rebuild(int pixelWidth, float pixelScale);
     std::string text_;
     std::string font_ = "DejaVuSans";
@@ -81,11 +87,9 @@ private:
 
 // The rich-text label kind: a Text that reads inline tags.
 class RichText : public Text {
-public:
+  public:
     RichText() { setRichText(true); }
-    explicit RichText(std::string text, float fontSize = 32.0f) : Text(std::move(text), fontSize) {
-        setRichText(true);
-    }
+    explicit RichText(std::string text, float fontSize = 32.0f) : Text(std::move(text), fontSize) { setRichText(true); }
 };
 
 }  // namespace engine

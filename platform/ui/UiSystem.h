@@ -18,7 +18,7 @@ namespace engine {
 class Canvas;
 
 class UiSystem : public EngineSystem {
-public:
+  public:
     explicit UiSystem(Display& display) : display_(display) {}
     void afterEvents(Engine& engine) override;
     void render(Engine& engine) override;
@@ -26,7 +26,7 @@ public:
     // The control under a window pixel, as a press there would find it (nullptr: none).
     SceneObject* controlAt(Engine& engine, Vec2 screen);
 
-private:
+  private:
     struct Hit {
         SceneObject* object = nullptr;
         PointerHandler* handler = nullptr;

@@ -236,7 +236,8 @@ TEST(Animator, FadesTheSpriteColour) {
 }
 
 TEST(InputScript, ReadsTimesAndRejectsUnknownLines) {
-    auto cmds = InputScript::parse("# start\nwait 1\ntap 10 20\nframes 60\nshot a_1\nat 5 back\nfocus off\n", 1.0f / 60);
+    auto cmds =
+        InputScript::parse("# start\nwait 1\ntap 10 20\nframes 60\nshot a_1\nat 5 back\nfocus off\n", 1.0f / 60);
     ASSERT_EQ(cmds.size(), 4u);
     EXPECT_DOUBLE_EQ(cmds[0].at, 1.0);
     EXPECT_EQ(cmds[0].verb, "tap");

@@ -19,7 +19,7 @@ namespace {
 
 // Counts the board taps the world sees.
 class TapCounter : public Component {
-public:
+  public:
     int taps = 0;
     void update() override {
         if (engine().input().pointerDown()) ++taps;
