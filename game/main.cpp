@@ -3,6 +3,8 @@
 //              [--scene NAME] [--script FILE] [--shots DIR]
 // Headless runs step a fixed 1/60 s per frame, so a scripted run gives the same
 // pictures every time.
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
     }
     engine::Fonts::closeAll();
     engine::AudioDevice::close();
+    SDL_Quit();
     engine::Prefs::bind(nullptr);
     return status;
 }

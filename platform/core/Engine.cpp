@@ -540,8 +540,12 @@ void Engine::shutdown() {
     }
     guarded([] { Prefs::saveIfBound(); });
     for (int pass = 0; pass < 16 && !objects_.empty(); ++pass) {
-        for (SceneObject* o : objectsInOrder()) {
-            if (!o->parent() && objectById(o->id())) destroyNow(*o);
+        // Ids, not pointers: destroying a root frees its children further down the list.
+        std::vector<std::uint64_t> ids;
+        for (SceneObject* o : objectsInOrder()) ids.push_back(o->id());
+        for (std::uint64_t id : ids) {
+            SceneObject* o = objectById(id);
+            if (o && !o->parent()) destroyNow(*o);
         }
     }
     routines_.clear();

@@ -26,6 +26,9 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    // The window's own pixels are enough for the software renderer; without this
+    // SDL tries a GL-backed framebuffer first, loading GL drivers it does not need.
+    if (headless_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw Error(std::string("no display: ") + SDL_GetError());
     }
@@ -60,6 +63,8 @@ Display::~Display() {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last part of SDL to close frees SDL's own bookkeeping too.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 Display* Display::current() { return gCurrent; }

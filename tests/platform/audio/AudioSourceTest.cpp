@@ -16,6 +16,10 @@
 
 using namespace engine;
 
+// SDL keeps the error text of the main thread in thread-local storage that is
+// never freed when the main thread ends; that is SDL's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
+
 namespace {
 
 // A mono 16-bit tone of the given length, written as a WAV file.
@@ -35,6 +39,14 @@ std::string writeTone(const std::string& name, double seconds) {
 }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The mixer and SDL close at the end of the program, so nothing of theirs is left.
+struct CloseAudioAtExit {
+    ~CloseAudioAtExit() {
+        AudioDevice::close();
+        SDL_Quit();
+    }
+} gCloseAudioAtExit;
 
 class AudioSourceTest : public ::testing::Test {
   protected:

@@ -18,6 +18,10 @@
 
 using namespace engine;
 
+// SDL keeps the error text of the main thread in thread-local storage that is
+// never freed when the main thread ends; that is SDL's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
+
 namespace {
 
 SceneObject& piece(Engine& e, const char* name, Vec3 at, float scale, int order, std::shared_ptr<Sprite> sprite = {}) {

@@ -15,6 +15,10 @@
 
 using namespace engine;
 
+// SDL keeps the error text of the main thread in thread-local storage that is
+// never freed when the main thread ends; that is SDL's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
+
 namespace {
 
 // Counts the board taps the world sees.
