@@ -362,7 +362,7 @@ void buildDemoScene(engine::Engine& e) {
     toast.setSliceScale(0.35f);
     toast.setRaycastTarget(false);
     engine::ui::image(e, toast.gameObject(), "Icon", art(e, "crypto/only-logo"), {0, 0.5f}, {60, 2}, {64, 64});
-    auto& msg = engine::ui::text(e, toast.gameObject(), "Text", "Welcome to the demo board!", 30, {0.5f, 0.5f}, {40, 2},
+    auto& msg = engine::ui::text(e, toast.gameObject(), "Text", "Welcome to the demo board!", 27, {0.5f, 0.5f}, {40, 2},
                                  {420, 60}, engine::TextAnchor::kMiddleLeft);
     msg.setOutline(2);
     engine::SceneObject& t = toast.gameObject();

@@ -27,8 +27,6 @@ void svgSize(const std::string& text, int& w, int& h) {
     SDL_FreeSurface(s);
 }
 
-int roundUp(int v, int step) { return (v + step - 1) / step * step; }
-
 }  // namespace
 
 Texture::~Texture() {
@@ -121,8 +119,10 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) 
     const float have = rasterWidth_ > 0 ? static_cast<float>(rasterWidth_) / static_cast<float>(naturalWidth_) : 0.0f;
     if (texture_ && want <= have * 1.15f && want >= have * 0.6f) return texture_;
     const float s = std::clamp(want, 0.01f, 16.0f);
-    const int w = std::max(8, roundUp(static_cast<int>(std::ceil(naturalWidth_ * s)), 8));
-    const int h = std::max(8, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
+    // The exact size shown, so a sprite at rest is copied pixel for pixel (sharpest,
+    // and the software renderer's fastest path).
+    const int w = std::max(2, static_cast<int>(std::lround(naturalWidth_ * s)));
+    const int h = std::max(2, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
     SDL_Surface* surface = nullptr;
     try {
         surface = rasteriseSvg(svg_, w, h);
