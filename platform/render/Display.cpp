@@ -1,0 +1,134 @@
+#include "platform/render/Display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/core/Error.h"
+
+namespace engine {
+
+namespace {
+Display* gCurrent = nullptr;
+std::map<SDL_Renderer*, std::uint64_t>& live() {
+    static std::map<SDL_Renderer*, std::uint64_t> m;
+    return m;
+}
+std::uint64_t gNextSerial = 1;
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+}  // namespace
+
+Display::Display(const DisplayOptions& options) : headless_(options.headless) {
+    if (headless_) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    // The window's own pixels are enough for the software renderer; without this
+    // SDL tries a GL-backed framebuffer first, loading GL drivers it does not need.
+    if (headless_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw Error(std::string("no display: ") + SDL_GetError());
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw Error("no window: " + why);
+    }
+    if (!headless_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        software_ = true;
+    }
+    if (!renderer_) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw Error("no renderer: " + why);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    live()[renderer_] = gNextSerial++;
+    gCurrent = this;
+}
+
+Display::~Display() {
+    if (gCurrent == this) gCurrent = nullptr;
+    live().erase(renderer_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last part of SDL to close frees SDL's own bookkeeping too.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+Display* Display::current() { return gCurrent; }
+
+std::uint64_t Display::serialOf(SDL_Renderer* renderer) {
+    auto it = live().find(renderer);
+    return it == live().end() ? 0 : it->second;
+}
+
+int Display::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int Display::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void Display::resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+float Display::scale() const {
+    return std::min(static_cast<float>(width()) / kReferenceWidth, static_cast<float>(height()) / kReferenceHeight);
+}
+
+RectF Display::viewport() const {
+    const float s = scale();
+    const float w = kReferenceWidth * s, h = kReferenceHeight * s;
+    return {(static_cast<float>(width()) - w) * 0.5f, (static_cast<float>(height()) - h) * 0.5f, w, h};
+}
+
+Vec2 Display::referenceToScreen(Vec2 reference) const {
+    const RectF v = viewport();
+    const float s = scale();
+    return {v.x + reference.x * s, v.y + reference.y * s};
+}
+
+Vec2 Display::screenToReference(Vec2 screen) const {
+    const RectF v = viewport();
+    const float s = scale();
+    return {(screen.x - v.x) / s, (screen.y - v.y) / s};
+}
+
+void Display::beginFrame(Color background) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const RectF v = viewport();
+    const Uint8 r = channel(background.r), g = channel(background.g), b = channel(background.b);
+    if (v.x < 0.5f && v.y < 0.5f) {
+        // No bars: one clear is the whole job (a software frame feels every extra fill).
+        SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_FRect rect{v.x, v.y, v.w, v.h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+    SDL_RenderFillRectF(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Display::present() { SDL_RenderPresent(renderer_); }
+
+}  // namespace engine
