@@ -5,6 +5,7 @@
 #include "game/levels/GameData.h"
 #include "game/ui/SoundController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Error.h"
 
 namespace {
 constexpr int kSmallestGroup = 3;

@@ -1,5 +1,6 @@
 #include "game/scenes/Prefabs.h"
 
+#include "platform/core/Error.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Collider2D.h"
 #include "platform/render/Sprite.h"
@@ -19,11 +20,9 @@ public:
     }
 };
 
-std::shared_ptr<engine::Sprite> loadSprite(engine::Engine& e, const std::string& resourcePath, const std::string& file,
-                                           float worldWidth) {
-    if (auto s = e.resources().get<engine::Sprite>(resourcePath)) return s;
-    auto s = engine::Sprite::load(e.resources().assetFolder() + "/" + file, worldWidth);
-    e.resources().add(resourcePath, s);
+std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path) {
+    auto s = e.resources().get<engine::Sprite>(path);
+    if (!s) throw engine::Error("no sprite at \"" + path + "\"");
     return s;
 }
 
@@ -32,14 +31,14 @@ std::shared_ptr<engine::Sprite> loadSprite(engine::Engine& e, const std::string&
 namespace Prefabs {
 
 std::shared_ptr<engine::Sprite> candySprite(engine::Engine& e, const std::string& kind) {
-    return loadSprite(e, "Candy/" + kind, "art/candy/" + kind + ".svg", 1.0f);
+    return art(e, "art/candy/" + kind);
 }
 
 void registerBoard(engine::Engine& e) {
     for (const char* kind : kCandyKinds) {
-        auto sprite = candySprite(e, kind);
         std::string path = std::string("Prefabs/KEO/") + kind;
         if (e.resources().get<engine::ObjectTemplate>(path)) continue;
+        auto sprite = candySprite(e, kind);
         e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
             root.addComponent<engine::SpriteRenderer>(sprite, kPieceOrder);
             root.addComponent<engine::BoxCollider2D>().setSize({1.0f, 1.0f});
@@ -48,9 +47,9 @@ void registerBoard(engine::Engine& e) {
     }
     for (const char* colour : {"Red", "Green", "Pink", "Yellow"}) {
         std::string name = std::string("explosion") + colour;
-        auto sprite = loadSprite(e, "EF/" + name, "art/fx/" + name + ".svg", 1.6f);
         std::string path = "EF/" + name;
         if (e.resources().get<engine::ObjectTemplate>(path)) continue;
+        auto sprite = art(e, "art/fx/" + name);
         e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
             root.addComponent<engine::SpriteRenderer>(sprite, kEffectOrder);
             engine::AnimationClip burst;

@@ -39,7 +39,6 @@ void SoundController::Init() {
 engine::AudioSource* SoundController::getAudioSource(std::shared_ptr<engine::AudioClip> clip) {
     auto& source = gameObject().addComponent<engine::AudioSource>();
     source.setClip(std::move(clip));
-    source.setPlayOnAwake(false);
     return &source;
 }
 
