@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "platform/core/Error.h"
 
@@ -11,6 +12,11 @@ namespace engine {
 
 namespace {
 Display* gCurrent = nullptr;
+std::map<SDL_Renderer*, std::uint64_t>& live() {
+    static std::map<SDL_Renderer*, std::uint64_t> m;
+    return m;
+}
+std::uint64_t gNextSerial = 1;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
@@ -44,17 +50,24 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    live()[renderer_] = gNextSerial++;
     gCurrent = this;
 }
 
 Display::~Display() {
     if (gCurrent == this) gCurrent = nullptr;
+    live().erase(renderer_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 Display* Display::current() { return gCurrent; }
+
+std::uint64_t Display::serialOf(SDL_Renderer* renderer) {
+    auto it = live().find(renderer);
+    return it == live().end() ? 0 : it->second;
+}
 
 int Display::width() const {
     int w = 0, h = 0;

@@ -4,6 +4,7 @@
 // look the same on every phone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Math.h"
@@ -62,6 +63,11 @@ public:
     // Reference coordinates (720 x 1280, origin top left) to window pixels and back.
     Vec2 referenceToScreen(Vec2 reference) const;
     Vec2 screenToReference(Vec2 screen) const;
+
+    // A number that tells renderers apart over the process's life: 0 for one that
+    // is gone. Textures made on a renderer are freed with it, so cached ones
+    // check this before they use or free theirs.
+    static std::uint64_t serialOf(SDL_Renderer* renderer);
 
     // Clears the whole window to the bar colour and the viewport to background.
     void beginFrame(Color background);

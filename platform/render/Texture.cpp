@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/Error.h"
+#include "platform/render/Display.h"
 #include "platform/render/Picture.h"
 
 namespace engine {
@@ -36,9 +37,11 @@ Texture::~Texture() {
 }
 
 void Texture::release() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     owner_ = nullptr;
+    ownerSerial_ = 0;
+    rasterWidth_ = rasterHeight_ = 0;
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& path) {
@@ -100,12 +103,13 @@ SDL_Surface* Texture::rasteriseSvg(const std::string& svgText, int width, int he
 }
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) {
-    if (owner_ != renderer) release();
+    if (owner_ != renderer || ownerSerial_ != Display::serialOf(renderer)) release();
     if (!isVector()) {
         if (!texture_ && bitmap_) {
             texture_ = SDL_CreateTextureFromSurface(renderer, bitmap_);
             if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
             owner_ = renderer;
+            ownerSerial_ = Display::serialOf(renderer);
             rasterWidth_ = naturalWidth_;
             rasterHeight_ = naturalHeight_;
         }
@@ -130,6 +134,7 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) 
     SDL_FreeSurface(surface);
     if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     owner_ = renderer;
+    ownerSerial_ = Display::serialOf(renderer);
     rasterWidth_ = w;
     rasterHeight_ = h;
     return texture_;

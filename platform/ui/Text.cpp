@@ -182,7 +182,7 @@ Text::Text() { raycastTarget_ = false; }
 Text::Text(std::string text, float fontSize) : text_(std::move(text)), fontSize_(fontSize) { raycastTarget_ = false; }
 
 Text::~Text() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
 }
 
 std::string Text::plainText() const {
@@ -198,7 +198,7 @@ Vec2 Text::preferredSize(float width) const {
 }
 
 void Text::rebuild(int pixelWidth, float scale) {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     texW_ = texH_ = 0;
     auto runs = parse(text_, rich_, style_, {color_.r, color_.g, color_.b, 1.0f}, fontSize_);
@@ -260,12 +260,12 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
                   color_.r, color_.g, color_.b, outline_, shadow_.x, shadow_.y, rich_ ? 1 : 0,
                   static_cast<int>(alignment_));
     std::string key = text_ + buf;
-    if (owner_ != ctx.renderer || key != key_) {
-        if (owner_ != ctx.renderer && texture_) {
-            SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
-        }
+    const std::uint64_t serial = Display::serialOf(ctx.renderer);
+    if (owner_ != ctx.renderer || ownerSerial_ != serial || key != key_) {
+        if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
         owner_ = ctx.renderer;
+        ownerSerial_ = serial;
         key_ = std::move(key);
         rebuild(pixelWidth, scale);
     }

@@ -74,6 +74,7 @@ private:
 
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
+    std::uint64_t ownerSerial_ = 0;
     std::string key_;
     int texW_ = 0, texH_ = 0;
 };

@@ -1,0 +1,19 @@
+// A headless engine on SDL's offscreen display with the engine layer's systems.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Display.h"
+#include "platform/ui/Stage.h"
+
+struct HeadlessStage {
+    explicit HeadlessStage(int width = 180, int height = 320)
+        : display({"test", width, height, true}), stage(engine, display) {}
+    engine::Engine engine;
+    engine::Display display;
+    engine::Stage stage;
+    ~HeadlessStage() { engine.shutdown(); }
+};
+
+inline std::string fixture(const std::string& name) { return std::string(FZ_TEST_DIR) + "/fixtures/" + name; }
