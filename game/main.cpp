@@ -1,6 +1,6 @@
 // Fizzmarrow: the game executable.
 //   fizzmarrow [--headless] [--frames N | --seconds S] [--seed N] [--assets DIR]
-//              [--scene NAME] [--script FILE] [--shots DIR]
+//              [--scene NAME] [--script FILE] [--shots DIR] [--level N] [--autoplay]
 // Headless runs step a fixed 1/60 s per frame, so a scripted run gives the same
 // pictures every time.
 #include <cstdio>
@@ -8,16 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "game/levels/LevelTable.h"
 #include "game/scenes/DemoScene.h"
+#include "game/scenes/MainGameScene.h"
+#include "game/scenes/SceneOptions.h"
+#include "game/scenes/Scenes.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/render/ArtLibrary.h"
 #include "platform/render/Display.h"
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
-#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/SqlitePreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
@@ -33,6 +38,8 @@ struct Options {
     std::string scene;
     std::string script;
     std::string shots;
+    int level = 0;
+    bool autoplay = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -54,6 +61,8 @@ bool parse(int argc, char** argv, Options& o) {
             else if (a == "--scene") o.scene = next("--scene");
             else if (a == "--script") o.script = next("--script");
             else if (a == "--shots") o.shots = next("--shots");
+            else if (a == "--level") o.level = std::stoi(next("--level"));
+            else if (a == "--autoplay") o.autoplay = true;
             else {
                 std::fprintf(stderr, "unknown option %s\n", a.c_str());
                 return false;
@@ -96,8 +105,13 @@ int main(int argc, char** argv) {
     engine::Settings::global() =
         engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
-    engine::MemoryPreferenceStore store;
-    engine::Prefs::bind(&store);
+    auto store = engine::SqlitePreferenceStore::openInFolder(engine.application().persistentDataPath());
+    engine::Prefs::bind(store.get());
+    // Unbinds before the store goes, on every way out of main.
+    struct PrefsUnbind {
+        ~PrefsUnbind() { engine::Prefs::bind(nullptr); }
+    } prefsUnbind;
+    SceneOptions::autoplay = opt.autoplay;
 
     if (!opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "No display found: run with --headless to play without a window.\n");
@@ -116,11 +130,19 @@ int main(int argc, char** argv) {
                                            engine::ArtLibrary::defaultWorldWidth);
         engine::AudioDevice::open();
 
-        engine.scenes().add(0, "Splash", game::buildDemoSplash);
+        Scenes::registerAll(engine);
         engine.scenes().add(99, "Demo", game::buildDemoScene);
         const std::string scene = opt.scene == "demo" ? "Demo" : opt.scene;
-        if (scene.empty()) engine.loadSceneNow(0);
-        else engine.loadSceneNow(scene);
+        if (opt.level > 0) {
+            const LevelDefinition* level = LevelTable::game().level(opt.level);
+            if (!level) throw engine::Error("there is no level " + std::to_string(opt.level));
+            level->applyToGameData();
+            engine.loadSceneNow(MainGameScene::kName);
+        } else if (scene.empty()) {
+            engine.loadSceneNow(0);
+        } else {
+            engine.loadSceneNow(scene);
+        }
 
         std::unique_ptr<engine::InputScript> script;
         engine::FrameHost* host = &sdl;
@@ -147,6 +169,7 @@ int main(int argc, char** argv) {
         }
         if (script) engine.removeSystem(script.get());
     } catch (const std::exception& e) {
+        engine.shutdown();
         std::fprintf(stderr, "%s\n", e.what());
         if (!opt.headless) std::fprintf(stderr, "Run with --headless to play without a window.\n");
         status = 1;
