@@ -1,25 +1,31 @@
 // Fizzmarrow: the game executable.
 //   fizzmarrow [--headless] [--frames N | --seconds S] [--seed N] [--assets DIR]
-//              [--scene NAME] [--script FILE] [--shots DIR]
+//              [--scene NAME] [--script FILE] [--shots DIR] [--level N] [--autoplay]
 // Headless runs step a fixed 1/60 s per frame, so a scripted run gives the same
 // pictures every time.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "game/levels/LevelTable.h"
+#include "game/records/Coordinator.h"
 #include "game/scenes/DemoScene.h"
+#include "game/scenes/MainGameScene.h"
+#include "game/scenes/SceneOptions.h"
+#include "game/scenes/Scenes.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/ArtLibrary.h"
 #include "platform/render/Display.h"
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
-#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/services/ReachabilityChecker.h"
+#include "platform/store/SqlitePreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
@@ -35,6 +41,8 @@ struct Options {
     std::string scene;
     std::string script;
     std::string shots;
+    int level = 0;
+    bool autoplay = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -48,22 +56,16 @@ bool parse(int argc, char** argv, Options& o) {
             return argv[++i];
         };
         try {
-            if (a == "--headless")
-                o.headless = true;
-            else if (a == "--frames")
-                o.frames = std::stol(next("--frames"));
-            else if (a == "--seconds")
-                o.seconds = std::stod(next("--seconds"));
-            else if (a == "--seed")
-                o.seed = std::stol(next("--seed"));
-            else if (a == "--assets")
-                o.assets = next("--assets");
-            else if (a == "--scene")
-                o.scene = next("--scene");
-            else if (a == "--script")
-                o.script = next("--script");
-            else if (a == "--shots")
-                o.shots = next("--shots");
+            if (a == "--headless") o.headless = true;
+            else if (a == "--frames") o.frames = std::stol(next("--frames"));
+            else if (a == "--seconds") o.seconds = std::stod(next("--seconds"));
+            else if (a == "--seed") o.seed = std::stol(next("--seed"));
+            else if (a == "--assets") o.assets = next("--assets");
+            else if (a == "--scene") o.scene = next("--scene");
+            else if (a == "--script") o.script = next("--script");
+            else if (a == "--shots") o.shots = next("--shots");
+            else if (a == "--level") o.level = std::stoi(next("--level"));
+            else if (a == "--autoplay") o.autoplay = true;
             else {
                 std::fprintf(stderr, "unknown option %s\n", a.c_str());
                 return false;
@@ -78,9 +80,8 @@ bool parse(int argc, char** argv, Options& o) {
 
 // Stops a run after a number of frames or seconds.
 class StopAfter : public engine::FrameHost {
-  public:
-    StopAfter(engine::FrameHost& inner, long frames, double seconds)
-        : inner_(inner), frames_(frames), seconds_(seconds) {}
+public:
+    StopAfter(engine::FrameHost& inner, long frames, double seconds) : inner_(inner), frames_(frames), seconds_(seconds) {}
     void pollEvents(engine::Engine& e) override {
         inner_.pollEvents(e);
         if ((frames_ >= 0 && e.time().frameCount() >= frames_) ||
@@ -90,7 +91,7 @@ class StopAfter : public engine::FrameHost {
     }
     void present(engine::Engine& e) override { inner_.present(e); }
 
-  private:
+private:
     engine::FrameHost& inner_;
     long frames_;
     double seconds_;
@@ -104,10 +105,21 @@ int main(int argc, char** argv) {
     engine::Settings::global() = engine::Settings::load("");
     engine::Engine engine;
     engine::Log::setFile(engine.application().persistentDataPath() + "/fizzmarrow.log");
-    engine::Settings::global() = engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
+    engine::Settings::global() =
+        engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
-    engine::MemoryPreferenceStore store;
-    engine::Prefs::bind(&store);
+    Coordinator::loadSettings();
+    engine.resources().setAssetFolder(opt.assets);
+    // Polled every frame by the engine; the connectivity watch starts the checker.
+    engine::HttpClient http(&engine);
+    engine::ReachabilityChecker reachability(engine, http);
+    auto store = engine::SqlitePreferenceStore::openInFolder(engine.application().persistentDataPath());
+    engine::Prefs::bind(store.get());
+    // Unbinds before the store goes, on every way out of main.
+    struct PrefsUnbind {
+        ~PrefsUnbind() { engine::Prefs::bind(nullptr); }
+    } prefsUnbind;
+    SceneOptions::autoplay = opt.autoplay;
 
     if (!opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "No display found: run with --headless to play without a window.\n");
@@ -116,8 +128,8 @@ int main(int argc, char** argv) {
     constexpr float kFixedFrame = 1.0f / 60.0f;
     int status = 0;
     try {
-        engine::Display display(
-            {engine.application().productName(), opt.headless ? 720 : 450, opt.headless ? 1280 : 800, opt.headless});
+        engine::Display display({engine.application().productName(), opt.headless ? 720 : 450,
+                                 opt.headless ? 1280 : 800, opt.headless});
         engine::SdlHost sdl(display);
         engine::Stage stage(engine, display);
         engine.resources().setAssetFolder(opt.assets);
@@ -126,19 +138,25 @@ int main(int argc, char** argv) {
                                            engine::ArtLibrary::defaultWorldWidth);
         engine::AudioDevice::open();
 
-        engine.scenes().add(0, "Splash", game::buildDemoSplash);
+        Scenes::registerAll(engine);
         engine.scenes().add(99, "Demo", game::buildDemoScene);
         const std::string scene = opt.scene == "demo" ? "Demo" : opt.scene;
-        if (scene.empty())
+        if (opt.level > 0) {
+            const LevelDefinition* level = LevelTable::game().level(opt.level);
+            if (!level) throw engine::Error("there is no level " + std::to_string(opt.level));
+            level->applyToGameData();
+            engine.loadSceneNow(MainGameScene::kName);
+        } else if (scene.empty()) {
             engine.loadSceneNow(0);
-        else
+        } else {
             engine.loadSceneNow(scene);
+        }
 
         std::unique_ptr<engine::InputScript> script;
         engine::FrameHost* host = &sdl;
         if (!opt.script.empty()) {
-            script = std::make_unique<engine::InputScript>(
-                sdl, display, engine::InputScript::load(opt.script, kFixedFrame), opt.shots);
+            script = std::make_unique<engine::InputScript>(sdl, display, engine::InputScript::load(opt.script, kFixedFrame),
+                                                           opt.shots);
             engine.addSystem(script.get());
             host = script.get();
         }
@@ -159,13 +177,13 @@ int main(int argc, char** argv) {
         }
         if (script) engine.removeSystem(script.get());
     } catch (const std::exception& e) {
+        engine.shutdown();
         std::fprintf(stderr, "%s\n", e.what());
         if (!opt.headless) std::fprintf(stderr, "Run with --headless to play without a window.\n");
         status = 1;
     }
     engine::Fonts::closeAll();
     engine::AudioDevice::close();
-    SDL_Quit();
     engine::Prefs::bind(nullptr);
     return status;
 }

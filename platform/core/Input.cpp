@@ -7,6 +7,7 @@ void Input::beginFrame() {
     pointerTaken_ = false;
     pointerUp_ = false;
     backDown_ = false;
+    backTaken_ = false;
     wheel_ = 0.0f;
     for (const Event& e : queue_) {
         switch (e.kind) {

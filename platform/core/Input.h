@@ -21,10 +21,13 @@ public:
     Vec2 pointerPosition() const { return pointerPosition_; }
     float wheel() const { return wheel_; }
     // Escape on the desktop, the back key on a phone.
-    bool backDown() const { return backDown_; }
+    bool backDown() const { return backDown_ && !backTaken_; }
 
     // The UI took this frame's press, so the world does not see it.
     void takePointer() { pointerTaken_ = true; }
+    // This frame's back press has been handled; later readers do not see it again
+    // (the pause overlay resumes, so the board must not pause once more).
+    void takeBack() { backTaken_ = true; }
 
     // Queued for the next frame.
     void queuePointerDown(Vec2 screen) { queue_.push_back({EventKind::Down, screen, 0}); }
@@ -54,6 +57,7 @@ private:
     bool pointerHeld_ = false;
     bool pointerUp_ = false;
     bool backDown_ = false;
+    bool backTaken_ = false;
     float wheel_ = 0.0f;
     Vec2 pointerPosition_{};
 };

@@ -1,0 +1,66 @@
+#include "game/board/AutoPlayer.h"
+
+#include <vector>
+
+#include "game/board/BoardLook.h"
+#include "game/board/Keo.h"
+#include "game/levels/GameData.h"
+#include "platform/core/Engine.h"
+
+std::optional<AutoPlayer::Cell> AutoPlayer::bestGroup(const GameControll& board) {
+    const int rows = static_cast<int>(board.Keos.size());
+    if (rows == 0) return std::nullopt;
+    const int cols = static_cast<int>(board.Keos[0].size());
+    std::vector<std::vector<char>> seen(static_cast<std::size_t>(rows), std::vector<char>(cols, 0));
+    auto kindAt = [&](int r, int c) -> const Keo* {
+        engine::SceneObject* o = board.Keos[r][c].get();
+        if (!o) return nullptr;
+        const Keo* k = o->getComponent<Keo>();
+        return (k && !k->big && !k->isCombo && !k->reset) ? k : nullptr;
+    };
+    std::optional<Cell> best;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const Keo* start = kindAt(r, c);
+            if (!start || seen[r][c]) continue;
+            int size = 0;
+            std::vector<std::pair<int, int>> stack{{r, c}};
+            seen[r][c] = 1;
+            while (!stack.empty()) {
+                auto [cr, cc] = stack.back();
+                stack.pop_back();
+                ++size;
+                for (int dr = -1; dr <= 1; ++dr) {
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        int nr = cr + dr, nc = cc + dc;
+                        if ((dr == 0 && dc == 0) || nr < 0 || nc < 0 || nr >= rows || nc >= cols || seen[nr][nc]) continue;
+                        const Keo* k = kindAt(nr, nc);
+                        if (!k || k->type != start->type) continue;
+                        seen[nr][nc] = 1;
+                        stack.emplace_back(nr, nc);
+                    }
+                }
+            }
+            if (size >= 3 && (!best || size > best->size)) best = Cell{r, c, size};
+        }
+    }
+    return best;
+}
+
+void AutoPlayer::update() {
+    wait_ -= engine().time().deltaTime();
+    if (wait_ > 0.0f) return;
+    GameControll* board = engine().findObjectOfType<GameControll>();
+    if (!board || !board->click || GameControll::isGameOver || GameControll::isPause) return;
+    auto cell = bestGroup(*board);
+    if (!cell) return;
+    engine::SceneObject* piece = board->Keos[cell->row][cell->column].get();
+    if (!piece) return;
+    // Like a person, wait for the candy to land before tapping it where it is drawn.
+    const Keo* k = piece->getComponent<Keo>();
+    engine::Vec3 at = piece->transform().position();
+    if (k && (k->homePosition() - at).sqrMagnitude() > 1e-6f) return;
+    engine().input().queueTap(BoardLook::worldToScreen(engine(), at));
+    ++taps;
+    wait_ = interval;
+}

@@ -1,0 +1,27 @@
+// The player bot of headless runs: every half second it taps the largest group of
+// three or more, through the pointer, exactly as a person's tap arrives.
+#pragma once
+
+#include <optional>
+
+#include "game/board/GameControll.h"
+#include "platform/core/Component.h"
+
+class AutoPlayer : public engine::Component {
+public:
+    float interval = 0.5f;
+    int taps = 0;
+
+    void update() override;
+
+    // The cell of a piece of the largest group of at least three, if the board has one.
+    struct Cell {
+        int row;
+        int column;
+        int size;
+    };
+    static std::optional<Cell> bestGroup(const GameControll& board);
+
+private:
+    float wait_ = 0.0f;
+};

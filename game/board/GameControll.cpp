@@ -1,0 +1,370 @@
+#include "game/board/GameControll.h"
+
+#include "game/board/BoardLook.h"
+#include "game/board/Keo.h"
+#include "game/levels/GameData.h"
+#include "game/ui/SoundController.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Error.h"
+
+namespace {
+constexpr int kSmallestGroup = 3;
+constexpr int kSmallestCombo = 6;
+constexpr float kPlainClear = 0.15f;
+constexpr float kComboClear = 0.3f;
+constexpr int kComboMemberOrder = 2;
+constexpr int kComboTargetOrder = 3;
+constexpr float kRebuildDestroyDelay = 0.28f;
+constexpr float kRebuildWait = 0.3f;
+
+Keo& keoOf(engine::SceneObject& o) {
+    Keo* k = o.getComponent<Keo>();
+    if (!k) throw engine::Error("scene object \"" + o.name() + "\" is not a piece");
+    return *k;
+}
+
+std::string goalText(int collected, int count) { return std::to_string(collected) + "/" + std::to_string(count); }
+}  // namespace
+
+int GameControll::groupPoints(int n, int baseScore) {
+    if (n >= kSmallestCombo) return baseScore * (n + 2 * (n - kSmallestCombo));
+    return baseScore * n;
+}
+
+GameControll::Grid GameControll::emptyGrid() const {
+    return Grid(static_cast<std::size_t>(GameData::MaxRow), std::vector<engine::ObjectHandle>(Column));
+}
+
+void GameControll::awake() {
+    isGameOver = false;
+    isPause = false;
+    timeplay = GameData::TimePlay;
+    Row = 9;
+    Column = 7;
+    Spacing = 0.085f;
+    speedCandyFall = 9;
+    startPointX = -1.073f;
+    startPointY = -1.376f;
+    time_Score_plus = 0.05f;
+    Score = 0;
+    startRoutine(loadMission());
+    click = true;
+}
+
+engine::Routine GameControll::loadMission() {
+    co_await engine::Wait::seconds(0.1f);
+    auto show = [](engine::SceneObject* o, bool on) {
+        if (o) o->setActive(on);
+    };
+    if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) {
+        show(Target, true);
+        show(Keo1, false);
+        show(Keo2, false);
+        if (Target) BoardLook::setChildText(*Target, "Target: " + std::to_string(GameData::TargetScore));
+        co_return;
+    }
+    const auto& goals = GameData::KeoCollection;
+    if (!goals || goals->empty()) co_return;
+    show(Target, false);
+    show(Keo1, true);
+    if (Keo1) {
+        BoardLook::setChildImage(*Keo1, GameData::Keo1);
+        BoardLook::setChildText(*Keo1, goalText(GameData::NumKeo1, (*goals)[0].Count));
+    }
+    if (goals->size() > 1) {
+        show(Keo2, true);
+        if (Keo2) {
+            BoardLook::setChildImage(*Keo2, GameData::Keo2);
+            BoardLook::setChildText(*Keo2, goalText(GameData::NumKeo2, (*goals)[1].Count));
+        }
+    } else {
+        show(Keo2, false);
+    }
+}
+
+void GameControll::start() { layout(); }
+
+void GameControll::layout() {
+    listKeos.clear();
+    Keos = emptyGrid();
+    for (int i = 0; i < Row; ++i) {
+        for (int j = 0; j < Column; ++j) Keos[i][j] = createPiece(i, j, Entry::LevelStart).handle();
+    }
+    if (engine::SceneObject* anchor = Keos[3][3].get()) GameData::vecReset = anchor->transform().position();
+    startRoutine(setOldTime());
+}
+
+engine::SceneObject& GameControll::createPiece(int r, int c, Entry entry) {
+    std::string path = GameData::getBean();
+    engine::SceneObject& o = engine().instantiate(path, {}, 0.0f);
+    Keo& k = o.addComponent<Keo>();
+    k.Row = r;
+    k.Column = c;
+    k.type = BoardLook::spriteName(o);
+    o.setName("dau " + std::to_string(r) + "_" + std::to_string(c));
+    k.NameCollection = GameData::getKeoCollection(GameData::Name);
+    o.setTag("keo");
+    o.transform().setLocalScale(GameData::KeoScale);
+    engine::Vec3 e = k.extents();
+    float fr = static_cast<float>(r);
+    float fc = static_cast<float>(c);
+    engine::Vec3 p;
+    switch (entry) {
+        case Entry::LevelStart:
+            p.x = startPointX + 2.0f * e.x * fc + Spacing * fc * fc;
+            p.y = startPointY + 2.0f * e.y * fr + 2.0f * Spacing * fr * fr + 5.0f + ((c % 2 == 1) ? e.y : 0.0f);
+            break;
+        case Entry::Refill:
+            p.x = startPointX + 2.0f * e.x * fc + Spacing * fc;
+            p.y = startPointY + 2.0f * e.y * fr + Spacing * fr * fr;
+            break;
+        case Entry::Rebuild:
+            p.x = startPointX + 2.0f * e.x * fc;
+            p.y = startPointY + 2.0f * e.y * fr;
+            break;
+    }
+    o.transform().setPosition(p);
+    return o;
+}
+
+engine::SceneObject& GameControll::newKeo(engine::SceneObject* /*keo*/, int row, int column) {
+    return createPiece(row, column, Entry::Refill);
+}
+
+void GameControll::restart() {
+    for (auto& row : Keos) {
+        for (auto& cell : row) {
+            if (engine::SceneObject* o = cell.get()) engine().destroy(*o);
+        }
+    }
+    layout();
+}
+
+void GameControll::update() {
+    if (txtScore) BoardLook::setText(*txtScore, "Score " + std::to_string(GameData::Score));
+    if (Score > 0) {
+        if (time_Score_plus > 0.0f) {
+            time_Score_plus -= engine().time().deltaTime();
+        } else {
+            time_Score_plus = 0.05f;
+            Score -= 10;
+            GameData::Score += 10;
+        }
+    }
+    if (isGameOver) {
+        if (PanelGameOver) PanelGameOver->setActive(true);
+        return;
+    }
+    if (isPause) {
+        if (PanelPause) PanelPause->setActive(true);
+        return;
+    }
+    startRoutine(UpDateTimePlay());
+    auto& input = engine().input();
+    if (input.backDown()) {
+        isPause = !isPause;
+        input.takeBack();
+    }
+    if (input.pointerDown() && click) handleTap();
+}
+
+void GameControll::onFocus(bool focused) {
+    if (!focused && !isGameOver) isPause = true;
+}
+
+void GameControll::handleTap() {
+    listKeos.clear();
+    engine::SceneObject* hit = BoardLook::pick(engine(), engine().input().pointerPosition());
+    if (!hit || !hit->compareTag("keo")) return;
+    tapPiece(*hit);
+}
+
+void GameControll::tapPiece(engine::SceneObject& piece) {
+    listKeos.clear();
+    GameData::TargetCombo = piece.handle();
+    Keo& k = keoOf(piece);
+    checkKeo(&piece, k.Row, k.Column, k.type);
+    WhenCheckSuccess();
+}
+
+void GameControll::checkKeo(engine::SceneObject* keo, int x, int y, const std::string& type) {
+    if (!keo) return;
+    Keo* k = keo->getComponent<Keo>();
+    if (!k || k->type != type || k->addtoList) return;
+    listKeos.push_back(keo->handle());
+    k->addtoList = true;
+    const int maxRow = GameData::MaxRow;
+    auto at = [&](int r, int c) { return Keos[r][c].get(); };
+    if (x + 1 < maxRow) checkKeo(at(x + 1, y), x + 1, y, type);
+    if (x - 1 >= 0) checkKeo(at(x - 1, y), x - 1, y, type);
+    if (y + 1 < Column) checkKeo(at(x, y + 1), x, y + 1, type);
+    if (y - 1 >= 0) checkKeo(at(x, y - 1), x, y - 1, type);
+    if (x - 1 >= 0 && y + 1 < Column) checkKeo(at(x - 1, y + 1), x - 1, y + 1, type);
+    if (x - 1 >= 0 && y - 1 >= 0) checkKeo(at(x - 1, y - 1), x - 1, y - 1, type);
+    if (x + 1 < maxRow && y + 1 < Column) checkKeo(at(x + 1, y + 1), x + 1, y + 1, type);
+    if (x + 1 < maxRow && y - 1 >= 0) checkKeo(at(x + 1, y - 1), x + 1, y - 1, type);
+}
+
+void GameControll::WhenCheckSuccess() {
+    const int n = static_cast<int>(listKeos.size());
+    engine::SceneObject* tapped = GameData::TargetCombo.get();
+    if (n < kSmallestGroup) {
+        if (tapped) keoOf(*tapped).scale = true;
+        for (auto& h : listKeos) {
+            if (engine::SceneObject* o = h.get()) keoOf(*o).addtoList = false;
+        }
+        return;
+    }
+    click = false;
+    UpDateCollection();
+    // Points of a clear join those still on their way into the score.
+    Score += groupPoints(n, GameData::BaseScore);
+    if (n >= kSmallestCombo) {
+        time_Eat_Keo = kComboClear;
+        for (auto& h : listKeos) {
+            engine::SceneObject* o = h.get();
+            if (!o) continue;
+            Keo& k = keoOf(*o);
+            k.isCombo = true;
+            BoardLook::setSortingOrder(*o, kComboMemberOrder);
+            Keos[k.Row][k.Column] = {};
+            engine().destroy(*o, time_Eat_Keo);
+        }
+        if (tapped) {
+            keoOf(*tapped).big = true;
+            BoardLook::setSortingOrder(*tapped, kComboTargetOrder);
+        }
+    } else {
+        time_Eat_Keo = kPlainClear;
+        for (auto& h : listKeos) {
+            engine::SceneObject* o = h.get();
+            if (!o) continue;
+            Keo& k = keoOf(*o);
+            k.big = true;
+            Keos[k.Row][k.Column] = {};
+            engine().destroy(*o, time_Eat_Keo);
+        }
+    }
+    startRoutine(ReturnClick(time_Eat_Keo));
+    startRoutine(UpdateKeo(time_Eat_Keo));
+}
+
+void GameControll::UpDateCollection() {
+    if (GameData::MissionType != GameData::MISSIONTYPE::COLLECTION) return;
+    const auto& goals = GameData::KeoCollection;
+    if (!goals || goals->empty()) return;
+    engine::SceneObject* tapped = GameData::TargetCombo.get();
+    if (!tapped) return;
+    const int n = static_cast<int>(listKeos.size());
+    GameData::KEOCOLLECTION kind = keoOf(*tapped).NameCollection;
+    if (kind == (*goals)[0].KeoCollection) GameData::NumKeo1 += n;
+    if (goals->size() > 1 && kind == (*goals)[1].KeoCollection) GameData::NumKeo2 += n;
+    if (Keo1) BoardLook::setChildText(*Keo1, goalText(GameData::NumKeo1, (*goals)[0].Count));
+    if (goals->size() > 1 && Keo2) BoardLook::setChildText(*Keo2, goalText(GameData::NumKeo2, (*goals)[1].Count));
+}
+
+engine::Routine GameControll::ReturnClick(float time) {
+    co_await engine::Wait::seconds(time);
+    click = true;
+}
+
+engine::Routine GameControll::UpdateKeo(float time) {
+    co_await engine::Wait::seconds(time);
+    for (int i = GameData::MaxRow - 1; i >= 0; --i) {
+        for (int j = Column - 1; j >= 0; --j) {
+            if (!Keos[i][j].get()) updateKeo_Column(Keos, i, j);
+        }
+    }
+    CheckAfterUpdateList();
+}
+
+void GameControll::updateKeo_Column(Grid& keos, int x, int y) {
+    while (x < GameData::MaxRow - 1 && keos[x + 1][y].get()) {
+        engine::SceneObject* above = keos[x + 1][y].get();
+        keos[x][y] = above->handle();
+        Keo& k = keoOf(*above);
+        k.Row = x;
+        k.Column = y;
+        above->setName("dau" + std::to_string(x) + "_" + std::to_string(y));
+        x = x + 1;
+    }
+    keos[x][y] = newKeo(nullptr, x, y).handle();
+}
+
+void GameControll::CheckAfterUpdateList() {
+    for (int i = Row - 1; i >= 0; --i) {
+        for (int j = Column - 1; j >= 0; --j) {
+            checkList.clear();
+            if (engine::SceneObject* o = Keos[i][j].get()) CheckNull(o, i, j, keoOf(*o).type);
+            if (static_cast<int>(checkList.size()) >= kSmallestGroup) {
+                removeCheckNull();
+                return;
+            }
+        }
+    }
+    removeCheckNull();
+    startRoutine(resetList());
+}
+
+void GameControll::CheckNull(engine::SceneObject* keo, int x, int y, const std::string& type) {
+    if (!keo) return;
+    Keo* k = keo->getComponent<Keo>();
+    if (!k || k->type != type || k->isCheck) return;
+    checkList.push_back(keo->handle());
+    k->isCheck = true;
+    const int maxRow = GameData::MaxRow;
+    auto at = [&](int r, int c) { return Keos[r][c].get(); };
+    if (x + 1 < maxRow) CheckNull(at(x + 1, y), x + 1, y, type);
+    if (x - 1 >= 0) CheckNull(at(x - 1, y), x - 1, y, type);
+    if (y + 1 < Column) CheckNull(at(x, y + 1), x, y + 1, type);
+    if (y - 1 >= 0) CheckNull(at(x, y - 1), x, y - 1, type);
+    if (x - 1 >= 0 && y + 1 < Column) CheckNull(at(x - 1, y + 1), x - 1, y + 1, type);
+    if (x - 1 >= 0 && y - 1 >= 0) CheckNull(at(x - 1, y - 1), x - 1, y - 1, type);
+    if (x + 1 < maxRow && y + 1 < Column) CheckNull(at(x + 1, y + 1), x + 1, y + 1, type);
+    if (x + 1 < maxRow && y - 1 >= 0) CheckNull(at(x + 1, y - 1), x + 1, y - 1, type);
+}
+
+void GameControll::removeCheckNull() {
+    for (int i = Row - 1; i >= 0; --i) {
+        for (int j = Column - 1; j >= 0; --j) {
+            if (engine::SceneObject* o = Keos[i][j].get()) keoOf(*o).isCheck = false;
+        }
+    }
+}
+
+engine::Routine GameControll::resetList() {
+    for (auto& row : Keos) {
+        for (auto& cell : row) {
+            engine::SceneObject* o = cell.get();
+            if (!o) continue;
+            keoOf(*o).reset = true;
+            engine().destroy(*o, kRebuildDestroyDelay);
+        }
+    }
+    SoundController::instance().Play(SoundController::CLIP::CLEAR);
+    co_await engine::Wait::seconds(kRebuildWait);
+    listKeos.clear();
+    Keos = emptyGrid();
+    for (int i = 0; i < Row; ++i) {
+        for (int j = 0; j < Column; ++j) Keos[i][j] = createPiece(i, j, Entry::Rebuild).handle();
+    }
+}
+
+engine::Routine GameControll::setOldTime() {
+    co_await engine::Wait::seconds(1.2f);
+    oldTime = engine().wallClock().now().second;
+}
+
+engine::Routine GameControll::UpDateTimePlay() {
+    if (txtTimer) BoardLook::setText(*txtTimer, std::to_string(timeplay));
+    co_await engine::Wait::seconds(1.5f);
+    if (timeplay <= 0) {
+        isGameOver = true;
+        co_return;
+    }
+    newTime = engine().wallClock().now().second;
+    if (newTime != oldTime) {
+        timeplay = timeplay - 1;
+        oldTime = newTime;
+    }
+}

@@ -1,0 +1,89 @@
+// The board controller of a level: lays out the 9 x 7 board, turns taps into group
+// clears, refills the columns, rebuilds a board without a move and runs the level
+// clock. The level-start controller adds it when the countdown ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+class Text;
+}
+
+class GameControll : public engine::Component {
+public:
+    using Grid = std::vector<std::vector<engine::ObjectHandle>>;
+
+    // Board constants, set again by every new controller.
+    static inline int Row = 9;
+    static inline int Column = 7;
+    static inline float Spacing = 0.085f;
+    static inline int speedCandyFall = 9;
+    static inline float startPointX = -1.073f;
+    static inline float startPointY = -1.376f;
+
+    // Points of the last clears that have not reached the shown score yet.
+    static inline int Score = 0;
+    static inline bool isGameOver = false;
+    static inline bool isPause = false;
+
+    Grid Keos;
+    std::vector<engine::ObjectHandle> listKeos;
+    std::vector<engine::ObjectHandle> checkList;
+    engine::Text* txtTimer = nullptr;
+    engine::Text* txtScore = nullptr;
+    float time_Score_plus = 0.05f;
+    engine::SceneObject* Keo1 = nullptr;
+    engine::SceneObject* Keo2 = nullptr;
+    engine::SceneObject* Target = nullptr;
+    engine::SceneObject* PanelGameOver = nullptr;
+    engine::SceneObject* PanelPause = nullptr;
+    bool click = true;
+    float time_Eat_Keo = 0.15f;
+    int timeplay = 0;
+    int oldTime = 0;
+    int newTime = 0;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    // The window lost focus or the app went to the background: pause as the back key does.
+    void onFocus(bool focused) override;
+
+    // Lays the board out afresh (bound to a control; the game's code never calls it).
+    void restart();
+
+    // The points a cleared group of n pieces is worth.
+    static int groupPoints(int n, int baseScore);
+
+    // Taps a piece as the tap handling does after its point test (the autoplay bot and
+    // tests reach the board through the pointer; this is the step after the hit).
+    void tapPiece(engine::SceneObject& piece);
+
+    // --- the steps of the board, public for the tests and the bot
+    void checkKeo(engine::SceneObject* keo, int x, int y, const std::string& type);
+    void WhenCheckSuccess();
+    void UpDateCollection();
+    engine::SceneObject& newKeo(engine::SceneObject* keo, int row, int column);
+    void updateKeo_Column(Grid& keos, int x, int y);
+    void CheckAfterUpdateList();
+    void CheckNull(engine::SceneObject* keo, int x, int y, const std::string& type);
+    void removeCheckNull();
+
+    engine::Routine loadMission();
+    engine::Routine ReturnClick(float time);
+    engine::Routine UpdateKeo(float time);
+    engine::Routine resetList();
+    engine::Routine setOldTime();
+    engine::Routine UpDateTimePlay();
+
+private:
+    enum class Entry { LevelStart, Refill, Rebuild };
+    engine::SceneObject& createPiece(int r, int c, Entry entry);
+    void layout();
+    void handleTap();
+    Grid emptyGrid() const;
+};

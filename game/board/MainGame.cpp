@@ -1,0 +1,55 @@
+#include "game/board/MainGame.h"
+
+#include <string>
+
+#include "game/board/BoardLook.h"
+#include "game/board/GameControll.h"
+#include "game/levels/GameData.h"
+#include "game/ui/SoundController.h"
+#include "platform/core/Engine.h"
+
+void MainGame::awake() { GameData::prepareLevel(); }
+
+void MainGame::start() {
+    GameControll::isGameOver = false;
+    GameControll::isPause = false;
+    if (keo1) keo1->setActive(false);
+    if (keo2) keo2->setActive(false);
+    if (engine::SceneObject* label = engine().find("txtStart")) {
+        if (engine::Text* t = BoardLook::textOf(*label)) txtStart = t;
+    }
+    if (target) target->setActive(false);
+    if (txtStart) BoardLook::setText(*txtStart, "");
+    startRoutine(startLevel(isrestart ? 0.0f : kFirstStartWait));
+}
+
+engine::Routine MainGame::startLevel(float time) {
+    co_await engine::Wait::seconds(time);
+    if (panelGray) panelGray->setActive(false);
+    started = true;
+    int hour = engine().wallClock().now().hour;
+    SoundController::instance().Play(
+        SoundController::isNight(hour) ? SoundController::CLIP::BACKGROUND_NIGHT : SoundController::CLIP::BACKGROUND_MORNING,
+        true);
+}
+
+void MainGame::update() {
+    if (!started || !notAdd) return;
+    if (timer > 0.0f) {
+        timer -= engine().time().deltaTime();
+        if (txtStart) BoardLook::setText(*txtStart, std::to_string(static_cast<int>(timer)));
+    }
+    if (timer <= 1.0f && notAdd) {
+        auto& board = gameObject().addComponent<GameControll>();
+        board.Target = target;
+        board.Keo1 = keo1;
+        board.Keo2 = keo2;
+        board.txtTimer = Timer;
+        board.txtScore = txtScore;
+        board.PanelGameOver = panelGameOver;
+        board.PanelPause = panelPause;
+        if (txtStart) BoardLook::setText(*txtStart, "");
+        notAdd = false;
+        disableUpdate();
+    }
+}

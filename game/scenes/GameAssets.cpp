@@ -1,0 +1,50 @@
+#include "game/scenes/GameAssets.h"
+
+#include "game/scenes/Prefabs.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/render/ArtLibrary.h"
+#include "platform/render/Sprite.h"
+
+namespace GameAssets {
+
+namespace {
+// Marks that the art folder has been read into the resources.
+struct ArtLoaded {};
+// Marks a clip that could not be loaded, so it is not tried every scene.
+struct MissingClip {};
+}  // namespace
+
+void load(engine::Engine& e) {
+    auto& res = e.resources();
+    if (!res.get<ArtLoaded>("GameAssets/art")) {
+        engine::ArtLibrary::registerFolder(res, res.assetFolder() + "/art", "art", engine::ArtLibrary::defaultWorldWidth);
+        res.add("GameAssets/art", std::make_shared<ArtLoaded>());
+    }
+    Prefabs::registerBoard(e);
+}
+
+std::shared_ptr<engine::Sprite> sprite(engine::Engine& e, const std::string& path) {
+    auto s = e.resources().get<engine::Sprite>(path);
+    if (!s) throw engine::Error("no sprite at \"" + path + "\"");
+    return s;
+}
+
+std::shared_ptr<engine::AudioClip> clip(engine::Engine& e, const std::string& name) {
+    auto& res = e.resources();
+    std::string path = "Sound/" + name;
+    if (auto c = res.get<engine::AudioClip>(path)) return c;
+    if (res.get<MissingClip>(path)) return nullptr;
+    try {
+        auto c = engine::AudioClip::load(res.assetFolder() + "/sound/" + name + ".wav");
+        res.add(path, c);
+        return c;
+    } catch (const std::exception& ex) {
+        engine::Log::warning(std::string("no sound for ") + name + ": " + ex.what());
+        res.add(path, std::make_shared<MissingClip>());
+        return nullptr;
+    }
+}
+
+}  // namespace GameAssets

@@ -1,0 +1,64 @@
+#include "game/scenes/Prefabs.h"
+
+#include "platform/core/Error.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Collider2D.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+
+constexpr int kPieceOrder = 1;
+constexpr int kEffectOrder = 5;
+
+// Starts an effect's burst the moment it appears.
+class BurstOnStart : public engine::Component {
+public:
+    void start() override {
+        if (auto* a = gameObject().getComponent<engine::Animator>()) a->play("Burst");
+        disableUpdate();
+    }
+};
+
+std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path) {
+    auto s = e.resources().get<engine::Sprite>(path);
+    if (!s) throw engine::Error("no sprite at \"" + path + "\"");
+    return s;
+}
+
+}  // namespace
+
+namespace Prefabs {
+
+std::shared_ptr<engine::Sprite> candySprite(engine::Engine& e, const std::string& kind) {
+    return art(e, "art/candy/" + kind);
+}
+
+void registerBoard(engine::Engine& e) {
+    for (const char* kind : kCandyKinds) {
+        std::string path = std::string("Prefabs/KEO/") + kind;
+        if (e.resources().get<engine::ObjectTemplate>(path)) continue;
+        auto sprite = candySprite(e, kind);
+        e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
+            root.addComponent<engine::SpriteRenderer>(sprite, kPieceOrder);
+            root.addComponent<engine::BoxCollider2D>().setSize({1.0f, 1.0f});
+            root.addComponent<engine::Animator>().addState("Scale", engine::AnimationClip::pulse());
+        });
+    }
+    for (const char* colour : {"Red", "Green", "Pink", "Yellow"}) {
+        std::string name = std::string("explosion") + colour;
+        std::string path = "EF/" + name;
+        if (e.resources().get<engine::ObjectTemplate>(path)) continue;
+        auto sprite = art(e, "art/fx/" + name);
+        e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
+            root.addComponent<engine::SpriteRenderer>(sprite, kEffectOrder);
+            engine::AnimationClip burst;
+            burst.scale = {{0.0f, 0.5f}, {0.12f, 1.1f}, {0.3f, 1.35f}};
+            burst.alpha = {{0.0f, 1.0f}, {0.15f, 1.0f}, {0.3f, 0.0f}};
+            root.addComponent<engine::Animator>().addState("Burst", burst);
+            root.addComponent<BurstOnStart>();
+        });
+    }
+}
+
+}  // namespace Prefabs

@@ -1,0 +1,35 @@
+#include "game/scenes/SceneCommon.h"
+
+#include "game/scenes/GameAssets.h"
+#include "game/ui/SoundController.h"
+#include "platform/render/Camera.h"
+
+namespace SceneCommon {
+
+engine::SceneObject& boardCamera(engine::Engine& e) {
+    auto& o = e.createObject("Main Camera");
+    auto& camera = o.addComponent<engine::Camera>();
+    camera.setBackgroundColor(engine::Color::hex(0x4a2070));
+    engine::Camera::frameBoard(camera);
+    return o;
+}
+
+engine::SceneObject& soundPlayer(engine::Engine& e) {
+    auto& o = e.createObject("SoundController");
+    auto& s = o.addComponent<SoundController>();
+    if (SoundController::Intance) return o;  // this copy goes at once; no need to load clips for it
+    s.MainMenuMorning = GameAssets::clip(e, "MainMenuMorning");
+    s.MainMenuNight = GameAssets::clip(e, "MainMenuNight");
+    s.BackGroundMorning = GameAssets::clip(e, "BackGroundMorning");
+    s.BackGroundNight = GameAssets::clip(e, "BackGroundNight");
+    s.Click = GameAssets::clip(e, "Click");
+    s.Eat = GameAssets::clip(e, "Eat");
+    s.Combo = GameAssets::clip(e, "Combo");
+    s.Clear = GameAssets::clip(e, "Clear");
+    s.Seven = GameAssets::clip(e, "Seven");
+    s.Win = GameAssets::clip(e, "Win");
+    s.Fail = GameAssets::clip(e, "Fail");
+    return o;
+}
+
+}  // namespace SceneCommon

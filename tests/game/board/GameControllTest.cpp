@@ -1,0 +1,235 @@
+#include "game/board/GameControll.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BoardFixture.h"
+#include "game/board/AutoPlayer.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+
+using boardtest::BoardFixture;
+using boardtest::kFrame;
+
+namespace {
+
+// No two neighbours (diagonals included) share a kind: a board without a move, in
+// the four kinds Dau, Dua, Hanh and Ngo. Ot and Tao are left free for the shapes a
+// test draws on it.
+int noMoveKind(int r, int c) { return (r % 2) * 2 + (c % 2); }
+std::vector<int> noMoveKinds() {
+    std::vector<int> k;
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 7; ++c) k.push_back(noMoveKind(r, c));
+    }
+    return k;
+}
+void put(std::vector<int>& kinds, int r, int c, int kind) { kinds[static_cast<std::size_t>(r * 7 + c)] = kind; }
+
+}  // namespace
+
+class GameControllTest : public BoardFixture {};
+
+TEST_F(GameControllTest, GroupPointsWithCombosThatKeepGrowing) {
+    const int expected[] = {0, 0, 0, 30, 40, 50, 60, 90, 120, 150, 180, 210, 240, 270};
+    for (int n = 3; n <= 13; ++n) EXPECT_EQ(GameControll::groupPoints(n, 10), expected[n]) << n;
+    EXPECT_GT(GameControll::groupPoints(12, 10), GameControll::groupPoints(11, 10));
+    EXPECT_EQ(GameControll::groupPoints(7, 20), 180);  // the double-points booster doubles every value
+}
+
+TEST_F(GameControllTest, GroupSearchFollowsCornersAndTheNeighbourOrder) {
+    auto kinds = noMoveKinds();
+    // A diagonal chain of Tao from (0,0) to (2,2), and one more Tao at (1,3): corner contacts only.
+    for (auto [r, c] : {std::pair{0, 0}, {1, 1}, {2, 2}, {1, 3}}) put(kinds, r, c, boardtest::Tao);
+    nextKinds(kinds, 0);
+    auto& b = board();
+    settle();
+    b.tapPiece(*b.Keos[1][1].get());
+    // From (1,1) the lower-left neighbour comes before the upper-right one, and (2,2) reaches (1,3).
+    ASSERT_EQ(b.listKeos.size(), 4u);
+    std::vector<std::pair<int, int>> cells;
+    for (auto& h : b.listKeos) cells.emplace_back(h->getComponent<Keo>()->Row, h->getComponent<Keo>()->Column);
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}, {2, 2}, {1, 3}}));
+}
+
+TEST_F(GameControllTest, OneKindEverywhereIsOneGroupOfSixtyThreeFoundOnce) {
+    nextKinds({}, boardtest::Tao);
+    auto& b = board();
+    settle();
+    b.tapPiece(*b.Keos[4][3].get());
+    std::set<std::uint64_t> unique;
+    for (auto& h : b.listKeos) unique.insert(h.id());
+    EXPECT_EQ(b.listKeos.size(), 63u);
+    EXPECT_EQ(unique.size(), 63u);
+    EXPECT_EQ(GameControll::Score, GameControll::groupPoints(63, 10));
+    EXPECT_FLOAT_EQ(b.time_Eat_Keo, 0.3f);
+}
+
+TEST_F(GameControllTest, ATooSmallGroupOnlyPulsesAndDoesNotLock) {
+    nextKinds(noMoveKinds(), 0);
+    auto& b = board();
+    settle();
+    tapCell(b, 4, 3);
+    EXPECT_EQ(b.listKeos.size(), 1u);
+    EXPECT_TRUE(b.click);
+    EXPECT_EQ(GameControll::Score, 0);
+    EXPECT_FALSE(keo(b, 4, 3).addtoList);
+    EXPECT_FALSE(keo(b, 4, 3).scale);  // consumed by its next step, which plays "Scale"
+}
+
+TEST_F(GameControllTest, AVerticalLineOfThreeDropsItsColumnAndRefillsFromTheTop) {
+    auto kinds = noMoveKinds();
+    for (int r = 0; r < 3; ++r) put(kinds, r, 2, boardtest::Tao);  // a line in column 2
+    nextKinds(kinds, boardtest::Ngo);
+    auto& b = board();
+    settle();
+    std::vector<std::string> before;
+    for (int c = 0; c < 7; ++c) before.push_back(kindAt(b, 5, c));
+    std::vector<std::uint64_t> aboveIds;
+    for (int r = 3; r < 9; ++r) aboveIds.push_back(b.Keos[r][2].id());
+    tapCell(b, 0, 2);
+    EXPECT_FALSE(b.click);
+    EXPECT_FALSE(b.Keos[0][2]);  // emptied at once
+    wait(0.2f);                  // the clear lasts 0.15 s, then the refill runs
+    EXPECT_TRUE(b.click);
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(b.Keos[r][2].id(), aboveIds[static_cast<std::size_t>(r)]) << r;
+    for (int r = 6; r < 9; ++r) EXPECT_EQ(kindAt(b, r, 2), "Ngo") << r;
+    EXPECT_EQ(b.Keos[0][2]->name(), "dau0_2");
+    for (int c = 0; c < 7; ++c) {
+        if (c != 2) {
+            EXPECT_EQ(kindAt(b, 5, c), before[static_cast<std::size_t>(c)]);
+        }
+    }
+    settle();
+    for (int r = 0; r < 9; ++r) {
+        EXPECT_EQ(b.Keos[r][2]->transform().position(), keo(b, r, 2).homePosition()) << "row " << r << " landed";
+    }
+}
+
+TEST_F(GameControllTest, ARefillPieceStartsHighAboveItsHome) {
+    nextKinds({}, boardtest::Dau);
+    auto& b = board();
+    auto& top = b.newKeo(nullptr, 8, 4);
+    Keo* k = top.getComponent<Keo>();
+    engine::Vec3 d = top.transform().position() - k->homePosition();
+    EXPECT_NEAR(d.y, 4.76f, 1e-4);
+    EXPECT_NEAR(d.x, 0.0f, 1e-5);
+    auto& low = b.newKeo(nullptr, 1, 4);
+    engine::Vec3 off = low.transform().position() - low.getComponent<Keo>()->homePosition();
+    EXPECT_LT(off.sqrMagnitude(), 1e-10f);
+}
+
+TEST_F(GameControllTest, LevelStartPositionsComeFromAboveAndOddColumnsHigher) {
+    nextKinds({}, boardtest::Dau);
+    e().time().setTimeScale(0.0f);  // nothing moves in the frame of the layout
+    auto& b = board();
+    auto lift = [&](int r, int c) {
+        Keo& k = keo(b, r, c);
+        return k.gameObject().transform().position().y - k.homePosition().y;
+    };
+    float halfCell = keo(b, 0, 1).extents().y;
+    EXPECT_NEAR(lift(0, 0), 5.0f, 1e-4);
+    EXPECT_NEAR(lift(0, 1), 5.0f + halfCell, 1e-4);
+    e().time().setTimeScale(1.0f);
+    settle();
+    EXPECT_EQ(b.Keos[0][1]->transform().position(), keo(b, 0, 1).homePosition());
+}
+
+TEST_F(GameControllTest, PointsOfAClearJoinThoseStillOnTheirWay) {
+    auto kinds = noMoveKinds();
+    for (int c = 0; c < 3; ++c) put(kinds, 0, c, boardtest::Tao);
+    for (int c = 4; c < 7; ++c) put(kinds, 8, c, boardtest::Ot);
+    nextKinds(kinds, boardtest::Ngo);
+    auto& b = board();
+    settle();
+    tapCell(b, 0, 0);
+    wait(0.2f);
+    tapCell(b, 8, 5);
+    wait(3.0f);
+    EXPECT_EQ(GameData::Score, 60);  // 30 + 30, none lost
+}
+
+TEST_F(GameControllTest, CollectionCountsBothGoalsOfTheSameKindAndIgnoresOthers) {
+    using C = GameData::Collection;
+    using K = GameData::KEOCOLLECTION;
+    GameData::MissionType = GameData::MISSIONTYPE::COLLECTION;
+    GameData::KeoCollection = std::make_shared<std::vector<C>>(std::vector<C>{C(K::TAO, 10), C(K::TAO, 20)});
+    auto kinds = noMoveKinds();
+    for (int c = 0; c < 3; ++c) put(kinds, 0, c, boardtest::Tao);
+    for (int c = 4; c < 7; ++c) put(kinds, 0, c, boardtest::Ot);
+    nextKinds(kinds, boardtest::Hanh);
+    auto& b = board();
+    settle();
+    tapCell(b, 0, 5);  // Ot: no goal
+    wait(0.3f);
+    EXPECT_EQ(GameData::NumKeo1, 0);
+    EXPECT_EQ(GameData::NumKeo2, 0);
+    tapCell(b, 0, 1);
+    EXPECT_EQ(GameData::NumKeo1, 3);
+    EXPECT_EQ(GameData::NumKeo2, 3);
+}
+
+TEST_F(GameControllTest, NoMoveLeftRebuildsOnceWithTheClearSound) {
+    auto seq = noMoveKinds();
+    for (int c = 0; c < 3; ++c) put(seq, 0, c, boardtest::Tao);
+    // Clearing row 0 of columns 0..2 drops them by a row; the refills of (8,2), (8,1) and
+    // (8,0) continue that shifted pattern, so the board has no move left.
+    seq.insert(seq.end(), {noMoveKind(9, 2), noMoveKind(9, 1), noMoveKind(9, 0)});
+    auto rebuilt = noMoveKinds();
+    seq.insert(seq.end(), rebuilt.begin(), rebuilt.end());
+    nextKinds(seq, boardtest::Tao);
+    auto& b = board();
+    settle();
+    std::uint64_t oldCentre = b.Keos[4][4].id();
+    tapCell(b, 0, 0);
+    wait(0.2f);  // the refill and the move check have run
+    EXPECT_TRUE(keo(b, 4, 4).reset);
+    if (engine::AudioDevice::isOpen()) {
+        EXPECT_TRUE(SoundController::Intance->AudioSrClear->isPlaying());
+    }
+    wait(0.4f);
+    EXPECT_NE(b.Keos[4][4].id(), oldCentre);
+    EXPECT_EQ(e().findAllWithTag("keo").size(), 63u);
+    EXPECT_FALSE(AutoPlayer::bestGroup(b).has_value());
+    std::uint64_t rebuiltCentre = b.Keos[4][4].id();
+    wait(1.0f);  // a rebuilt board without a move stays
+    EXPECT_EQ(b.Keos[4][4].id(), rebuiltCentre);
+    EXPECT_EQ(e().findAllWithTag("keo").size(), 63u);
+}
+
+TEST_F(GameControllTest, ATapDuringTheClickLockIsDropped) {
+    auto kinds = noMoveKinds();
+    for (int c = 0; c < 3; ++c) put(kinds, 0, c, boardtest::Tao);
+    for (int c = 4; c < 7; ++c) put(kinds, 8, c, boardtest::Ot);
+    nextKinds(kinds, boardtest::Ngo);
+    auto& b = board();
+    settle();
+    tapCell(b, 0, 0);
+    tapCell(b, 8, 5);  // locked: dropped, not queued
+    wait(1.0f);
+    EXPECT_EQ(keo(b, 8, 5).type, "Ot");
+    EXPECT_EQ(GameData::Score, 30);
+}
+
+TEST_F(GameControllTest, BackKeyAndATapInOneFrameBothCount) {
+    auto kinds = noMoveKinds();
+    for (int c = 0; c < 3; ++c) put(kinds, 0, c, boardtest::Tao);
+    nextKinds(kinds, boardtest::Ngo);
+    auto& b = board();
+    settle();
+    engine::SceneObject* o = b.Keos[0][1].get();
+    e().input().queueBack();
+    e().input().queueTap(BoardLook::worldToScreen(e(), o->transform().position()));
+    step();
+    EXPECT_TRUE(GameControll::isPause);
+    EXPECT_FALSE(b.click);  // the tap was handled in that frame
+}
+
+TEST_F(GameControllTest, FocusLossPausesAPlayingLevel) {
+    nextKinds(noMoveKinds(), 0);
+    board();
+    e().queueFocus(false);
+    step();
+    EXPECT_TRUE(GameControll::isPause);
+}

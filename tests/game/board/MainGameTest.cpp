@@ -1,0 +1,149 @@
+#include "game/board/MainGame.h"
+
+#include <gtest/gtest.h>
+
+#include "BoardFixture.h"
+#include "game/board/Pause.h"
+#include "game/levels/LevelTable.h"
+#include "game/scenes/MainGameScene.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Text.h"
+
+using boardtest::BoardFixture;
+using boardtest::kFrame;
+
+namespace {
+
+class MainGameTest : public BoardFixture {
+protected:
+    void SetUp() override {
+        BoardFixture::SetUp();
+        MainGame::isrestart = false;
+        // The wall clock runs with the game clock, from 12:00:00 (or the hour a test sets).
+        e().wallClock().setSource([this] {
+            auto t = static_cast<std::int64_t>(e().time().unscaledTime());
+            engine::LocalDateTime d;
+            d.hour = (hour_ + static_cast<int>(t / 3600)) % 24;
+            d.minute = static_cast<int>(t / 60 % 60);
+            d.second = static_cast<int>(t % 60);
+            return d;
+        });
+        e().scenes().add(MainGameScene::kIndex, MainGameScene::kName, MainGameScene::build);
+        e().scenes().add(1, "Map", [](engine::Engine& en) { en.createObject("map"); });
+    }
+    void TearDown() override {
+        MainGame::isrestart = false;
+        BoardFixture::TearDown();
+    }
+
+    void openLevel(int seconds) {
+        GameData::TimePlay = seconds;
+        GameData::MissionType = GameData::MISSIONTYPE::SCORE;
+        GameData::TargetScore = 100;
+        e().loadSceneNow(MainGameScene::kName);
+    }
+    GameControll* board() { return e().findObjectOfType<GameControll>(); }
+    // Steps until the board controller appears; the seconds it took.
+    double secondsUntilBoard(double limit = 10) {
+        double start = e().time().time();
+        while (!board() && e().time().time() - start < limit) step();
+        return e().time().time() - start;
+    }
+    std::string countdown() {
+        engine::SceneObject* o = e().find("txtStart");
+        return o ? o->getComponent<engine::Text>()->text() : "?";
+    }
+
+    int hour_ = 12;
+};
+
+}  // namespace
+
+TEST_F(MainGameTest, FirstStartWaitsThenCountsDownThreeTwoOne) {
+    openLevel(60);
+    std::vector<std::string> shown;
+    double start = e().time().time();
+    while (!board() && e().time().time() - start < 10) {
+        step();
+        std::string t = countdown();
+        if (!t.empty() && (shown.empty() || shown.back() != t)) shown.push_back(t);
+    }
+    double took = e().time().time() - start;
+    EXPECT_NEAR(took, 1.45 + 3.0, 0.05);
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(countdown(), "");
+    EXPECT_FALSE(e().find("PanelGray"));
+}
+
+TEST_F(MainGameTest, AfterAReplayTheCountdownStartsAtOnce) {
+    MainGame::isrestart = true;
+    openLevel(60);
+    EXPECT_NEAR(secondsUntilBoard(), 3.0, 0.1);
+}
+
+TEST_F(MainGameTest, BoardMusicFollowsTheHour) {
+    if (!engine::AudioDevice::open()) GTEST_SKIP() << "no sound output";
+    struct Case {
+        int hour;
+        bool night;
+    };
+    for (Case c : {Case{5, true}, Case{6, false}, Case{18, false}, Case{19, true}}) {
+        EXPECT_EQ(SoundController::isNight(c.hour), c.night) << c.hour;
+    }
+    hour_ = 19;
+    MainGame::isrestart = true;
+    openLevel(60);
+    step(5);
+    EXPECT_TRUE(SoundController::Intance->AudioSrBGNight->isPlaying());
+    EXPECT_FALSE(SoundController::Intance->AudioSrBGMoning->isPlaying());
+    EXPECT_TRUE(SoundController::Intance->AudioSrBGNight->loop());
+}
+
+TEST_F(MainGameTest, ASixtySecondLevelEndsSixtyToSixtyTwoSecondsAfterTheBoardAppears) {
+    MainGame::isrestart = true;
+    openLevel(60);
+    secondsUntilBoard();
+    double appeared = e().time().time();
+    while (!GameControll::isGameOver && e().time().time() - appeared < 70) step();
+    double length = e().time().time() - appeared;
+    EXPECT_GE(length, 60.0);
+    EXPECT_LE(length, 62.5);
+    step(2);
+    EXPECT_TRUE(e().find("PanelGameOver"));
+}
+
+TEST_F(MainGameTest, ALongPauseCostsAtMostTwoSecondsPlusOne) {
+    MainGame::isrestart = true;
+    openLevel(60);
+    secondsUntilBoard();
+    wait(10.0f);
+    int before = board()->timeplay;
+    e().input().queueBack();
+    step();
+    ASSERT_TRUE(GameControll::isPause);
+    // Not a whole minute: the clock compares the seconds field only, so a pause of
+    // exactly 60 s would come back to the same second.
+    wait(50.0f);
+    EXPECT_TRUE(e().find("PanelPause"));
+    int duringPause = board()->timeplay;
+    EXPECT_GE(duringPause, before - 2);
+    e().input().queueBack();  // the back key while paused resumes
+    step();
+    EXPECT_FALSE(GameControll::isPause);
+    EXPECT_FALSE(e().find("PanelPause"));
+    wait(1.6f);
+    EXPECT_GE(board()->timeplay, duringPause - 2);
+    EXPECT_LE(board()->timeplay, duringPause - 1);
+}
+
+TEST_F(MainGameTest, TheBackKeyAfterTheEndDoesNothing) {
+    MainGame::isrestart = true;
+    openLevel(1);
+    secondsUntilBoard();
+    wait(4.0f);
+    ASSERT_TRUE(GameControll::isGameOver);
+    e().input().queueBack();
+    step();
+    EXPECT_FALSE(GameControll::isPause);
+}
