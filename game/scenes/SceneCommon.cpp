@@ -16,8 +16,9 @@ engine::SceneObject& boardCamera(engine::Engine& e) {
 
 engine::SceneObject& soundPlayer(engine::Engine& e) {
     auto& o = e.createObject("SoundController");
+    const bool another = SoundController::Intance != nullptr;
     auto& s = o.addComponent<SoundController>();
-    if (SoundController::Intance) return o;  // this copy goes at once; no need to load clips for it
+    if (another) return o;  // this copy goes at once; no need to load clips for it
     s.MainMenuMorning = GameAssets::clip(e, "MainMenuMorning");
     s.MainMenuNight = GameAssets::clip(e, "MainMenuNight");
     s.BackGroundMorning = GameAssets::clip(e, "BackGroundMorning");
