@@ -6,10 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/backend/DetectorConexion.h"
+#include "game/backend/StatsLoader.h"
+#include "game/records/Coordinator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/SdlHost.h"
+#include "platform/services/ReachabilityChecker.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 
@@ -53,21 +58,22 @@ bool parse(int argc, char** argv, Options& o) {
 
 // Until the drawing layer lands: a window that shows the game's colour.
 class PlaceholderDraw : public engine::EngineSystem {
-public:
+  public:
     explicit PlaceholderDraw(SDL_Renderer* r) : renderer_(r) {}
     void render(engine::Engine&) override {
         SDL_SetRenderDrawColor(renderer_, 0x6a, 0x2c, 0x91, 0xff);
         SDL_RenderClear(renderer_);
     }
 
-private:
+  private:
     SDL_Renderer* renderer_;
 };
 
 // Stops a scripted run after a number of frames or seconds.
 class StopAfter : public engine::FrameHost {
-public:
-    StopAfter(engine::FrameHost& inner, long frames, double seconds) : inner_(inner), frames_(frames), seconds_(seconds) {}
+  public:
+    StopAfter(engine::FrameHost& inner, long frames, double seconds)
+        : inner_(inner), frames_(frames), seconds_(seconds) {}
     void pollEvents(engine::Engine& e) override {
         inner_.pollEvents(e);
         if ((frames_ >= 0 && e.time().frameCount() >= frames_) ||
@@ -77,7 +83,7 @@ public:
     }
     void present(engine::Engine& e) override { inner_.present(e); }
 
-private:
+  private:
     engine::FrameHost& inner_;
     long frames_;
     double seconds_;
@@ -91,9 +97,13 @@ int main(int argc, char** argv) {
     engine::Settings::global() = engine::Settings::load("");
     engine::Engine engine;
     engine::Log::setFile(engine.application().persistentDataPath() + "/fizzmarrow.log");
-    engine::Settings::global() =
-        engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
+    engine::Settings::global() = engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
+    Coordinator::loadSettings();
+    engine.resources().setAssetFolder(opt.assets.empty() ? FZ_ASSET_DIR : opt.assets);
+    // Polled every frame by the engine; the connectivity watch starts the checker.
+    engine::HttpClient http(&engine);
+    engine::ReachabilityChecker reachability(engine, http);
     engine::MemoryPreferenceStore store;
     engine::Prefs::bind(&store);
 
@@ -105,7 +115,12 @@ int main(int argc, char** argv) {
         engine::SdlHost host(engine.application().productName(), 450, 800, opt.headless);
         PlaceholderDraw draw(host.renderer());
         engine.addSystem(&draw);
-        engine.scenes().add(0, "Splash", [](engine::Engine& e) { e.createObject("Placeholder"); });
+        engine.scenes().add(0, "Splash", [](engine::Engine& e) {
+            e.createObject("Placeholder");
+            // The first scene carries the singletons that everything later asks for.
+            e.createObject("StatsLoader").addComponent<StatsLoader>();
+            e.createObject("DetectorConexion").addComponent<DetectorConexion>();
+        });
         engine.loadSceneNow(0);
         if (opt.headless && opt.frames < 0 && opt.seconds < 0) opt.seconds = 5;
         StopAfter stopper(host, opt.frames, opt.seconds);

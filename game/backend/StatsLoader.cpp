@@ -1,0 +1,227 @@
+#include "game/backend/StatsLoader.h"
+
+#include <cstdio>
+
+#include "game/backend/BackendAddress.h"
+#include "game/backend/Stats.h"
+#include "game/records/CipherKey.h"
+#include "game/records/Coordinator.h"
+#include "game/records/Crypto.h"
+#include "game/records/EncryptedPrefs.h"
+#include "game/records/PlayerPrefsControll.h"
+#include "game/records/PrefKeys.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Singleton.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/JsonRecord.h"
+#include "platform/store/Prefs.h"
+#include "platform/text/Culture.h"
+
+using engine::Prefs;
+
+namespace {
+
+std::string productName() { return engine::Settings::global().get(engine::setting::kProductName); }
+
+// "yyyy-MM-dd hh:mm:ss" with the hour on the 12-hour clock (01..12), no AM/PM mark.
+std::string firstTimeText(const engine::LocalDateTime& t) {
+    int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, hour12, t.minute,
+                  t.second);
+    return buffer;
+}
+
+}  // namespace
+
+StatsLoader::StatsLoader() : dynamic_key(CipherKey::fallback()) {}
+
+void StatsLoader::awake() {
+    if (!engine::claimSingleton(instance, *this)) return;
+    if (Coordinator::HOST.empty()) Coordinator::loadSettings();
+    CipherKey::bind(&dynamic_key);
+    ChainDirectory::bind(this);
+}
+
+void StatsLoader::start() {
+    if (instance != this) return;
+    externalSet();
+}
+
+void StatsLoader::externalSet() {
+    startRoutine(obtainStats());
+    startRoutine(obtainChains());
+}
+
+void StatsLoader::update() {
+    if (instance != this) return;
+    if (!Prefs::hasKey(PrefKeys::kTimestampId)) {
+        Prefs::setString(PrefKeys::kTimestampId, std::to_string(engine().wallClock().now().unixSeconds));
+    }
+}
+
+void StatsLoader::onDestroy() {
+    if (instance != this) return;
+    if (ChainDirectory::bound() == this) ChainDirectory::bind(nullptr);
+    CipherKey::bind(nullptr);
+    engine::releaseSingleton(instance, *this);
+}
+
+engine::Routine StatsLoader::obtainStats() {
+    engine::HttpResult r = co_await engine::HttpClient::current().get(BackendAddress::stats());
+    if (r.transportFailed()) {
+        engine::Log::warning("The stats could not be loaded: " + r.error);
+        co_return;
+    }
+    // A body of another shape (an HTML error page, a fraction in an integer member)
+    // ends the routine here with an error, and nothing changes. The body is never
+    // logged: it holds the key.
+    std::optional<Stats> reply = engine::readJsonOrNull<Stats>(r.body);
+    applyStats(reply);
+}
+
+void StatsLoader::applyStats(const std::optional<Stats>& reply) {
+    try {
+        if (!reply) throw engine::Error("the stats reply is null");
+        base_reward = reply->base_reward;
+        minimum_gwei = reply->minimum_gwei;
+        // A reply without a key keeps the key in force: taking an absent key would
+        // make every stored value unreadable.
+        if (!reply->dynamic_key.empty()) dynamic_key = reply->dynamic_key;
+        if (!Prefs::hasKey(PrefKeys::kFirstTime)) {
+            Prefs::setString(PrefKeys::kFirstTime,
+                             Crypto::encryptData(firstTimeText(engine().wallClock().now()), dynamic_key));
+        }
+        if (Prefs::hasKey(PrefKeys::kLegacyGweiAmount)) {
+            std::string old = Prefs::getString(PrefKeys::kLegacyGweiAmount);
+            Prefs::setString(PrefKeys::amount("ETH"), Crypto::encryptData(old, dynamic_key));
+            Prefs::deleteKey(PrefKeys::kLegacyGweiAmount);
+        }
+        if (!Prefs::hasKey(PrefKeys::kGold)) PlayerPrefsControll::SaveGold(5);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("The stats reply could not be applied: ") + e.what());
+        base_reward = 100;
+        minimum_gwei = 1000;
+        dynamic_key = CipherKey::fallback();
+    }
+}
+
+engine::Routine StatsLoader::obtainChains() {
+    engine::HttpResult r = co_await engine::HttpClient::current().get(BackendAddress::chainsAvalaible());
+    if (r.transportFailed()) {
+        engine::Log::warning("The network list could not be loaded: " + r.error);
+        co_return;
+    }
+    // Read completely before anything is replaced: an unreadable reply leaves the
+    // list as it was.
+    avaibleChains = engine::readJsonOrNull<std::vector<ChainAvalaible>>(r.body);
+}
+
+const ChainAvalaible* StatsLoader::findBySymbolActiveChain(const std::string& symbol) {
+    if (!avaibleChains) return nullptr;
+    if (!Prefs::hasKey(PrefKeys::kSelectedChain)) {
+        for (const ChainAvalaible& c : *avaibleChains) {
+            if (c.symbol == "LTC") {
+                Prefs::setString(PrefKeys::kSelectedChain, "LTC");
+                return &c;
+            }
+        }
+    }
+    for (const ChainAvalaible& c : *avaibleChains) {
+        if (c.symbol == symbol) return &c;
+    }
+    return nullptr;
+}
+
+engine::text::Decimal StatsLoader::obtainAmountOfCryptoByItsSymbol(const std::string& symbol) {
+    std::string key = PrefKeys::amount(symbol);
+    if (!Prefs::hasKey(key)) return engine::text::Decimal();
+    engine::text::Decimal amount;
+    EncryptedPrefs::read(
+        key, [&](const std::string& plain) { amount = engine::text::Culture::current().parseDecimal(plain); });
+    return amount;
+}
+
+engine::Task<std::optional<std::string>> StatsLoader::getSubstractableWithdraws() {
+    engine::HttpResult r = co_await engine::HttpClient::current().get(
+        BackendAddress::substractableWithdraws(installationId(), productName()));
+    if (r.transportFailed()) {
+        engine::Log::error(r.error);
+        co_return std::nullopt;
+    }
+    co_return std::move(r.body);
+}
+
+engine::Task<std::optional<std::string>> StatsLoader::createWithdrawFramework() {
+    std::optional<engine::HttpForm> form = getFormMetadata("NON_LOGGED");
+    if (!form) co_return std::nullopt;
+    engine::HttpResult r = co_await engine::HttpClient::current().postForm(
+        BackendAddress::createWithdrawFramework(installationId()), *form);
+    if (r.transportFailed()) {
+        engine::Log::error(r.error);
+        co_return std::nullopt;
+    }
+    co_return std::move(r.body);
+}
+
+StatsLoader::PlayerPrefsData StatsLoader::playerPrefsSnapshot() {
+    PlayerPrefsData d;
+    d.UnityGraphicsQuality = Prefs::getInt(PrefKeys::kEngineGraphicsQuality);
+    d.unity_player_session_count = Prefs::getString(PrefKeys::kEngineSessionCount);
+    d.unity_player_sessionid = Prefs::getString(PrefKeys::kEngineSessionId);
+    d.unity_cloud_userid = Prefs::getString(PrefKeys::kEngineCloudUserId);
+    d.NrOfSessions = Prefs::getInt(PrefKeys::kNrOfSessions);
+    d.TimeSinceOpen = Prefs::getInt(PrefKeys::kTimeSinceOpen);
+    d.TimeSinceStart = Prefs::getInt(PrefKeys::kTimeSinceStart);
+    d.FirstShow = Prefs::getInt(PrefKeys::kFirstShow);
+    d.NrOfEvents = Prefs::getInt(PrefKeys::kNrOfEvents);
+    d.DIFFICULTY = Prefs::getString(PrefKeys::kDifficulty);
+    d.SHOWN_INTERSTITIAL = Prefs::getString(PrefKeys::kShownInterstitial);
+    d.SHOWN_REWARDED = Prefs::getString(PrefKeys::kShownRewarded);
+    d.VERSION = engine::Settings::global().get(engine::setting::kVersion);
+    d.UNITY_VERSION = engine::Application::engineVersion();
+    d.TIME_DISABLED = Prefs::getInt(PrefKeys::kTimeDisabled);
+    auto present = [](const char* key) { return Prefs::hasKey(key) && !Prefs::getString(key).empty(); };
+    d.boost10 = present(PrefKeys::kBoost10);
+    d.boost20 = present(PrefKeys::kBoost20);
+    d.boost50 = present(PrefKeys::kBoost50);
+    auto copy = [&](const std::string& key) {
+        if (!Prefs::hasKey(key)) return false;
+        d.DynamicProperties[key] = Prefs::getString(key);
+        return true;
+    };
+    for (int n = 1; n <= 100; ++n) {
+        if (!copy(PrefKeys::levelDone(n))) continue;
+        for (const char* suffix : {PrefKeys::kEasySuffix, PrefKeys::kMediumSuffix, PrefKeys::kHardSuffix}) {
+            copy(PrefKeys::levelDoneOn(n, suffix));
+        }
+    }
+    if (avaibleChains) {
+        for (const ChainAvalaible& c : *avaibleChains) copy(PrefKeys::amount(c.symbol));
+    }
+    return d;
+}
+
+std::optional<engine::HttpForm> StatsLoader::getFormMetadata(const std::string& subUser) {
+    const ChainAvalaible* chain = findBySymbolActiveChain(Prefs::getString(PrefKeys::kSelectedChain));
+    if (!chain) return std::nullopt;
+    engine::HttpForm form{{"sub", subUser},
+                          {"game", productName()},
+                          {"transactionHash", ""},
+                          {"network", chain->symbol},
+                          {"unityId", installationId()}};
+    std::string snapshot = engine::writeJson(playerPrefsSnapshot());
+    engine::Log::info(snapshot);
+    form.emplace_back("playerPrefsOnRequest", std::move(snapshot));
+    return form;
+}
+
+std::string StatsLoader::installationId() { return Prefs::getString(PrefKeys::kTimestampId); }
+
+std::string StatsLoader::webWithdrawalPage(const std::string& frameworkId) {
+    return BackendAddress::webWithdrawalPage(frameworkId, productName(), installationId());
+}

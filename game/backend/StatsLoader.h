@@ -1,0 +1,115 @@
+// The game's side of the backend's global data: a singleton that survives scene
+// changes, loads the stats (the cipher key in force among them) and the network list
+// when it starts, tells which network is active, reads stored balances and runs the
+// two requests of the web-withdrawal flow for the crypto menu panel.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainDirectory.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/net/Uri.h"
+#include "platform/text/Decimal.h"
+
+class StatsLoader : public engine::Component, public ChainDirectory {
+  public:
+    static inline StatsLoader* instance = nullptr;
+
+    std::int32_t base_reward = 100;
+    std::int32_t minimum_gwei = 0;
+    // The key in force for every encrypted preference value. A secret: never logged.
+    std::string dynamic_key;
+    // The network list in the order of the backend's reply; absent until one arrives.
+    std::optional<std::vector<ChainAvalaible>> avaibleChains;
+
+    // The form snapshot sent with a withdraw framework: preference values, the
+    // encrypted ones as stored (cipher text).
+    struct PlayerPrefsData {
+        std::int32_t UnityGraphicsQuality = 0;
+        std::string unity_player_session_count;
+        std::string unity_player_sessionid;
+        std::string unity_cloud_userid;
+        std::int32_t NrOfSessions = 0;
+        std::int32_t TimeSinceOpen = 0;
+        std::int32_t TimeSinceStart = 0;
+        std::int32_t FirstShow = 0;
+        std::int32_t NrOfEvents = 0;
+        std::string DIFFICULTY;
+        std::string SHOWN_INTERSTITIAL;
+        std::string SHOWN_REWARDED;
+        std::string VERSION;
+        std::string UNITY_VERSION;
+        std::int32_t TIME_DISABLED = 0;
+        bool boost10 = false;
+        bool boost20 = false;
+        bool boost50 = false;
+        nlohmann::ordered_json DynamicProperties = nlohmann::ordered_json::object();
+
+        template <typename F>
+        void jsonFields(F&& field) {
+            field("UnityGraphicsQuality", UnityGraphicsQuality);
+            field("unity_player_session_count", unity_player_session_count);
+            field("unity_player_sessionid", unity_player_sessionid);
+            field("unity_cloud_userid", unity_cloud_userid);
+            field("NrOfSessions", NrOfSessions);
+            field("TimeSinceOpen", TimeSinceOpen);
+            field("TimeSinceStart", TimeSinceStart);
+            field("FirstShow", FirstShow);
+            field("NrOfEvents", NrOfEvents);
+            field("DIFFICULTY", DIFFICULTY);
+            field("SHOWN_INTERSTITIAL", SHOWN_INTERSTITIAL);
+            field("SHOWN_REWARDED", SHOWN_REWARDED);
+            field("VERSION", VERSION);
+            field("UNITY_VERSION", UNITY_VERSION);
+            field("TIME_DISABLED", TIME_DISABLED);
+            field("boost10", boost10);
+            field("boost20", boost20);
+            field("boost50", boost50);
+            field("DynamicProperties", DynamicProperties);
+        }
+    };
+
+    StatsLoader();
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    // Loads the stats and the network list again, side by side.
+    void externalSet();
+    engine::Routine obtainStats();
+    engine::Routine obtainChains();
+
+    // The record of symbol; on the first lookup without "SELECTED_CHAIN" the "LTC"
+    // record, which it then selects. nullptr while there is no list or no such record.
+    const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override;
+    bool hasChains() const override { return avaibleChains && !avaibleChains->empty(); }
+
+    // The stored balance of the network; 0 when none is stored. Throws engine::Error
+    // when it cannot be decrypted or parsed.
+    engine::text::Decimal obtainAmountOfCryptoByItsSymbol(const std::string& symbol);
+
+    // The reply text, or nothing after a transport failure (logged as "ERROR ...").
+    engine::Task<std::optional<std::string>> getSubstractableWithdraws();
+    // Nothing, too, when there is no active network (then nothing is sent).
+    engine::Task<std::optional<std::string>> createWithdrawFramework();
+
+    // The framework form; nothing without an active network.
+    std::optional<engine::HttpForm> getFormMetadata(const std::string& subUser);
+    PlayerPrefsData playerPrefsSnapshot();
+
+    // The installation identifier under "TIMESTAMP_ID" ("" before it is created).
+    static std::string installationId();
+    // The web withdrawal page of a framework, its _id escaped.
+    static std::string webWithdrawalPage(const std::string& frameworkId);
+
+  private:
+    void applyStats(const std::optional<struct Stats>& reply);
+};

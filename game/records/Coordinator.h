@@ -1,0 +1,46 @@
+// Crypto rewards and balances. A balance is stored per network symbol, encrypted, as
+// a decimal text with the coin's number of decimals in the current culture.
+//
+// Balances are added and reduced as exact decimals: a float keeps only about seven
+// digits, and a balance passed through one on every credit would lose the rest. The
+// reward itself is still computed in single precision, and what is credited is the
+// reward exactly as shown (its parseBasedOnDecimals text).
+#pragma once
+
+#include <string>
+
+#include "game/backend/ChainAvalaible.h"
+#include "platform/core/Component.h"
+#include "platform/text/Decimal.h"
+
+class Coordinator : public engine::Component {
+  public:
+    // Backend and web front-end base addresses, taken from the settings at start.
+    static inline std::string HOST;
+    static inline std::string FRONTEND_WEB;
+    static void loadSettings();
+
+    // True only while the reachability checker reports a connection.
+    bool hasConnection() const;
+    // baseReward / 10^decimals x level of the selected network, in single precision;
+    // 0 without a connection. Throws engine::Error naming the symbol when the
+    // selected network has no record.
+    float getReward(int level) const;
+    // Fixed-point text with `decimals` places (6 when decimals <= 0), current culture.
+    static std::string parseBasedOnDecimals(float amount, int decimals);
+    // 0 when nothing is stored; throws engine::Error when the stored text neither
+    // decrypts and parses under the key in force nor under the fallback key.
+    static engine::text::Decimal getCryptoAmount(const std::string& symbol);
+    // Stores amount with the record's decimals places, encrypted (no flush). Throws
+    // engine::Error naming the symbol when there is no record for it.
+    static void setCryptoAmount(const std::string& symbol, const engine::text::Decimal& amount);
+    // Balance minus amount, never below 0.
+    static void reduceAmount(const std::string& symbol, const engine::text::Decimal& amount);
+    // Adds a level's reward (after the difficulty factor) to the balance: exactly the
+    // reward's parseBasedOnDecimals text, read back as a decimal.
+    static void creditReward(const std::string& symbol, float reward);
+    void updateLevelCompletedPlayerPrefs(int level);
+
+  private:
+    static const ChainAvalaible& requireChain(const std::string& symbol, const char* who);
+};

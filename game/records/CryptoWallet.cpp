@@ -1,0 +1,47 @@
+#include "game/records/CryptoWallet.h"
+
+#include "game/records/ChainDirectory.h"
+#include "game/records/Coordinator.h"
+#include "game/records/PrefKeys.h"
+#include "game/records/WalletUi.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Error.h"
+#include "platform/store/Prefs.h"
+#include "platform/text/Culture.h"
+
+namespace {
+
+engine::SceneObject& required(engine::Engine& e, const char* name) {
+    engine::SceneObject* o = e.find(name);
+    if (o == nullptr) throw engine::Error(std::string("CryptoWallet: no active scene object \"") + name + "\"");
+    return *o;
+}
+
+std::string asciiLower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+}  // namespace
+
+void CryptoWallet::update() {
+    const ChainAvalaible* chain = ChainDirectory::find(engine::Prefs::getString(PrefKeys::kSelectedChain));
+    if (chain == nullptr) return;
+    const std::string symbol = chain->symbol;  // the record may go when the list is replaced
+    engine::SceneObject& icon = required(engine(), "Icon_Amount");
+    engine::SceneObject& label = required(engine(), "Text_Value_Amount");
+
+    const std::string sprite = "QuelloryResources/" + asciiLower(symbol);
+    if (WalletUi::setSprite) WalletUi::setSprite(icon, sprite);
+    shownSprite_ = sprite;
+
+    // Every digit of the stored text, trailing zeros included.
+    const std::string text =
+        engine::text::Culture::current().formatDecimal(Coordinator::getCryptoAmount(symbol)) + " " + symbol;
+    if (WalletUi::setText) WalletUi::setText(label, text);
+    shownText_ = text;
+}
+
+void CryptoWallet::loadLevel(int number) { engine().loadScene(number); }

@@ -1,0 +1,142 @@
+#include "game/ui/I18n.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "game/ui/I18nParser.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Error.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+std::unique_ptr<I18n::Table>& table() {
+    static std::unique_ptr<I18n::Table> t;
+    return t;
+}
+
+// The text resource at path: registered with the engine's resources, or else the
+// file of that name in the asset folder.
+std::optional<std::string> loadText(const std::string& path) {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!e) return std::nullopt;
+    if (auto text = e->resources().text(path)) return text;
+    const std::string& folder = e->resources().assetFolder();
+    if (folder.empty()) return std::nullopt;
+    std::ifstream in(folder + "/" + path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+const std::string& I18n::Table::operator[](const std::string& key) const {
+    auto it = texts_.find(key);
+    if (it == texts_.end()) throw engine::Error("translation key not found: " + key);
+    return it->second;
+}
+
+I18n::Table& I18n::Fields() {
+    if (!table()) LoadLanguage();
+    return *table();
+}
+
+void I18n::setFields(Table t) { table() = std::make_unique<Table>(std::move(t)); }
+
+void I18n::reset() { table().reset(); }
+
+void I18n::LoadLanguage() {
+    if (!table()) table() = std::make_unique<Table>();
+    Table& fields = *table();
+    fields.clear();
+    auto text = loadText("I18n/EN");
+    if (!text) text = loadText("I18n/en");
+    if (!text) {
+        engine::Log::error("The English translation file I18n/EN is missing: no texts can be shown");
+        return;
+    }
+    for (auto& [key, value] : I18nParser::parse(*text)) {
+        if (fields.contains(key))
+            engine::Log::warning("I18n/EN: the key \"" + key + "\" occurs again; the later text wins");
+        fields.set(std::move(key), std::move(value));
+    }
+}
+
+std::string I18n::GetLanguage() {
+    if (!table()) LoadLanguage();
+    std::string code = Get2LetterISOCodeFromSystemLanguage();
+    for (char& c : code) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return code;
+}
+
+std::string I18n::Get2LetterISOCodeFromSystemLanguage() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    std::string language = e ? e->application().systemLanguage() : engine::Application().systemLanguage();
+    return codeForLanguage(language);
+}
+
+std::string I18n::codeForLanguage(std::string_view language) {
+    struct Entry {
+        std::string_view name;
+        std::string_view code;
+    };
+    // The codes the game has always used; not all are ISO 639-1 (Hebrew "IW",
+    // Indonesian "IN", Belarusian "BY", Serbo-Croatian "SH").
+    static constexpr Entry kTable[] = {
+        {"Afrikaans", "AF"},
+        {"Arabic", "AR"},
+        {"Basque", "EU"},
+        {"Belarusian", "BY"},
+        {"Bulgarian", "BG"},
+        {"Catalan", "CA"},
+        {"Chinese", "ZH"},
+        {"Czech", "CS"},
+        {"Danish", "DA"},
+        {"Dutch", "NL"},
+        {"English", "EN"},
+        {"Estonian", "ET"},
+        {"Faroese", "FO"},
+        {"Finnish", "FI"},
+        {"French", "FR"},
+        {"German", "DE"},
+        {"Greek", "EL"},
+        {"Hebrew", "IW"},
+        {"Hungarian", "HU"},
+        {"Icelandic", "IS"},
+        {"Indonesian", "IN"},
+        {"Italian", "IT"},
+        {"Japanese", "JA"},
+        {"Korean", "KO"},
+        {"Latvian", "LV"},
+        {"Lithuanian", "LT"},
+        {"Norwegian", "NO"},
+        {"Polish", "PL"},
+        {"Portuguese", "PT"},
+        {"Romanian", "RO"},
+        {"Russian", "RU"},
+        {"Serbo-Croatian", "SH"},
+        {"Slovak", "SK"},
+        {"Slovenian", "SL"},
+        {"Spanish", "ES"},
+        {"Swedish", "SV"},
+        {"Thai", "TH"},
+        {"Turkish", "TR"},
+        {"Ukrainian", "UK"},
+        {"Vietnamese", "VI"},
+        {"Chinese (simplified)", "ZH"},
+        {"Chinese (traditional)", "ZH"},
+        {"ChineseSimplified", "ZH"},
+        {"ChineseTraditional", "ZH"},
+        // Our platform names the two written forms of Norwegian apart.
+        {"Norwegian Bokmål", "NO"},
+        {"Norwegian Nynorsk", "NO"},
+    };
+    for (const Entry& e : kTable) {
+        if (e.name == language) return std::string(e.code);
+    }
+    return "EN";
+}

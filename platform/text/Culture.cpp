@@ -1,0 +1,198 @@
+#include "platform/text/Culture.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+namespace engine::text {
+
+namespace {
+
+constexpr int kMaxDecimals = 1000;
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+// "de_DE.UTF-8@euro" -> "de_DE"; the C locale has no culture of its own.
+std::string stripPosixLocale(std::string_view name) {
+    std::string n(name.substr(0, name.find_first_of(".@")));
+    if (n == "C" || n == "POSIX") return "";
+    return n;
+}
+
+icu::Locale icuLocale(const std::string& name) {
+    icu::Locale loc = name.empty() ? icu::Locale::getRoot() : icu::Locale(name.c_str());
+    if (loc.isBogus()) throw Error("unknown culture \"" + name + "\"");
+    // ASCII digits and their separators everywhere: stored texts must read back.
+    UErrorCode status = U_ZERO_ERROR;
+    loc.setKeywordValue("numbers", "latn", status);
+    return loc;
+}
+
+std::unique_ptr<Culture>& currentSlot() {
+    static std::unique_ptr<Culture> slot;
+    return slot;
+}
+
+std::unique_ptr<icu::TimeZone> zoneFor(std::string_view timeZone) {
+    if (timeZone.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+    auto id = icu::UnicodeString::fromUTF8(icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
+    if (*zone == icu::TimeZone::getUnknown()) throw Error("unknown time zone \"" + std::string(timeZone) + "\"");
+    return zone;
+}
+
+std::string format(icu::DateFormat& fmt, std::chrono::system_clock::time_point when, std::string_view timeZone) {
+    fmt.adoptTimeZone(zoneFor(timeZone).release());
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    icu::UnicodeString out;
+    fmt.format(static_cast<UDate>(ms), out);
+    return utf8(out);
+}
+
+}  // namespace
+
+Culture::Culture(std::string_view localeName) : name_(), icuName_(stripPosixLocale(localeName)) {
+    if (icuName_.empty()) return;  // the invariant symbols are NumberSymbols' defaults
+    icu::Locale loc = icuLocale(icuName_);
+    UErrorCode status = U_ZERO_ERROR;
+    name_ = loc.toLanguageTag<std::string>(status);
+    if (auto at = name_.find("-u-"); at != std::string::npos) name_.resize(at);  // our own numbers=latn
+
+    status = U_ZERO_ERROR;
+    icu::DecimalFormatSymbols sym(loc, status);
+    if (U_FAILURE(status)) throw Error("no number symbols for culture \"" + icuName_ + "\"");
+    symbols_.decimal = utf8(sym.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    symbols_.group = utf8(sym.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+    symbols_.minus = utf8(sym.getSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol));
+    symbols_.plus = utf8(sym.getSymbol(icu::DecimalFormatSymbols::kPlusSignSymbol));
+
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> nf(icu::NumberFormat::createInstance(loc, status));
+    if (auto* df = dynamic_cast<icu::DecimalFormat*>(nf.get()); df && U_SUCCESS(status)) {
+        symbols_.primaryGrouping = df->getGroupingSize() > 0 ? df->getGroupingSize() : 3;
+        int secondary = df->getSecondaryGroupingSize();
+        symbols_.secondaryGrouping = secondary > 0 ? secondary : 0;
+    }
+}
+
+const Culture& Culture::current() {
+    auto& slot = currentSlot();
+    if (!slot) slot = std::make_unique<Culture>(environmentLocale());
+    return *slot;
+}
+
+void Culture::setCurrent(std::string_view localeName) { currentSlot() = std::make_unique<Culture>(localeName); }
+
+std::string Culture::environmentLocale() {
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v != nullptr && *v != '\0') return v;
+    }
+    return "";
+}
+
+std::string Culture::groupInteger(std::string_view digits) const {
+    int primary = symbols_.primaryGrouping > 0 ? symbols_.primaryGrouping : 3;
+    int secondary = symbols_.secondaryGrouping > 0 ? symbols_.secondaryGrouping : primary;
+    std::string out;
+    auto n = static_cast<int>(digits.size());
+    // Group boundaries counted from the right: the primary group first, then the others.
+    int next = primary;
+    std::vector<int> cuts;
+    while (next < n) {
+        cuts.push_back(n - next);
+        next += secondary;
+    }
+    std::size_t from = 0;
+    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+        out.append(digits.substr(from, static_cast<std::size_t>(*it) - from));
+        out += symbols_.group;
+        from = static_cast<std::size_t>(*it);
+    }
+    out.append(digits.substr(from));
+    return out;
+}
+
+// plain is "[-]digits[.digits]"; gives it the culture's signs, separators and groups.
+// Zero never carries a sign, whatever side of zero it was rounded from.
+std::string Culture::localize(std::string_view plain, bool grouped) const {
+    bool negative = !plain.empty() && plain[0] == '-';
+    if (negative) plain.remove_prefix(1);
+    if (plain.find_first_not_of("0.") == std::string_view::npos) negative = false;
+    std::size_t dot = plain.find('.');
+    std::string_view integer = plain.substr(0, dot);
+    std::string out = negative ? symbols_.minus : std::string();
+    out += grouped ? groupInteger(integer) : std::string(integer);
+    if (dot != std::string_view::npos) {
+        out += symbols_.decimal;
+        out.append(plain.substr(dot + 1));
+    }
+    return out;
+}
+
+std::string Culture::formatFixed(double value, int decimals) const {
+    if (decimals < 0 || decimals > kMaxDecimals) throw Error("cannot write " + std::to_string(decimals) + " decimals");
+    if (value != value) return "NaN";
+    if (value == std::numeric_limits<double>::infinity()) return "\xE2\x88\x9E";
+    if (value == -std::numeric_limits<double>::infinity()) return symbols_.minus + "\xE2\x88\x9E";
+    std::string buf(static_cast<std::size_t>(decimals) + 330, '\0');
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    buf.resize(static_cast<std::size_t>(res.ptr - buf.data()));
+    return localize(buf, false);
+}
+
+std::string Culture::formatGrouped(double value, int decimals) const {
+    if (!std::isfinite(value)) return formatFixed(value, decimals);
+    return localize(Culture::invariant().formatFixed(value, decimals), true);
+}
+
+std::string Culture::formatFixed(const Decimal& value, int decimals) const {
+    if (decimals < 0 || decimals > kMaxDecimals) throw Error("cannot write " + std::to_string(decimals) + " decimals");
+    Decimal shown = value.rounded(std::min(decimals, Decimal::kMaxScale));
+    std::string plain = shown.toString();
+    int have = shown.scale();
+    if (have < decimals) {
+        if (have == 0) plain += '.';
+        plain.append(static_cast<std::size_t>(decimals - have), '0');
+    }
+    return localize(plain, false);
+}
+
+std::string Culture::formatGrouped(const Decimal& value, int decimals) const {
+    std::string fixed = Culture::invariant().formatFixed(value, decimals);
+    return localize(fixed, true);
+}
+
+std::string Culture::formatDateTime(std::chrono::system_clock::time_point when, std::string_view timeZone) const {
+    if (icuName_.empty()) return formatDateTime(when, "MM/dd/yyyy HH:mm:ss", timeZone);
+    std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kShort, icu::DateFormat::kMedium, icuLocale(icuName_)));
+    if (!fmt) throw Error("no date format for culture \"" + icuName_ + "\"");
+    return format(*fmt, when, timeZone);
+}
+
+std::string Culture::formatDateTime(std::chrono::system_clock::time_point when, std::string_view pattern,
+                                    std::string_view timeZone) const {
+    UErrorCode status = U_ZERO_ERROR;
+    auto p = icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    icu::SimpleDateFormat fmt(p, icuLocale(icuName_), status);
+    if (U_FAILURE(status)) throw Error("bad date pattern \"" + std::string(pattern) + "\"");
+    return format(fmt, when, timeZone);
+}
+
+}  // namespace engine::text

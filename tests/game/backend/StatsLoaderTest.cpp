@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <regex>
+
+#include "game/backend/BackendAddress.h"
+#include "game/backend/MenuPanelCryptoGameData.h"
+#include "game/backend/StatsLoader.h"
+#include "game/backend/Withdraw.h"
+#include "game/backend/WithdrawRequest.h"
+#include "game/records/CipherKey.h"
+#include "game/records/Coordinator.h"
+#include "game/records/Crypto.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/net/HttpClient.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
+#include "support/LoopbackHttpServer.h"
+
+namespace {
+
+using engine::Prefs;
+using testsupport::HttpAnswer;
+using testsupport::HttpRequestSeen;
+using testsupport::LoopbackHttpServer;
+using testsupport::stepUntil;
+
+constexpr const char* kServerKey = "SERVER_KEY_7f3a";
+
+// A real peer on loopback that answers each path with what the test set for it.
+class Backend {
+  public:
+    Backend()
+        : server_([this](const HttpRequestSeen& r) {
+              std::lock_guard lock(mutex_);
+              std::string path = r.target.substr(0, r.target.find('?'));
+              for (const auto& [prefix, answer] : answers_) {
+                  if (path == prefix) return answer;
+              }
+              return HttpAnswer::html("<html>not found</html>", 404);
+          }) {}
+    void answer(const std::string& path, HttpAnswer a) {
+        std::lock_guard lock(mutex_);
+        answers_[path] = std::move(a);
+    }
+    std::string url() const { return server_.url(); }
+    std::vector<HttpRequestSeen> requests() const { return server_.requests(); }
+    std::size_t count() const { return server_.requestCount(); }
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, HttpAnswer> answers_;
+    LoopbackHttpServer server_;
+};
+
+class StatsLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedSettings_ = engine::Settings::global();
+        engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
+        Prefs::bind(&store);
+        engine::Log::clear();
+        Coordinator::HOST = backend.url();
+        Coordinator::FRONTEND_WEB = "https://web.example";
+    }
+    void TearDown() override {
+        engine.shutdown();
+        Prefs::bind(nullptr);
+        Coordinator::HOST.clear();
+        Coordinator::FRONTEND_WEB.clear();
+        engine::Settings::global() = savedSettings_;
+    }
+
+    // Starts a loader and steps until both loads are over.
+    StatsLoader& startLoader(std::size_t expectedRequests = 2) {
+        auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+        EXPECT_TRUE(stepUntil(engine, [&] { return backend.count() >= expectedRequests && http.inFlight() == 0; }));
+        engine.step(1.0f / 60);
+        return loader;
+    }
+
+    std::string decrypt(const std::string& key, const std::string& with) {
+        return Crypto::decryptData(Prefs::getString(key), with);
+    }
+
+    static ChainAvalaible chain(std::string symbol) {
+        ChainAvalaible c;
+        c.symbol = std::move(symbol);
+        return c;
+    }
+
+    engine::Settings savedSettings_;
+    engine::MemoryPreferenceStore store;
+    Backend backend;
+    engine::Engine engine;
+    engine::HttpClient http{&engine, engine::HttpClient::Options{5, 5}};
+};
+
+TEST_F(StatsLoaderTest, WithoutAServiceTheFallbackFiguresStay) {
+    Coordinator::HOST = "http://127.0.0.1:1";  // nothing listens there
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    ASSERT_TRUE(stepUntil(engine, [&] { return http.inFlight() == 0 && engine.time().frameCount() > 2; }));
+    EXPECT_TRUE(std::regex_match(Prefs::getString("TIMESTAMP_ID"), std::regex("[0-9]{10}")));
+    EXPECT_EQ(loader.dynamic_key, CipherKey::fallback());
+    EXPECT_EQ(CipherKey::inForce(), CipherKey::fallback());
+    EXPECT_EQ(loader.base_reward, 100);
+    EXPECT_EQ(loader.minimum_gwei, 0);
+    EXPECT_FALSE(loader.avaibleChains);
+    EXPECT_EQ(loader.findBySymbolActiveChain("LTC"), nullptr);
+    EXPECT_FALSE(loader.getFormMetadata("NON_LOGGED"));
+    EXPECT_FALSE(Prefs::hasKey("Gold"));
+}
+
+TEST_F(StatsLoaderTest, AFirstReplyBringsTheKeyFirstTimeAndFiveGold) {
+    backend.answer("/stats", HttpAnswer::json(std::string(R"({"base_reward":50,"minimum_gwei":2000,"dynamic_key":")") +
+                                              kServerKey + R"(","extra":true})"));
+    backend.answer("/chainsAvalaible", HttpAnswer::json("[]"));
+    engine.wallClock().setSource([] {
+        engine::LocalDateTime t;
+        t.year = 2024, t.month = 3, t.day = 9, t.hour = 15, t.minute = 4, t.second = 5;
+        t.unixSeconds = 1709996645;
+        return t;
+    });
+    auto& loader = startLoader();
+    EXPECT_EQ(loader.base_reward, 50);
+    EXPECT_EQ(loader.minimum_gwei, 2000);
+    EXPECT_EQ(loader.dynamic_key, kServerKey);
+    EXPECT_EQ(CipherKey::inForce(), kServerKey);
+    EXPECT_EQ(decrypt("FirstTime", kServerKey), "2024-03-09 03:04:05");
+    EXPECT_EQ(decrypt("Gold", kServerKey), "5");
+    EXPECT_EQ(Prefs::getString("TIMESTAMP_ID"), "1709996645");
+    for (const std::string& line : engine::Log::lines()) {
+        EXPECT_EQ(line.find(kServerKey), std::string::npos) << "the key reached the log: " << line;
+    }
+}
+
+TEST_F(StatsLoaderTest, UnreadableAndNullStatsReplies) {
+    struct Case {
+        const char* name;
+        HttpAnswer answer;
+        std::int32_t base, minimum;
+        bool firstTimeWritten;
+    };
+    const Case cases[] = {
+        {"HTML error page", HttpAnswer::html("<html><h1>502 Bad Gateway</h1></html>", 502), 100, 0, false},
+        {"fraction in an integer", HttpAnswer::json(R"({"base_reward":0.5,"dynamic_key":"K"})"), 100, 0, false},
+        {"JSON null", HttpAnswer::json("null"), 100, 1000, false},
+    };
+    for (const Case& c : cases) {
+        store.deleteAll();
+        engine::Engine e;
+        engine::HttpClient client(&e);
+        Backend peer;
+        peer.answer("/stats", c.answer);
+        Coordinator::HOST = peer.url();
+        auto& loader = e.createObject("StatsLoader").addComponent<StatsLoader>();
+        ASSERT_TRUE(stepUntil(e, [&] { return peer.count() >= 2 && client.inFlight() == 0; })) << c.name;
+        e.step(1.0f / 60);
+        EXPECT_EQ(loader.base_reward, c.base) << c.name;
+        EXPECT_EQ(loader.minimum_gwei, c.minimum) << c.name;
+        EXPECT_EQ(loader.dynamic_key, CipherKey::fallback()) << c.name;
+        EXPECT_EQ(Prefs::hasKey("FirstTime"), c.firstTimeWritten) << c.name;
+        EXPECT_FALSE(Prefs::hasKey("Gold")) << c.name;
+        e.shutdown();
+    }
+}
+
+TEST_F(StatsLoaderTest, AReplyWithoutAKeyKeepsTheKeyInForce) {
+    backend.answer("/stats",
+                   HttpAnswer::json(std::string(R"({"base_reward":60,"dynamic_key":")") + kServerKey + "\"}"));
+    auto& loader = startLoader();
+    ASSERT_EQ(loader.dynamic_key, kServerKey);
+    backend.answer("/stats", HttpAnswer::json(R"({"base_reward":70,"minimum_gwei":5})"));
+    loader.externalSet();
+    ASSERT_TRUE(stepUntil(engine, [&] { return backend.count() >= 4 && http.inFlight() == 0; }));
+    engine.step(1.0f / 60);
+    EXPECT_EQ(loader.base_reward, 70);
+    EXPECT_EQ(loader.dynamic_key, kServerKey);
+    EXPECT_EQ(decrypt("Gold", kServerKey), "5");
+}
+
+TEST_F(StatsLoaderTest, TheOldGweiAmountMovesToTheEthBalance) {
+    Prefs::setString("gwei_amount", "123.4");
+    backend.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey + "\"}"));
+    startLoader();
+    EXPECT_FALSE(Prefs::hasKey("gwei_amount"));
+    EXPECT_EQ(decrypt("ETH_AMOUNT", kServerKey), "123.4");
+}
+
+TEST_F(StatsLoaderTest, TheNetworkListIsReadWholeOrNotAtAll) {
+    backend.answer("/chainsAvalaible",
+                   HttpAnswer::json(R"([{"minWithdrawal":0.00012345678901234567,"symbol":"ETH","unitName":"Gwei",)"
+                                    R"("decimals":9,"disabled":true,"baseReward":1.5,"placeholder":"0x..."},)"
+                                    R"({"symbol":"LTC","decimals":8,"unknown":[1]}])"));
+    auto& loader = startLoader();
+    ASSERT_TRUE(loader.avaibleChains);
+    ASSERT_EQ(loader.avaibleChains->size(), 2u);
+    const ChainAvalaible& eth = (*loader.avaibleChains)[0];
+    EXPECT_EQ(eth.symbol, "ETH");
+    EXPECT_TRUE(eth.disabled);  // still listed
+    EXPECT_EQ(eth.minWithdrawal.toString(), "0.00012345678901234567");
+    EXPECT_EQ(eth.decimals, 9);
+    EXPECT_FLOAT_EQ(eth.baseReward, 1.5f);
+    EXPECT_EQ(ChainDirectory::find("ETH")->symbol, "LTC") << "no SELECTED_CHAIN yet: the first lookup picks LTC";
+
+    struct Case {
+        HttpAnswer answer;
+        bool listAfter;
+    };
+    const Case cases[] = {{HttpAnswer::html("<html>oops</html>", 500), true},
+                          {HttpAnswer::json(R"([{"symbol":"X","decimals":1.5}])"), true},
+                          {HttpAnswer::json("null"), false}};
+    std::size_t seen = backend.count();
+    for (const Case& c : cases) {
+        backend.answer("/chainsAvalaible", c.answer);
+        loader.externalSet();
+        seen += 2;
+        ASSERT_TRUE(stepUntil(engine, [&] { return backend.count() >= seen && http.inFlight() == 0; }));
+        engine.step(1.0f / 60);
+        EXPECT_EQ(loader.avaibleChains.has_value(), c.listAfter);
+        if (c.listAfter) {
+            EXPECT_EQ(loader.avaibleChains->size(), 2u);
+        }
+    }
+}
+
+TEST_F(StatsLoaderTest, FindBySymbolActiveChain) {
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    loader.avaibleChains = std::vector<ChainAvalaible>{chain("ETH"), chain("LTC")};
+    EXPECT_EQ(loader.findBySymbolActiveChain("ETH")->symbol, "LTC");
+    EXPECT_EQ(Prefs::getString("SELECTED_CHAIN"), "LTC");
+    EXPECT_EQ(loader.findBySymbolActiveChain("ETH")->symbol, "ETH");
+    EXPECT_EQ(loader.findBySymbolActiveChain("ltc"), nullptr);
+    EXPECT_EQ(loader.findBySymbolActiveChain("DOGE"), nullptr);
+
+    store.deleteAll();
+    loader.avaibleChains = std::vector<ChainAvalaible>{chain("ETH"), chain("BTC")};
+    EXPECT_EQ(loader.findBySymbolActiveChain("ETH")->symbol, "ETH");
+    EXPECT_FALSE(Prefs::hasKey("SELECTED_CHAIN"));
+    loader.avaibleChains = std::vector<ChainAvalaible>{chain("ETH"), chain("ltc")};
+    EXPECT_EQ(loader.findBySymbolActiveChain("BTC"), nullptr);
+    EXPECT_FALSE(Prefs::hasKey("SELECTED_CHAIN"));
+}
+
+TEST_F(StatsLoaderTest, TheFormSnapshotKeepsItsOrderAndSendsCipherTextsAsStored) {
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    loader.avaibleChains = std::vector<ChainAvalaible>{chain("LTC"), chain("ETH"), chain("BTC"), chain("DOGE")};
+    engine::Settings::global().set(engine::setting::kVersion, "1.2.3");
+    Prefs::setString("SELECTED_CHAIN", "ETH");
+    Prefs::setString("TIMESTAMP_ID", "1700000000");
+    Prefs::setInt("UnityGraphicsQuality", 3);
+    Prefs::setString("unity.player_sessionid", "sess");
+    Prefs::setInt("NrOfSessions", 4);
+    Prefs::setString("DIFFICULTY", "HARD");
+    Prefs::setString("SHOWN_INTERSTITIAL", "cipher==");
+    Prefs::setString("boost10", "x");
+    Prefs::setString("boost20", "");
+    Prefs::setString("LEVEL_1", "TERMINADO");
+    Prefs::setString("LEVEL_1-HARD", "TERMINADO");
+    Prefs::setString("LEVEL_1-EASY", "TERMINADO");
+    Prefs::setString("LEVEL_3-MEDIUM", "TERMINADO");  // no LEVEL_3: left out
+    Prefs::setString("LEVEL_100", "TERMINADO");
+    Prefs::setString("LEVEL_101", "TERMINADO");  // beyond 100: left out
+    Prefs::setString("ETH_AMOUNT", "ZXRoLWNpcGhlcg==");
+    Prefs::setString("LTC_AMOUNT", "bHRjLWNpcGhlcg==");
+    Prefs::setString("XRP_AMOUNT", "not a listed network");
+
+    auto form = loader.getFormMetadata("NON_LOGGED");
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->size(), 6u);
+    EXPECT_EQ((*form)[0], (std::pair<std::string, std::string>{"sub", "NON_LOGGED"}));
+    EXPECT_EQ((*form)[1], (std::pair<std::string, std::string>{"game", "Fizzmarrow"}));
+    EXPECT_EQ((*form)[2], (std::pair<std::string, std::string>{"transactionHash", ""}));
+    EXPECT_EQ((*form)[3], (std::pair<std::string, std::string>{"network", "ETH"}));
+    EXPECT_EQ((*form)[4], (std::pair<std::string, std::string>{"unityId", "1700000000"}));
+    EXPECT_EQ((*form)[5].first, "playerPrefsOnRequest");
+    EXPECT_EQ((*form)[5].second,
+              R"({"UnityGraphicsQuality":3,"unity_player_session_count":"","unity_player_sessionid":"sess",)"
+              R"("unity_cloud_userid":"","NrOfSessions":4,"TimeSinceOpen":0,"TimeSinceStart":0,"FirstShow":0,)"
+              R"("NrOfEvents":0,"DIFFICULTY":"HARD","SHOWN_INTERSTITIAL":"cipher==","SHOWN_REWARDED":"",)"
+              R"("VERSION":"1.2.3","UNITY_VERSION":")" +
+                  engine::Application::engineVersion() +
+                  R"(","TIME_DISABLED":0,"boost10":true,"boost20":false,"boost50":false,)"
+                  R"("DynamicProperties":{"LEVEL_1":"TERMINADO","LEVEL_1-EASY":"TERMINADO",)"
+                  R"("LEVEL_1-HARD":"TERMINADO","LEVEL_100":"TERMINADO","LTC_AMOUNT":"bHRjLWNpcGhlcg==",)"
+                  R"("ETH_AMOUNT":"ZXRoLWNpcGhlcg=="}})");
+    EXPECT_TRUE(engine::Log::contains(R"("DynamicProperties":{"LEVEL_1")"));
+}
+
+TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry) {
+    engine::Settings::global().set(engine::setting::kProductName, "Fizz marrow");
+    backend.answer("/withdraws/createWithdrawFramework/1700000000",
+                   HttpAnswer::json(R"({"_id":"65a1&unityId=evil","game":"Fizz marrow"})"));
+    backend.answer("/getSubstractableWithdraws/1700000000/Fizz%20marrow",
+                   HttpAnswer::json(R"([{"weiRequested":0.25,"network":"LTC"}])"));
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    engine.step(1.0f / 60);
+    Prefs::setString("TIMESTAMP_ID", "1700000000");
+    loader.avaibleChains = std::vector<ChainAvalaible>{chain("LTC")};
+
+    std::optional<std::optional<std::string>> framework, substractable;
+    engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
+        out = co_await l.createWithdrawFramework();
+    }(loader, framework));
+    engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
+        out = co_await l.getSubstractableWithdraws();
+    }(loader, substractable));
+    ASSERT_TRUE(stepUntil(engine, [&] { return framework && substractable; }));
+    ASSERT_TRUE(*framework);
+    ASSERT_TRUE(*substractable);
+    auto page = engine::readJson<MenuPanelCryptoGameData>(**framework);
+    EXPECT_EQ(StatsLoader::webWithdrawalPage(page._id),
+              "https://web.example/withdraws.html?id=65a1%26unityId%3Devil&game=Fizz%20marrow&unityId=1700000000");
+    auto withdraws = engine::readJson<std::vector<Withdraw>>(**substractable);
+    ASSERT_EQ(withdraws.size(), 1u);
+    EXPECT_EQ(withdraws[0].weiRequested.toString(), "0.25");
+
+    bool sawPost = false;
+    for (const HttpRequestSeen& r : backend.requests()) {
+        if (r.method != "POST") continue;
+        sawPost = true;
+        EXPECT_EQ(r.body.rfind("sub=NON_LOGGED&game=Fizz%20marrow&transactionHash=&network=LTC&unityId=1700000000&"
+                               "playerPrefsOnRequest=%7B",
+                               0),
+                  0u)
+            << r.body;
+    }
+    EXPECT_TRUE(sawPost);
+    EXPECT_EQ(BackendAddress::withdrawHistory("1700000000", "Fizz marrow"),
+              backend.url() + "/withdraws/1700000000/Fizz%20marrow");
+}
+
+TEST_F(StatsLoaderTest, WebWithdrawalRequestsFailQuietlyForTheCaller) {
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    engine.step(1.0f / 60);
+    std::optional<std::optional<std::string>> noNetwork, refused;
+    engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
+        out = co_await l.createWithdrawFramework();
+    }(loader, noNetwork));
+    ASSERT_TRUE(noNetwork);  // no active network: nothing is sent
+    EXPECT_FALSE(*noNetwork);
+    Coordinator::HOST = "http://127.0.0.1:1";
+    engine::Log::clear();
+    engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
+        out = co_await l.getSubstractableWithdraws();
+    }(loader, refused));
+    ASSERT_TRUE(stepUntil(engine, [&] { return refused.has_value(); }));
+    EXPECT_FALSE(*refused);
+    EXPECT_TRUE(engine::Log::contains("ERROR "));
+}
+
+TEST_F(StatsLoaderTest, StoredBalancesReadUnderTheKeyInForce) {
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    EXPECT_TRUE(loader.obtainAmountOfCryptoByItsSymbol("LTC").isZero());
+    Prefs::setString("LTC_AMOUNT", Crypto::encryptData("0.00012500", CipherKey::inForce()));
+    EXPECT_EQ(loader.obtainAmountOfCryptoByItsSymbol("LTC").toString(), "0.00012500");
+    Prefs::setString("LTC_AMOUNT", "garbage");
+    EXPECT_THROW(loader.obtainAmountOfCryptoByItsSymbol("LTC"), engine::Error);
+}
+
+TEST_F(StatsLoaderTest, TheFirstCopyWinsAndSurvivesSceneChanges) {
+    auto& first = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    engine.createObject("StatsLoader copy").addComponent<StatsLoader>();
+    engine.step(1.0f / 60);
+    EXPECT_EQ(StatsLoader::instance, &first);
+    EXPECT_EQ(engine.find("StatsLoader copy"), nullptr);
+    EXPECT_EQ(ChainDirectory::bound(), &first);
+}
+
+TEST(WithdrawRequests, TheHistoryReplyIsReadAsAWholeOrNotAtAll) {
+    const std::string one =
+        R"({"_id":"65a1b2c3d4e5","game":"Fizzmarrow","transactionHash":null,"email":"a@b.c","network":"LTC",)"
+        R"("walletAddress":"ltc1q","unityId":"1700000000","weiRequested":12,"status":"completed","errorOn":null,)"
+        R"("pendingOn":"2024-01-02T03:04:05.000Z","completedOn":{"x":1},"playerPrefsOnRequest":"{}",)"
+        R"("createdAt":"2024-01-02T03:04:05.000Z","updatedAt":"2024-01-03T00:00:00Z","__v":0})";
+    auto list = WithdrawRequests::fromHistoryReply("[" + one + "]");
+    ASSERT_EQ(list.requests.size(), 1u);
+    EXPECT_EQ(list.requests[0]._id, "65a1b2c3d4e5");
+    EXPECT_TRUE(list.requests[0].transactionHash.isNull());
+    EXPECT_EQ(list.requests[0].createdAt.hour, 3);
+    EXPECT_EQ(list.requests[0].weiRequested, 12);
+    EXPECT_TRUE(WithdrawRequests::fromHistoryReply("[]").requests.empty());
+    auto withFraction = std::regex_replace(one, std::regex("\"weiRequested\":12"), "\"weiRequested\":0.5");
+    auto withNullDate = std::regex_replace(one, std::regex("\"pendingOn\":\"[^\"]*\""), "\"pendingOn\":null");
+    for (const std::string& bad : {withFraction, withNullDate, std::string("<html>")}) {
+        EXPECT_THROW(WithdrawRequests::fromHistoryReply("[" + bad + "]"), engine::Error) << bad;
+    }
+    EXPECT_THROW(WithdrawRequests::fromHistoryReply("] , {\"requests\": []"), engine::Error);
+}
+
+}  // namespace

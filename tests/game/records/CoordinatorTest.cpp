@@ -1,0 +1,182 @@
+#include "RecordsFixture.h"
+#include "game/records/Coordinator.h"
+#include "game/records/Crypto.h"
+#include "game/records/DifficultyManager.h"
+#include "game/records/PlayerPrefsControll.h"
+#include "platform/core/Error.h"
+#include "platform/text/Decimal.h"
+
+using engine::Prefs;
+using engine::text::Decimal;
+using Status = engine::Reachability::Status;
+
+namespace {
+
+Decimal dec(const char* s) { return Decimal::parse(s); }
+
+class Rewards : public RecordsFixture {
+  protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        directory.chains = {chain("ETH", 18, 100.0f), chain("LTC", 8, 100.0f), chain("DOGE", 0, 3.0f)};
+        Prefs::setString("SELECTED_CHAIN", "LTC");
+    }
+    // The plain text stored for a symbol, under the key in force.
+    std::string storedPlain(const std::string& symbol) {
+        return Crypto::decryptData(Prefs::getString(symbol + "_AMOUNT"), CipherKey::inForce());
+    }
+    Coordinator coordinator;
+};
+
+}  // namespace
+
+TEST_F(Rewards, ConnectionIsOnlyTheConnectedStatus) {
+    for (Status s : {Status::kCheckPending, Status::kNoNameResolution, Status::kCaptivePortal}) {
+        reachability.value = s;
+        EXPECT_FALSE(coordinator.hasConnection());
+    }
+    reachability.value = Status::kConnected;
+    EXPECT_TRUE(coordinator.hasConnection());
+    engine::Reachability::bind(nullptr);  // no checker yet: pending
+    EXPECT_FALSE(coordinator.hasConnection());
+}
+
+TEST_F(Rewards, NoConnectionNoReward) {
+    reachability.value = Status::kCaptivePortal;
+    for (int level : {1, 7, 100}) EXPECT_EQ(coordinator.getReward(level), 0.0f);
+    Coordinator::creditReward("LTC", coordinator.getReward(3));
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), Decimal());
+    EXPECT_EQ(storedPlain("LTC"), "0.00000000");
+}
+
+TEST_F(Rewards, TheWorkedExample) {
+    DifficultyManager::saveDificulty("MEDIUM");
+    float reward = DifficultyManager::multiplyIntFactoryByLevelRewarding(coordinator.getReward(3));
+    EXPECT_EQ("+" + Coordinator::parseBasedOnDecimals(reward, 8), "+0.00000375");
+    Coordinator::creditReward("LTC", reward);
+    EXPECT_EQ(storedPlain("LTC"), "0.00000375");
+    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), "/6iNkQMJ1VLMwn8jiOhN6w==");  // the stored bytes of old builds
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC").toString(), "0.00000375");
+}
+
+TEST_F(Rewards, LevelTenIsTenTimesLevelOne) {
+    for (const char* symbol : {"ETH", "LTC", "DOGE"}) {
+        Prefs::setString("SELECTED_CHAIN", symbol);
+        float one = coordinator.getReward(1), ten = coordinator.getReward(10);
+        EXPECT_NEAR(ten, 10.0f * one, 10.0f * one * 1e-6f) << symbol;
+    }
+}
+
+TEST_F(Rewards, ZeroDecimalsMeansNoDivisorAndSixPlaces) {
+    Prefs::setString("SELECTED_CHAIN", "DOGE");
+    EXPECT_EQ(coordinator.getReward(2), 6.0f);
+    EXPECT_EQ(Coordinator::parseBasedOnDecimals(0.0f, 0), "0.000000");
+    EXPECT_EQ(Coordinator::parseBasedOnDecimals(1.5f, -3), "1.500000");
+    Coordinator::setCryptoAmount("DOGE", Decimal());
+    EXPECT_EQ(storedPlain("DOGE"), "0.000000");
+}
+
+TEST_F(Rewards, ReducingBelowZeroStoresZero) {
+    Coordinator::setCryptoAmount("LTC", dec("0.5"));
+    EXPECT_EQ(storedPlain("LTC"), "0.50000000");
+    Coordinator::reduceAmount("LTC", dec("0.2"));
+    EXPECT_EQ(storedPlain("LTC"), "0.30000000");
+    Coordinator::reduceAmount("LTC", dec("7"));
+    EXPECT_EQ(storedPlain("LTC"), "0.00000000");
+    EXPECT_FALSE(Coordinator::getCryptoAmount("LTC").isNegative());
+    Coordinator::reduceAmount("ETH", dec("1"));  // nothing stored yet: 0 - 1 floors at 0
+    EXPECT_EQ(storedPlain("ETH"), "0.000000000000000000");
+}
+
+TEST_F(Rewards, BalanceKeepsEveryDigitThroughManyCredits) {
+    Coordinator::setCryptoAmount("LTC", dec("12345.12345678"));
+    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), "JuHgI2KnnPgJVf1aA+Q8pw==");
+    float reward = DifficultyManager::multiplyIntFactoryByLevelRewarding(coordinator.getReward(3));
+    for (int i = 0; i < 10; ++i) Coordinator::creditReward("LTC", reward);
+    EXPECT_EQ(storedPlain("LTC"), "12345.12349428");
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("12345.12349428"));
+}
+
+TEST_F(Rewards, DecimalCommaCultureReadsItsOwnTexts) {
+    engine::text::Culture::setCurrent("de_DE.UTF-8");
+    Coordinator::creditReward("LTC", DifficultyManager::multiplyIntFactoryByLevelRewarding(coordinator.getReward(3)));
+    EXPECT_EQ(storedPlain("LTC"), "0,00000375");
+    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), "bjBTHLVylLbMwn8jiOhN6w==");
+    Coordinator::setCryptoAmount("LTC", Coordinator::getCryptoAmount("LTC") + dec("1234.5"));
+    EXPECT_EQ(storedPlain("LTC"), "1234,50000375");
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("1234.50000375"));
+    EXPECT_EQ(Coordinator::parseBasedOnDecimals(0.0f, 0), "0,000000");
+}
+
+TEST_F(Rewards, AStoredTextThatDoesNotParseIsAnError) {
+    Prefs::setString("LTC_AMOUNT", Crypto::encryptData(std::string("lots"), CipherKey::inForce()));
+    EXPECT_THROW(Coordinator::getCryptoAmount("LTC"), engine::Error);
+    Prefs::setString("LTC_AMOUNT", "*not base64*");
+    EXPECT_THROW(Coordinator::getCryptoAmount("LTC"), engine::Error);
+    EXPECT_THROW(Coordinator::creditReward("LTC", 1.0f), engine::Error);
+    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), "*not base64*");  // the credit did not overwrite it
+}
+
+TEST_F(Rewards, AnAbsentRecordIsAnErrorNamingTheSymbol) {
+    Prefs::setString("SELECTED_CHAIN", "XMR");
+    try {
+        coordinator.getReward(1);
+        ADD_FAILURE() << "no error";
+    } catch (const engine::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"XMR\""), std::string::npos) << e.what();
+    }
+    try {
+        Coordinator::setCryptoAmount("BTC", dec("1"));
+        ADD_FAILURE() << "no error";
+    } catch (const engine::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"BTC\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(Prefs::hasKey("BTC_AMOUNT"));
+    ChainDirectory::bind(nullptr);  // no network list at all yet
+    Prefs::setString("SELECTED_CHAIN", "LTC");
+    EXPECT_THROW(coordinator.getReward(1), engine::Error);
+    reachability.value = Status::kCheckPending;
+    EXPECT_EQ(coordinator.getReward(1), 0.0f);  // offline needs no record
+}
+
+TEST_F(Rewards, ValuesWrittenUnderTheFallbackKeyAreKeptWhenTheBackendKeyArrives) {
+    // A first start offline: gold and a balance are written under the fallback key.
+    PlayerPrefsControll::SaveGold(5);
+    Coordinator::setCryptoAmount("LTC", dec("0.00000375"));
+    const std::string oldBalance = Prefs::getString("LTC_AMOUNT");
+
+    CipherKey::bind(&backendKey);
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("0.00000375"));
+    EXPECT_TRUE(engine::Log::contains("\"LTC_AMOUNT\" was under the fallback key"));
+    EXPECT_FALSE(engine::Log::contains(backendKey));
+    EXPECT_FALSE(engine::Log::contains(CipherKey::fallback()));
+    // Stored again under the key in force, the same plain text.
+    EXPECT_NE(Prefs::getString("LTC_AMOUNT"), oldBalance);
+    EXPECT_EQ(Crypto::decryptData(Prefs::getString("LTC_AMOUNT"), backendKey), "0.00000375");
+
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 5);
+    EXPECT_EQ(Crypto::decryptData(Prefs::getString("Gold"), backendKey), "5");
+
+    // And a credit goes on from the rescued balance.
+    Coordinator::creditReward("LTC", 0.00000375f);
+    EXPECT_EQ(storedPlain("LTC"), "0.00000750");
+}
+
+TEST_F(Rewards, AValueUnderNeitherKeyIsAnErrorAndStaysStored) {
+    std::string otherKey = "an older backend key";
+    Prefs::setString("LTC_AMOUNT", Crypto::encryptData(std::string("1.5"), otherKey));
+    const std::string stored = Prefs::getString("LTC_AMOUNT");
+    CipherKey::bind(&backendKey);
+    EXPECT_THROW(Coordinator::getCryptoAmount("LTC"), engine::Error);
+    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), stored);
+    // Under the fallback key itself there is nothing to retry.
+    CipherKey::bind(nullptr);
+    EXPECT_THROW(Coordinator::getCryptoAmount("LTC"), engine::Error);
+}
+
+TEST_F(Rewards, LevelCompletedKeys) {
+    coordinator.updateLevelCompletedPlayerPrefs(12);
+    EXPECT_EQ(Prefs::getString("LEVEL_12"), "TERMINADO");
+    EXPECT_EQ(Prefs::getString("LEVEL_12-MEDIUM"), "TERMINADO");
+    EXPECT_FALSE(Prefs::hasKey("LEVEL12"));
+}

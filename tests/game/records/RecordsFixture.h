@@ -1,0 +1,80 @@
+// A fresh in-memory store, a key in force, a network list and a reachability status
+// for each test; everything global is put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/records/ChainDirectory.h"
+#include "game/records/CipherKey.h"
+#include "game/records/WalletUi.h"
+#include "platform/core/Log.h"
+#include "platform/services/Reachability.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
+#include "platform/text/Culture.h"
+
+namespace engine::text {
+inline void PrintTo(const Decimal& d, std::ostream* os) { *os << d.toString(); }
+}  // namespace engine::text
+
+// The stats loader comes later; this list answers the two questions the records ask
+// of it, with the lookup rule of the loader (first record with that exact symbol).
+class ListDirectory : public ChainDirectory {
+  public:
+    std::vector<ChainAvalaible> chains;
+    const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override {
+        for (const auto& c : chains) {
+            if (c.symbol == symbol) return &c;
+        }
+        return nullptr;
+    }
+    bool hasChains() const override { return !chains.empty(); }
+};
+
+// The checker comes with the connectivity watch; the records only read its status.
+class SetStatus : public engine::Reachability {
+  public:
+    Status value = Status::kConnected;
+    Status status() const override { return value; }
+};
+
+class RecordsFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Prefs::bind(&store);
+        engine::text::Culture::setCurrent("en_US");
+        engine::Log::setEcho(false);
+        engine::Log::clear();
+        ChainDirectory::bind(&directory);
+        engine::Reachability::bind(&reachability);
+    }
+    void TearDown() override {
+        engine::Prefs::bind(nullptr);
+        CipherKey::bind(nullptr);
+        ChainDirectory::bind(nullptr);
+        engine::Reachability::bind(nullptr);
+        engine::text::Culture::setCurrent("");
+        WalletUi::setText = nullptr;
+        WalletUi::setSprite = nullptr;
+        WalletUi::translate = nullptr;
+    }
+
+    static ChainAvalaible chain(std::string symbol, int decimals, float baseReward) {
+        ChainAvalaible c;
+        c.symbol = std::move(symbol);
+        c.unitName = c.symbol;
+        c.decimals = decimals;
+        c.baseReward = baseReward;
+        return c;
+    }
+
+    engine::MemoryPreferenceStore store;
+    ListDirectory directory;
+    SetStatus reachability;
+    // What the backend's stats reply would have put in force.
+    std::string backendKey = "backend key 2024";
+};
