@@ -1,0 +1,38 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/core/Log.h"
+
+namespace engine {
+
+namespace {
+bool gOpen = false;
+bool gFailed = false;
+}  // namespace
+
+bool AudioDevice::open() {
+    if (gOpen) return true;
+    if (gFailed) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        Log::error(std::string("no sound output: ") + Mix_GetError());
+        gFailed = true;
+        return false;
+    }
+    Mix_AllocateChannels(32);
+    gOpen = true;
+    return true;
+}
+
+bool AudioDevice::isOpen() { return gOpen; }
+
+void AudioDevice::close() {
+    if (!gOpen) return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gOpen = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+#include "platform/audio/AudioSource.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/AudioDevice.h"
+
+namespace engine {
+
+namespace {
+// Which voice owns which mixer channel; the mixer's finish callback looks it up.
+std::mutex gMutex;
+std::vector<AudioSource*> gOwners;
+
+int claimChannel(AudioSource* who) {
+    int n = 0;
+    {
+        std::lock_guard lock(gMutex);
+        for (std::size_t i = 0; i < gOwners.size(); ++i) {
+            if (!gOwners[i]) {
+                gOwners[i] = who;
+                return static_cast<int>(i);
+            }
+        }
+        gOwners.push_back(who);
+        n = static_cast<int>(gOwners.size());
+    }
+    // Outside the lock: the mixer's thread takes it in the finish callback.
+    if (Mix_AllocateChannels(-1) < n) Mix_AllocateChannels(n + 16);
+    return n - 1;
+}
+
+void releaseChannel(int ch) {
+    std::lock_guard lock(gMutex);
+    if (ch >= 0 && ch < static_cast<int>(gOwners.size())) gOwners[ch] = nullptr;
+}
+
+int bytesPerSecond() {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels)) return 0;
+    return SDL_AUDIO_BITSIZE(format) / 8 * channels * freq;
+}
+}  // namespace
+
+AudioSource::AudioSource() = default;
+
+AudioSource::AudioSource(std::shared_ptr<AudioClip> clip) : clip_(std::move(clip)) {}
+
+AudioSource::~AudioSource() {
+    if (channel_ >= 0 && AudioDevice::isOpen()) {
+        Mix_UnregisterAllEffects(channel_);
+        Mix_HaltChannel(channel_);
+    }
+    releaseChannel(channel_);
+}
+
+void AudioSource::channelFinished(int channel) {
+    std::lock_guard lock(gMutex);
+    if (channel >= 0 && channel < static_cast<int>(gOwners.size()) && gOwners[channel]) {
+        gOwners[channel]->finished_ = true;
+    }
+}
+
+void AudioSource::countBytes(int, void*, int len, void* self) {
+    static_cast<AudioSource*>(self)->played_ += len;
+}
+
+void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
+    stop();
+    clip_ = std::move(clip);
+}
+
+void AudioSource::startChannel(int loops) {
+    if (!clip_ || !clip_->chunk() || !AudioDevice::open()) return;
+    if (channel_ < 0) {
+        channel_ = claimChannel(this);
+        Mix_ChannelFinished(&AudioSource::channelFinished);
+    }
+    Mix_UnregisterAllEffects(channel_);
+    Mix_HaltChannel(channel_);
+    played_ = 0;
+    finished_ = false;
+    nextRound_ = false;
+    applyVolume();
+    Mix_RegisterEffect(channel_, &AudioSource::countBytes, nullptr, this);
+    Mix_PlayChannel(channel_, clip_->chunk(), loops);
+    loopingChannel_ = loops != 0;
+}
+
+void AudioSource::play() { startChannel(loop_ ? -1 : 0); }
+
+void AudioSource::stop() {
+    if (channel_ >= 0 && AudioDevice::isOpen()) Mix_HaltChannel(channel_);
+    finished_ = false;
+    nextRound_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+    return channel_ >= 0 && AudioDevice::isOpen() && Mix_Playing(channel_) != 0;
+}
+
+void AudioSource::setLoop(bool loop) {
+    if (loop == loop_) return;
+    loop_ = loop;
+    if (!isPlaying()) return;
+    const int bps = bytesPerSecond();
+    const double len = clip_ ? clip_->length() : 0.0;
+    if (loop && !loopingChannel_) {
+        // The mixer cannot extend a playing round; the voice goes on into a new
+        // round when this one ends (update() sees it finish).
+        nextRound_ = true;
+        return;
+    }
+    if (!loop && loopingChannel_ && bps > 0 && len > 0) {
+        // Let the current round end, then stop.
+        const double left = len - time();
+        Mix_ExpireChannel(channel_, std::max(1, static_cast<int>(left * 1000.0)));
+        loopingChannel_ = false;
+    }
+}
+
+void AudioSource::setMute(bool mute) {
+    mute_ = mute;
+    applyVolume();
+}
+
+void AudioSource::setVolume(float v) {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+    applyVolume();
+}
+
+void AudioSource::applyVolume() {
+    if (channel_ < 0 || !AudioDevice::isOpen()) return;
+    Mix_Volume(channel_, mute_ ? 0 : static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+}
+
+double AudioSource::time() const {
+    const int bps = bytesPerSecond();
+    if (bps <= 0 || !clip_) return 0.0;
+    const double t = static_cast<double>(played_.load()) / bps;
+    const double len = clip_->length();
+    return len > 0 && loopingChannel_ ? t - len * static_cast<long long>(t / len) : std::min(t, len);
+}
+
+void AudioSource::update() {
+    // A voice set to loop while it played a single round starts its next round here.
+    if (finished_.exchange(false) && nextRound_ && loop_) startChannel(-1);
+}
+
+}  // namespace engine

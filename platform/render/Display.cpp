@@ -1,0 +1,107 @@
+#include "platform/render/Display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/core/Error.h"
+
+namespace engine {
+
+namespace {
+Display* gCurrent = nullptr;
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+}  // namespace
+
+Display::Display(const DisplayOptions& options) : headless_(options.headless) {
+    if (headless_) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw Error(std::string("no display: ") + SDL_GetError());
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw Error("no window: " + why);
+    }
+    if (!headless_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        software_ = true;
+    }
+    if (!renderer_) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw Error("no renderer: " + why);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    gCurrent = this;
+}
+
+Display::~Display() {
+    if (gCurrent == this) gCurrent = nullptr;
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Display* Display::current() { return gCurrent; }
+
+int Display::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int Display::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void Display::resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+float Display::scale() const {
+    return std::min(static_cast<float>(width()) / kReferenceWidth, static_cast<float>(height()) / kReferenceHeight);
+}
+
+RectF Display::viewport() const {
+    const float s = scale();
+    const float w = kReferenceWidth * s, h = kReferenceHeight * s;
+    return {(static_cast<float>(width()) - w) * 0.5f, (static_cast<float>(height()) - h) * 0.5f, w, h};
+}
+
+Vec2 Display::referenceToScreen(Vec2 reference) const {
+    const RectF v = viewport();
+    const float s = scale();
+    return {v.x + reference.x * s, v.y + reference.y * s};
+}
+
+Vec2 Display::screenToReference(Vec2 screen) const {
+    const RectF v = viewport();
+    const float s = scale();
+    return {(screen.x - v.x) / s, (screen.y - v.y) / s};
+}
+
+void Display::beginFrame(Color background) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const RectF v = viewport();
+    SDL_FRect r{v.x, v.y, v.w, v.h};
+    SDL_SetRenderDrawColor(renderer_, channel(background.r), channel(background.g), channel(background.b), 255);
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Display::present() { SDL_RenderPresent(renderer_); }
+
+}  // namespace engine

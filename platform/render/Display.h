@@ -1,0 +1,77 @@
+// The window and its renderer. The game is laid out for a portrait reference
+// screen of 720 x 1280; the display fits that screen into the window with bars
+// on the sides or at the top and bottom (letterboxing), so the board and the UI
+// look the same on every phone.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+// A rectangle in pixels or canvas units: x, y is the top-left corner unless said otherwise.
+struct RectF {
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+    bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    friend bool operator==(RectF a, RectF b) = default;
+};
+
+struct DisplayOptions {
+    std::string title = "Fizzmarrow";
+    int width = 450;
+    int height = 800;
+    // SDL's offscreen video driver and a software renderer: no display needed.
+    bool headless = false;
+};
+
+class Display {
+public:
+    static constexpr float kReferenceWidth = 720.0f;
+    static constexpr float kReferenceHeight = 1280.0f;
+
+    // Opens the window; throws engine::Error when no display can be had.
+    explicit Display(const DisplayOptions& options);
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // The display opened last that is still open, or nullptr.
+    static Display* current();
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool headless() const { return headless_; }
+    bool software() const { return software_; }
+
+    // The drawable size in pixels.
+    int width() const;
+    int height() const;
+    void resize(int width, int height);
+
+    // Where the reference screen lies in the window (pixels) and how many pixels one
+    // reference unit is.
+    RectF viewport() const;
+    float scale() const;
+    // Reference coordinates (720 x 1280, origin top left) to window pixels and back.
+    Vec2 referenceToScreen(Vec2 reference) const;
+    Vec2 screenToReference(Vec2 screen) const;
+
+    // Clears the whole window to the bar colour and the viewport to background.
+    void beginFrame(Color background);
+    void present();
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool headless_ = false;
+    bool software_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#include "platform/render/SpriteRenderer.h"
+
+#include "platform/render/Registry.h"
+
+namespace engine {
+
+SpriteRenderer::SpriteRenderer() : sequence_(Registry<SpriteRenderer>::nextSequence()) {
+    Registry<SpriteRenderer>::add(this);
+    disableUpdate();
+}
+
+SpriteRenderer::SpriteRenderer(std::shared_ptr<Sprite> sprite, int sortingOrder) : SpriteRenderer() {
+    sprite_ = std::move(sprite);
+    sortingOrder_ = sortingOrder;
+}
+
+SpriteRenderer::~SpriteRenderer() { Registry<SpriteRenderer>::remove(this); }
+
+}  // namespace engine

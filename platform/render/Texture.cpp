@@ -1,0 +1,138 @@
+#include "platform/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Error.h"
+#include "platform/render/Picture.h"
+
+namespace engine {
+
+namespace {
+
+// The SVG's own size: nanosvg in SDL_image reports it when asked for size 0.
+void svgSize(const std::string& text, int& w, int& h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, 0);
+    SDL_RWclose(rw);
+    if (!s) throw Error(std::string("cannot read SVG: ") + IMG_GetError());
+    w = s->w;
+    h = s->h;
+    SDL_FreeSurface(s);
+}
+
+int roundUp(int v, int step) { return (v + step - 1) / step * step; }
+
+}  // namespace
+
+Texture::~Texture() {
+    release();
+    if (bitmap_) SDL_FreeSurface(bitmap_);
+}
+
+void Texture::release() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    owner_ = nullptr;
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Error("cannot open picture " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string bytes = ss.str();
+    if (bytes.find("<svg") != std::string::npos) return fromSvg(std::move(bytes));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    if (!s) throw Error("cannot decode picture " + path + ": " + IMG_GetError());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) throw Error("cannot convert picture " + path);
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->bitmap_ = argb;
+    t->naturalWidth_ = argb->w;
+    t->naturalHeight_ = argb->h;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromSvg(std::string svgText) {
+    auto t = std::shared_ptr<Texture>(new Texture());
+    svgSize(svgText, t->naturalWidth_, t->naturalHeight_);
+    t->svg_ = std::move(svgText);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromPicture(const Picture& picture) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) throw Error("cannot make a surface for a picture");
+    for (int y = 0; y < picture.height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+            row[x] = 0xff000000u | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | Uint32(p[2]);
+        }
+    }
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->bitmap_ = s;
+    t->naturalWidth_ = s->w;
+    t->naturalHeight_ = s->h;
+    return t;
+}
+
+SDL_Surface* Texture::rasteriseSvg(const std::string& svgText, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    if (!s) throw Error(std::string("cannot rasterise SVG: ") + IMG_GetError());
+    if (s->w == width && s->h == height) return s;
+    // The rasteriser keeps the document's aspect; stretch onto the asked size.
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(s, nullptr, out, nullptr);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) {
+    if (owner_ != renderer) release();
+    if (!isVector()) {
+        if (!texture_ && bitmap_) {
+            texture_ = SDL_CreateTextureFromSurface(renderer, bitmap_);
+            if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+            owner_ = renderer;
+            rasterWidth_ = naturalWidth_;
+            rasterHeight_ = naturalHeight_;
+        }
+        return texture_;
+    }
+    // Keep the document's aspect; the longer side decides.
+    const float want = std::max(static_cast<float>(width) / static_cast<float>(naturalWidth_),
+                                static_cast<float>(height) / static_cast<float>(naturalHeight_));
+    const float have = rasterWidth_ > 0 ? static_cast<float>(rasterWidth_) / static_cast<float>(naturalWidth_) : 0.0f;
+    if (texture_ && want <= have * 1.15f && want >= have * 0.6f) return texture_;
+    const float s = std::clamp(want, 0.01f, 16.0f);
+    const int w = std::max(8, roundUp(static_cast<int>(std::ceil(naturalWidth_ * s)), 8));
+    const int h = std::max(8, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
+    SDL_Surface* surface = nullptr;
+    try {
+        surface = rasteriseSvg(svg_, w, h);
+    } catch (const Error&) {
+        return texture_;
+    }
+    release();
+    texture_ = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    owner_ = renderer;
+    rasterWidth_ = w;
+    rasterHeight_ = h;
+    return texture_;
+}
+
+}  // namespace engine

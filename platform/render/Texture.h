@@ -1,0 +1,62 @@
+// Picture data a sprite is cut from: an SVG document, kept as text and rasterised
+// at the size the screen needs (so art stays sharp at any scale), or a bitmap
+// (PNG file, captured picture) uploaded once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+struct Picture;
+
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // An SVG or PNG file (chosen by its content). Throws engine::Error when the file
+    // cannot be read or decoded.
+    static std::shared_ptr<Texture> load(const std::string& path);
+    static std::shared_ptr<Texture> fromSvg(std::string svgText);
+    static std::shared_ptr<Texture> fromPicture(const Picture& picture);
+
+    // Rasterises an SVG document at exactly width x height pixels (an ARGB surface
+    // the caller frees). Throws engine::Error on a malformed document.
+    static SDL_Surface* rasteriseSvg(const std::string& svgText, int width, int height);
+
+    bool isVector() const { return !svg_.empty(); }
+    // The document's or bitmap's own size in pixels.
+    int naturalWidth() const { return naturalWidth_; }
+    int naturalHeight() const { return naturalHeight_; }
+
+    // A texture on this renderer that shows the whole picture with at least about
+    // width x height pixels. A vector picture is rasterised again only when the
+    // need changes by a good step, so a pulsing sprite does not re-rasterise every
+    // frame. Nullptr when it cannot be made.
+    SDL_Texture* textureFor(SDL_Renderer* renderer, int width, int height);
+    // Size of the raster textureFor last made (0 before).
+    int rasterWidth() const { return rasterWidth_; }
+    int rasterHeight() const { return rasterHeight_; }
+
+private:
+    Texture() = default;
+    void release();
+
+    std::string svg_;
+    SDL_Surface* bitmap_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Renderer* owner_ = nullptr;
+    int naturalWidth_ = 0;
+    int naturalHeight_ = 0;
+    int rasterWidth_ = 0;
+    int rasterHeight_ = 0;
+};
+
+}  // namespace engine

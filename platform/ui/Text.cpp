@@ -1,0 +1,285 @@
+#include "platform/ui/Text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct Run {
+    std::string text;
+    unsigned style = 0;
+    Color color;
+    float size = 0;
+};
+
+bool parseHex(const std::string& s, Color& out) {
+    std::string h = s;
+    if (!h.empty() && h[0] == '#') h = h.substr(1);
+    if (h.size() != 6 && h.size() != 8) return false;
+    unsigned v = 0;
+    for (char c : h) {
+        v <<= 4;
+        if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+        else return false;
+    }
+    if (h.size() == 6) out = Color::hex(v);
+    else out = Color::hex(v >> 8, static_cast<float>(v & 0xff) / 255.0f);
+    return true;
+}
+
+std::vector<Run> parse(const std::string& text, bool rich, unsigned style, Color color, float size) {
+    std::vector<Run> runs;
+    if (!rich) {
+        runs.push_back({text, style, color, size});
+        return runs;
+    }
+    int bold = 0, italic = 0;
+    std::vector<Color> colors{color};
+    std::vector<float> sizes{size};
+    std::string cur;
+    auto flush = [&] {
+        if (cur.empty()) return;
+        unsigned st = style | (bold > 0 ? kFontBold : 0u) | (italic > 0 ? kFontItalic : 0u);
+        runs.push_back({cur, st, colors.back(), sizes.back()});
+        cur.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<') {
+            const std::size_t end = text.find('>', i);
+            if (end != std::string::npos) {
+                const std::string tag = text.substr(i + 1, end - i - 1);
+                bool known = true;
+                Color c;
+                if (tag == "b") flush(), ++bold;
+                else if (tag == "/b") flush(), bold = std::max(0, bold - 1);
+                else if (tag == "i") flush(), ++italic;
+                else if (tag == "/i") flush(), italic = std::max(0, italic - 1);
+                else if (tag.rfind("color=", 0) == 0 && parseHex(tag.substr(6), c)) flush(), colors.push_back(c);
+                else if (tag == "/color") flush(), colors.size() > 1 ? colors.pop_back() : void();
+                else if (tag.rfind("size=", 0) == 0 && std::atof(tag.c_str() + 5) > 0)
+                    flush(), sizes.push_back(static_cast<float>(std::atof(tag.c_str() + 5)));
+                else if (tag == "/size") flush(), sizes.size() > 1 ? sizes.pop_back() : void();
+                else known = false;
+                if (known) {
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        cur += text[i];
+    }
+    flush();
+    return runs;
+}
+
+struct Piece {
+    std::string text;
+    TTF_Font* font;
+    Color color;
+    float x = 0, w = 0;
+};
+struct Line {
+    std::vector<Piece> pieces;
+    float width = 0, ascent = 0, height = 0;
+};
+
+struct Layout {
+    std::vector<Line> lines;
+    float width = 0, height = 0;
+};
+
+float measure(TTF_Font* f, const std::string& s) {
+    int w = 0, h = 0;
+    if (!s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    return static_cast<float>(w);
+}
+
+Layout layout(const std::vector<Run>& runs, const std::string& family, float scale, float maxWidth, float spacing,
+              float baseSize, unsigned baseStyle) {
+    Layout out;
+    TTF_Font* base = Fonts::get(family, baseStyle, static_cast<int>(std::lround(baseSize * scale)));
+    if (!base) return out;
+    out.lines.emplace_back();
+    auto newLine = [&] { out.lines.emplace_back(); };
+    for (const Run& r : runs) {
+        TTF_Font* f = Fonts::get(family, r.style, static_cast<int>(std::lround(r.size * scale)));
+        if (!f) continue;
+        std::size_t i = 0;
+        while (i < r.text.size()) {
+            if (r.text[i] == '\n') {
+                newLine();
+                ++i;
+                continue;
+            }
+            // A token: a run of blanks or a word.
+            const bool blank = r.text[i] == ' ';
+            std::size_t j = i;
+            while (j < r.text.size() && r.text[j] != '\n' && ((r.text[j] == ' ') == blank)) ++j;
+            std::string tok = r.text.substr(i, j - i);
+            i = j;
+            Line* line = &out.lines.back();
+            float w = measure(f, tok);
+            if (!blank && maxWidth > 0 && line->width + w > maxWidth && !line->pieces.empty()) {
+                // Blanks at the end of a broken line take no room.
+                while (!line->pieces.empty() && line->pieces.back().text.find_first_not_of(' ') == std::string::npos) {
+                    line->width -= line->pieces.back().w;
+                    line->pieces.pop_back();
+                }
+                newLine();
+                line = &out.lines.back();
+            }
+            if (blank && line->pieces.empty() && out.lines.size() > 1 && maxWidth > 0) continue;
+            // Join with the previous piece of the same look so kerning stays intact.
+            if (!line->pieces.empty() && line->pieces.back().font == f && line->pieces.back().color == r.color) {
+                Piece& p = line->pieces.back();
+                p.text += tok;
+                line->width -= p.w;
+                p.w = measure(f, p.text);
+                line->width += p.w;
+            } else {
+                line->pieces.push_back({tok, f, r.color, line->width, w});
+                line->width += w;
+            }
+        }
+    }
+    float y = 0;
+    for (Line& l : out.lines) {
+        float asc = static_cast<float>(TTF_FontAscent(base)), h = static_cast<float>(TTF_FontLineSkip(base));
+        for (const Piece& p : l.pieces) {
+            asc = std::max(asc, static_cast<float>(TTF_FontAscent(p.font)));
+            h = std::max(h, static_cast<float>(TTF_FontLineSkip(p.font)));
+        }
+        l.ascent = asc;
+        l.height = h * spacing;
+        y += l.height;
+        out.width = std::max(out.width, l.width);
+    }
+    out.height = y;
+    return out;
+}
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void blit(SDL_Surface* glyphs, SDL_Surface* target, int x, int y, bool first) {
+    SDL_SetSurfaceBlendMode(glyphs, first ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_Rect d{x, y, glyphs->w, glyphs->h};
+    SDL_BlitSurface(glyphs, nullptr, target, &d);
+}
+
+}  // namespace
+
+Text::Text() { raycastTarget_ = false; }
+
+Text::Text(std::string text, float fontSize) : text_(std::move(text)), fontSize_(fontSize) { raycastTarget_ = false; }
+
+Text::~Text() {
+    if (texture_) SDL_DestroyTexture(texture_);
+}
+
+std::string Text::plainText() const {
+    std::string s;
+    for (const Run& r : parse(text_, rich_, style_, color_, fontSize_)) s += r.text;
+    return s;
+}
+
+Vec2 Text::preferredSize(float width) const {
+    auto runs = parse(text_, rich_, style_, color_, fontSize_);
+    Layout l = layout(runs, font_, 1.0f, wrap_ ? width : 0.0f, lineSpacing_, fontSize_, style_);
+    return {l.width, l.height};
+}
+
+void Text::rebuild(int pixelWidth, float scale) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    texW_ = texH_ = 0;
+    auto runs = parse(text_, rich_, style_, {color_.r, color_.g, color_.b, 1.0f}, fontSize_);
+    Layout l = layout(runs, font_, scale, wrap_ ? static_cast<float>(pixelWidth) : 0.0f, lineSpacing_, fontSize_,
+                      style_);
+    if (l.width <= 0 || l.height <= 0) return;
+    const int pad = static_cast<int>(std::ceil(outline_ * scale));
+    const int sx = static_cast<int>(std::lround(shadow_.x * scale)), sy = static_cast<int>(std::lround(-shadow_.y * scale));
+    const int extraX = pad * 2 + std::abs(sx), extraY = pad * 2 + std::abs(sy);
+    const int w = std::max(static_cast<int>(std::ceil(l.width)), 1) + extraX;
+    const int h = static_cast<int>(std::ceil(l.height)) + extraY;
+    const int ox = pad + std::max(0, -sx), oy = pad + std::max(0, -sy);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!target) return;
+    SDL_FillRect(target, nullptr, 0);
+    const int align = static_cast<int>(alignment_) % 3;
+    bool first = true;
+    // Shadow, then outline, then the glyphs themselves.
+    for (int layer = 0; layer < 3; ++layer) {
+        if (layer == 0 && (shadowColor_.a <= 0 || (sx == 0 && sy == 0))) continue;
+        if (layer == 1 && pad == 0) continue;
+        float y = 0;
+        for (const Line& line : l.lines) {
+            const float lineX = align == 0 ? 0 : (align == 1 ? (l.width - line.width) * 0.5f : l.width - line.width);
+            for (const Piece& p : line.pieces) {
+                if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+                Color c = layer == 0 ? shadowColor_ : (layer == 1 ? outlineColor_ : p.color);
+                SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(layer == 2 ? 1.0f : c.a)};
+                if (layer == 1) TTF_SetFontOutline(p.font, pad);
+                SDL_Surface* g = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), col);
+                if (layer == 1) TTF_SetFontOutline(p.font, 0);
+                if (!g) continue;
+                if (layer == 0 && c.a < 1.0f) SDL_SetSurfaceAlphaMod(g, channel(c.a));
+                const int gx = ox + static_cast<int>(std::lround(lineX + p.x)) + (layer == 0 ? sx : 0) -
+                               (layer == 1 ? pad : 0);
+                const int gy = oy + static_cast<int>(std::lround(y + line.ascent - TTF_FontAscent(p.font))) +
+                               (layer == 0 ? sy : 0) - (layer == 1 ? pad : 0);
+                blit(g, target, gx, gy, first);
+                first = false;
+                SDL_FreeSurface(g);
+            }
+            y += line.height;
+        }
+    }
+    texture_ = SDL_CreateTextureFromSurface(owner_, target);
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    texW_ = w;
+    texH_ = h;
+    SDL_FreeSurface(target);
+}
+
+void Text::draw(const UiDrawContext& ctx, RectF rect) {
+    if (text_.empty()) return;
+    const float scale = ctx.pixelScale;
+    const int pixelWidth = static_cast<int>(std::lround(rect.w));
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "|%s|%u|%d|%.3f|%d|%.3f|%.3f|%.3f|%.2f|%.2f|%.2f|%d|%d", font_.c_str(), style_,
+                  static_cast<int>(std::lround(fontSize_ * scale * 4)), lineSpacing_, wrap_ ? pixelWidth : -1,
+                  color_.r, color_.g, color_.b, outline_, shadow_.x, shadow_.y, rich_ ? 1 : 0,
+                  static_cast<int>(alignment_));
+    std::string key = text_ + buf;
+    if (owner_ != ctx.renderer || key != key_) {
+        if (owner_ != ctx.renderer && texture_) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        owner_ = ctx.renderer;
+        key_ = std::move(key);
+        rebuild(pixelWidth, scale);
+    }
+    if (!texture_) return;
+    const int align = static_cast<int>(alignment_);
+    const int col = align % 3, row = align / 3;
+    const float w = static_cast<float>(texW_), h = static_cast<float>(texH_);
+    const float x = col == 0 ? rect.x : (col == 1 ? rect.x + (rect.w - w) * 0.5f : rect.x + rect.w - w);
+    const float y = row == 0 ? rect.y : (row == 1 ? rect.y + (rect.h - h) * 0.5f : rect.y + rect.h - h);
+    const Color st = stateTint_;
+    SDL_SetTextureColorMod(texture_, channel(st.r), channel(st.g), channel(st.b));
+    SDL_SetTextureAlphaMod(texture_, channel(color_.a * st.a * ctx.alpha));
+    SDL_FRect d{std::round(x), std::round(y), w, h};
+    SDL_RenderCopyF(ctx.renderer, texture_, nullptr, &d);
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+// A UI text label: font family, size (canvas units), colour, alignment in its
+// rectangle, line breaks (at "\n", and at word ends when wrapping), and bold and
+// italic flags. A rich label (RichText) also reads inline tags: <b>..</b>,
+// <i>..</i>, <color=#rrggbb[aa]>..</color> and <size=N>..</size>. Drawn text is
+// kept as a texture until something about it changes.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Graphic.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+enum class TextAnchor {
+    kUpperLeft, kUpperCenter, kUpperRight,
+    kMiddleLeft, kMiddleCenter, kMiddleRight,
+    kLowerLeft, kLowerCenter, kLowerRight
+};
+
+class Text : public Graphic {
+public:
+    Text();
+    explicit Text(std::string text, float fontSize = 32.0f);
+    ~Text() override;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { text_ = std::move(t); }
+    const std::string& font() const { return font_; }
+    void setFont(std::string family) { font_ = std::move(family); }
+    float fontSize() const { return fontSize_; }
+    void setFontSize(float s) { fontSize_ = s; }
+    unsigned fontStyle() const { return style_; }
+    void setFontStyle(unsigned s) { style_ = s; }
+    TextAnchor alignment() const { return alignment_; }
+    void setAlignment(TextAnchor a) { alignment_ = a; }
+    float lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(float s) { lineSpacing_ = s; }
+    // Breaks lines at word ends to stay inside the rectangle's width.
+    bool wrap() const { return wrap_; }
+    void setWrap(bool w) { wrap_ = w; }
+    bool richText() const { return rich_; }
+    void setRichText(bool r) { rich_ = r; }
+    // A dark outline around the glyphs, in canvas units (0: none); keeps labels
+    // readable over busy art.
+    float outline() const { return outline_; }
+    void setOutline(float width, Color color = Color::hex(0x3a1450)) { outline_ = width, outlineColor_ = color; }
+    // A soft drop shadow offset in canvas units (0: none).
+    void setShadow(Vec2 offset, Color color = {0, 0, 0, 0.35f}) { shadow_ = offset, shadowColor_ = color; }
+
+    // The text without rich tags.
+    std::string plainText() const;
+    // The size the text takes in canvas units for a given width (0: no wrapping).
+    Vec2 preferredSize(float width = 0) const;
+
+    void draw(const UiDrawContext& context, RectF rect) override;
+
+private:
+    void rebuild(int pixelWidth, float pixelScale);
+    std::string text_;
+    std::string font_ = "DejaVuSans";
+    float fontSize_ = 32.0f;
+    unsigned style_ = kFontNormal;
+    TextAnchor alignment_ = TextAnchor::kUpperLeft;
+    float lineSpacing_ = 1.0f;
+    bool wrap_ = true;
+    bool rich_ = false;
+    float outline_ = 0.0f;
+    Color outlineColor_ = Color::black();
+    Vec2 shadow_{};
+    Color shadowColor_ = Color::clear();
+
+    SDL_Texture* texture_ = nullptr;
+    SDL_Renderer* owner_ = nullptr;
+    std::string key_;
+    int texW_ = 0, texH_ = 0;
+};
+
+// The rich-text label kind: a Text that reads inline tags.
+class RichText : public Text {
+public:
+    RichText() { setRichText(true); }
+    explicit RichText(std::string text, float fontSize = 32.0f) : Text(std::move(text), fontSize) {
+        setRichText(true);
+    }
+};
+
+}  // namespace engine

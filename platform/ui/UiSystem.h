@@ -1,0 +1,43 @@
+// The UI of an engine on a display: lays out and draws every canvas after the
+// world, and gives the pointer to the UI first. A press that lands on a control
+// (button, toggle, scroll bar, scroll view, or a graphic inside one) is taken
+// with Input::takePointer(), so Input::pointerDown() stays false for the board.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Display.h"
+#include "platform/ui/PointerHandler.h"
+
+namespace engine {
+
+class Canvas;
+
+class UiSystem : public EngineSystem {
+public:
+    explicit UiSystem(Display& display) : display_(display) {}
+    void afterEvents(Engine& engine) override;
+    void render(Engine& engine) override;
+
+    // The control under a window pixel, as a press there would find it (nullptr: none).
+    SceneObject* controlAt(Engine& engine, Vec2 screen);
+
+private:
+    struct Hit {
+        SceneObject* object = nullptr;
+        PointerHandler* handler = nullptr;
+    };
+    Hit hitTest(Engine& engine, Vec2 screen, bool wantsWheel);
+    Vec2 toCanvas(Vec2 screen) const;
+    PointerHandler* liveHandler() const;
+
+    Display& display_;
+    ObjectHandle pressedObject_;
+    PointerHandler* pressed_ = nullptr;
+    Vec2 pressPosition_{};
+    Vec2 lastPosition_{};
+    bool dragging_ = false;
+};
+
+}  // namespace engine
