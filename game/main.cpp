@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/Display.h"
 #include "platform/render/SdlHost.h"
 #include "platform/services/ReachabilityChecker.h"
 #include "platform/store/MemoryPreferenceStore.h"
@@ -112,8 +113,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        engine::SdlHost host(engine.application().productName(), 450, 800, opt.headless);
-        PlaceholderDraw draw(host.renderer());
+        engine::DisplayOptions shown;
+        shown.title = engine.application().productName();
+        shown.headless = opt.headless;
+        engine::Display display(shown);
+        engine::SdlHost host(display);
+        PlaceholderDraw draw(display.renderer());
         engine.addSystem(&draw);
         engine.scenes().add(0, "Splash", [](engine::Engine& e) {
             e.createObject("Placeholder");
