@@ -314,7 +314,7 @@ void HouseAdService::buildCard() {
 }
 
 void HouseAdService::refreshCard() {
-    const int seconds = static_cast<int>(std::ceil(card_.countdown));
+    const int seconds = static_cast<int>(std::ceil(card_.countdown - kCountdownSlack));
     if (seconds == card_.shownSeconds) return;
     card_.shownSeconds = seconds;
     SceneObject* root = card_.object.get();

@@ -66,7 +66,7 @@ class HouseAdService : public AdService, public EngineSystem {
     bool cardShowing() const { return card_.open; }
     // Seconds until the close button appears (0 once it has).
     float closeCountdown() const { return card_.open ? card_.countdown : 0.0f; }
-    bool closeOffered() const { return card_.open && card_.countdown <= 0.0f; }
+    bool closeOffered() const { return card_.open && card_.countdown <= kCountdownSlack; }
     // The close button: ends a completed show. Does nothing before it is offered.
     void closeCard();
     // Leaving the card early (the back key): ends a skipped show.
@@ -84,6 +84,8 @@ class HouseAdService : public AdService, public EngineSystem {
     void lateUpdate(Engine& engine) override;
 
   private:
+    // Frame times that sum to a whole second count as one.
+    static constexpr float kCountdownSlack = 1e-3f;
     struct Event {
         std::int64_t afterFrame;  // handed out in a frame later than this one
         double due;               // and not before this unscaled time
