@@ -63,7 +63,7 @@ std::string ShareButton::floatText(float value) {
     if (digits == "0") return "0";
 
     std::string out = negative ? symbols.minus : "";
-    if (exponent < -5 || exponent >= 15) {
+    if (exponent < -4 || exponent >= 15) {
         out += digits.substr(0, 1);
         if (digits.size() > 1) out += symbols.decimal + digits.substr(1);
         const int magnitude = std::abs(exponent);
