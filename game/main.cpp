@@ -1,23 +1,36 @@
 // Fizzmarrow: the game executable.
 //   fizzmarrow [--headless] [--frames N | --seconds S] [--seed N] [--assets DIR]
+//              [--scene NAME] [--script FILE] [--shots DIR]
+// Headless runs step a fixed 1/60 s per frame, so a scripted run gives the same
+// pictures every time.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "game/backend/DetectorConexion.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/Coordinator.h"
+#include "game/scenes/DemoScene.h"
+#include "game/ui/HouseAdContent.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/ArtLibrary.h"
 #include "platform/render/Display.h"
+#include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
+#include "platform/services/DesktopShareSheet.h"
+#include "platform/services/HouseAdService.h"
 #include "platform/services/ReachabilityChecker.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Stage.h"
 
 namespace {
 
@@ -26,7 +39,10 @@ struct Options {
     long frames = -1;
     double seconds = -1;
     long seed = -1;
-    std::string assets;
+    std::string assets = FZ_ASSET_DIR;
+    std::string scene;
+    std::string script;
+    std::string shots;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -39,38 +55,36 @@ bool parse(int argc, char** argv, Options& o) {
             }
             return argv[++i];
         };
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--frames") {
-            o.frames = std::stol(next("--frames"));
-        } else if (a == "--seconds") {
-            o.seconds = std::stod(next("--seconds"));
-        } else if (a == "--seed") {
-            o.seed = std::stol(next("--seed"));
-        } else if (a == "--assets") {
-            o.assets = next("--assets");
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+        try {
+            if (a == "--headless")
+                o.headless = true;
+            else if (a == "--frames")
+                o.frames = std::stol(next("--frames"));
+            else if (a == "--seconds")
+                o.seconds = std::stod(next("--seconds"));
+            else if (a == "--seed")
+                o.seed = std::stol(next("--seed"));
+            else if (a == "--assets")
+                o.assets = next("--assets");
+            else if (a == "--scene")
+                o.scene = next("--scene");
+            else if (a == "--script")
+                o.script = next("--script");
+            else if (a == "--shots")
+                o.shots = next("--shots");
+            else {
+                std::fprintf(stderr, "unknown option %s\n", a.c_str());
+                return false;
+            }
+        } catch (const std::logic_error&) {
+            std::fprintf(stderr, "%s needs a number\n", a.c_str());
             return false;
         }
     }
     return true;
 }
 
-// Until the drawing layer lands: a window that shows the game's colour.
-class PlaceholderDraw : public engine::EngineSystem {
-  public:
-    explicit PlaceholderDraw(SDL_Renderer* r) : renderer_(r) {}
-    void render(engine::Engine&) override {
-        SDL_SetRenderDrawColor(renderer_, 0x6a, 0x2c, 0x91, 0xff);
-        SDL_RenderClear(renderer_);
-    }
-
-  private:
-    SDL_Renderer* renderer_;
-};
-
-// Stops a scripted run after a number of frames or seconds.
+// Stops a run after a number of frames or seconds.
 class StopAfter : public engine::FrameHost {
   public:
     StopAfter(engine::FrameHost& inner, long frames, double seconds)
@@ -78,7 +92,7 @@ class StopAfter : public engine::FrameHost {
     void pollEvents(engine::Engine& e) override {
         inner_.pollEvents(e);
         if ((frames_ >= 0 && e.time().frameCount() >= frames_) ||
-            (seconds_ >= 0 && e.time().unscaledTime() >= seconds_)) {
+            (seconds_ >= 0 && e.time().unscaledTime() >= seconds_ - 1e-6)) {
             e.quit();
         }
     }
@@ -101,7 +115,6 @@ int main(int argc, char** argv) {
     engine::Settings::global() = engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
     Coordinator::loadSettings();
-    engine.resources().setAssetFolder(opt.assets.empty() ? FZ_ASSET_DIR : opt.assets);
     // Polled every frame by the engine; the connectivity watch starts the checker.
     engine::HttpClient http(&engine);
     engine::ReachabilityChecker reachability(engine, http);
@@ -112,30 +125,71 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "No display found: run with --headless to play without a window.\n");
         return 1;
     }
+    constexpr float kFixedFrame = 1.0f / 60.0f;
+    int status = 0;
     try {
-        engine::DisplayOptions shown;
-        shown.title = engine.application().productName();
-        shown.headless = opt.headless;
-        engine::Display display(shown);
-        engine::SdlHost host(display);
-        PlaceholderDraw draw(display.renderer());
-        engine.addSystem(&draw);
+        engine::Display display(
+            {engine.application().productName(), opt.headless ? 720 : 450, opt.headless ? 1280 : 800, opt.headless});
+        engine::SdlHost sdl(display);
+        engine::Stage stage(engine, display);
+        engine.resources().setAssetFolder(opt.assets);
+        engine::Fonts::addFolder(opt.assets + "/fonts");
+        engine::ArtLibrary::registerFolder(engine.resources(), opt.assets + "/art", "art",
+                                           engine::ArtLibrary::defaultWorldWidth);
+        engine::AudioDevice::open();
+        // Our own ads and the desktop's way of sharing.
+        engine::HouseAdService ads(engine);
+        ads.setContent(HouseAdContent::nextLevels);
+        engine::AdService::bind(&ads);
+        engine::DesktopShareSheet shareSheet(engine.application());
+        engine::ShareSheet::bind(&shareSheet);
+
         engine.scenes().add(0, "Splash", [](engine::Engine& e) {
-            e.createObject("Placeholder");
+            game::buildDemoSplash(e);
             // The first scene carries the singletons that everything later asks for.
             e.createObject("StatsLoader").addComponent<StatsLoader>();
             e.createObject("DetectorConexion").addComponent<DetectorConexion>();
         });
-        engine.loadSceneNow(0);
-        if (opt.headless && opt.frames < 0 && opt.seconds < 0) opt.seconds = 5;
-        StopAfter stopper(host, opt.frames, opt.seconds);
-        engine.run(stopper);
-        engine.removeSystem(&draw);
+        engine.scenes().add(99, "Demo", game::buildDemoScene);
+        const std::string scene = opt.scene == "demo" ? "Demo" : opt.scene;
+        if (scene.empty())
+            engine.loadSceneNow(0);
+        else
+            engine.loadSceneNow(scene);
+
+        std::unique_ptr<engine::InputScript> script;
+        engine::FrameHost* host = &sdl;
+        if (!opt.script.empty()) {
+            script = std::make_unique<engine::InputScript>(
+                sdl, display, engine::InputScript::load(opt.script, kFixedFrame), opt.shots);
+            engine.addSystem(script.get());
+            host = script.get();
+        }
+        if (opt.headless && opt.frames < 0 && opt.seconds < 0) opt.seconds = script ? 60 : 5;
+        StopAfter stopper(*host, opt.frames, opt.seconds);
+        if (opt.headless) {
+            // A fixed frame time and no sleeping: deterministic and fast.
+            while (!engine.quitRequested()) {
+                stopper.pollEvents(engine);
+                if (engine.quitRequested()) break;
+                engine.step(kFixedFrame);
+                stopper.present(engine);
+                if (script && script->finished() && opt.frames < 0) engine.quit();
+            }
+            engine.shutdown();
+        } else {
+            engine.run(stopper);
+        }
+        if (script) engine.removeSystem(script.get());
+        engine::ShareSheet::bind(nullptr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        std::fprintf(stderr, "Run with --headless to play without a window.\n");
-        return 1;
+        if (!opt.headless) std::fprintf(stderr, "Run with --headless to play without a window.\n");
+        status = 1;
     }
+    engine::Fonts::closeAll();
+    engine::AudioDevice::close();
+    SDL_Quit();
     engine::Prefs::bind(nullptr);
-    return 0;
+    return status;
 }

@@ -9,7 +9,7 @@ struct Mix_Chunk;
 namespace engine {
 
 class AudioClip {
-public:
+  public:
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -23,7 +23,7 @@ public:
     double length() const;
     Mix_Chunk* chunk() const { return chunk_; }
 
-private:
+  private:
     AudioClip() = default;
     Mix_Chunk* chunk_ = nullptr;
     std::string name_;

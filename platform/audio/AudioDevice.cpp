@@ -33,6 +33,7 @@ void AudioDevice::close() {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gOpen = false;
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 namespace engine {
 
 class AudioDevice {
-public:
+  public:
     // Opens the output if it is not open. False (logged once) when there is none;
     // voices then stay silent and report that they are not playing.
     static bool open();

@@ -65,9 +65,7 @@ void AudioSource::channelFinished(int channel) {
     }
 }
 
-void AudioSource::countBytes(int, void*, int len, void* self) {
-    static_cast<AudioSource*>(self)->played_ += len;
-}
+void AudioSource::countBytes(int, void*, int len, void* self) { static_cast<AudioSource*>(self)->played_ += len; }
 
 void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
     stop();
@@ -99,9 +97,7 @@ void AudioSource::stop() {
     nextRound_ = false;
 }
 
-bool AudioSource::isPlaying() const {
-    return channel_ >= 0 && AudioDevice::isOpen() && Mix_Playing(channel_) != 0;
-}
+bool AudioSource::isPlaying() const { return channel_ >= 0 && AudioDevice::isOpen() && Mix_Playing(channel_) != 0; }
 
 void AudioSource::setLoop(bool loop) {
     if (loop == loop_) return;

@@ -13,7 +13,7 @@
 namespace engine {
 
 class AudioSource : public Component {
-public:
+  public:
     AudioSource();
     explicit AudioSource(std::shared_ptr<AudioClip> clip);
     ~AudioSource() override;
@@ -41,7 +41,7 @@ public:
     void update() override;
     void onDestroy() override { stop(); }
 
-private:
+  private:
     void applyVolume();
     void startChannel(int loops);
     static void channelFinished(int channel);

@@ -39,7 +39,7 @@ struct AnimationClip {
 };
 
 class Animator : public Component {
-public:
+  public:
     void addState(std::string name, AnimationClip clip);
     bool hasState(const std::string& name) const { return states_.count(name) != 0; }
     // Starts the state from its beginning, also when it is already playing. An
@@ -53,7 +53,7 @@ public:
     void update() override;
     void onDisable() override;
 
-private:
+  private:
     void apply(float t);
     std::map<std::string, AnimationClip> states_;
     const AnimationClip* current_ = nullptr;

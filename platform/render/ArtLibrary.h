@@ -11,7 +11,7 @@
 namespace engine {
 
 class ArtLibrary {
-public:
+  public:
     // worldWidth gives each file's width in world units (by resource path); 1 if unset.
     // Returns how many sprites were registered; files that fail are logged and skipped.
     static int registerFolder(Resources& resources, const std::string& folder, const std::string& prefix,

@@ -25,9 +25,7 @@ Camera* Camera::main() {
     return first;
 }
 
-float Camera::pixelsPerUnit(const Display& display) const {
-    return display.viewport().h / (2.0f * orthographicSize_);
-}
+float Camera::pixelsPerUnit(const Display& display) const { return display.viewport().h / (2.0f * orthographicSize_); }
 
 Vec3 Camera::screenToWorldPoint(const Display& display, Vec2 screen) const {
     const RectF v = display.viewport();
@@ -54,8 +52,8 @@ void Camera::frameBoard(Camera& camera) {
     constexpr float kCell = 0.38f, kPitch = kCell + 0.085f;
     constexpr float kLeft = -1.073f - kCell / 2, kRight = -1.073f + 6 * kPitch + kCell / 2;
     constexpr float kBottom = -1.376f - kCell / 2, kTop = -1.376f + 8 * kPitch + kCell / 2;
-    // 720 reference pixels hold the board's width with a margin of about 5%.
-    constexpr float kWorldWidth = (kRight - kLeft) * 1.1f;
+    // 720 reference pixels hold the board's width with a margin of about 10% a side.
+    constexpr float kWorldWidth = (kRight - kLeft) * 1.2f;
     const float ortho = kWorldWidth * (Display::kReferenceHeight / Display::kReferenceWidth) / 2.0f;
     camera.setOrthographicSize(ortho);
     // The board's centre sits 4% of the screen height below the middle.

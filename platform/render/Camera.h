@@ -10,7 +10,7 @@
 namespace engine {
 
 class Camera : public Component {
-public:
+  public:
     Camera();
     ~Camera() override;
 
@@ -36,7 +36,7 @@ public:
     // and the booster bar below.
     static void frameBoard(Camera& camera);
 
-private:
+  private:
     float orthographicSize_ = 3.2f;
     Color background_ = Color::hex(0x2b1740);
 };

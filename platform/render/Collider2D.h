@@ -19,7 +19,7 @@ struct Bounds {
 };
 
 class Collider2D : public Component {
-public:
+  public:
     Collider2D();
     ~Collider2D() override;
 
@@ -35,36 +35,36 @@ public:
     int sortingOrder() const;
     std::uint64_t sequence() const { return sequence_; }
 
-protected:
+  protected:
     Vec3 worldCenter() const;
     Vec3 worldScale() const;
 
-private:
+  private:
     Vec2 offset_{};
     std::uint64_t sequence_;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     explicit BoxCollider2D(Vec2 size = {1.0f, 1.0f}) : size_(size) {}
     Vec2 size() const { return size_; }
     void setSize(Vec2 s) { size_ = s; }
     Bounds bounds() const override;
     bool overlapPoint(Vec2 world) const override;
 
-private:
+  private:
     Vec2 size_;
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     explicit CircleCollider2D(float radius = 0.5f) : radius_(radius) {}
     float radius() const { return radius_; }
     void setRadius(float r) { radius_ = r; }
     Bounds bounds() const override;
     bool overlapPoint(Vec2 world) const override;
 
-private:
+  private:
     float radius_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "platform/core/Error.h"
 
@@ -11,6 +12,11 @@ namespace engine {
 
 namespace {
 Display* gCurrent = nullptr;
+std::map<SDL_Renderer*, std::uint64_t>& live() {
+    static std::map<SDL_Renderer*, std::uint64_t> m;
+    return m;
+}
+std::uint64_t gNextSerial = 1;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
@@ -20,6 +26,9 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    // The window's own pixels are enough for the software renderer; without this
+    // SDL tries a GL-backed framebuffer first, loading GL drivers it does not need.
+    if (headless_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw Error(std::string("no display: ") + SDL_GetError());
     }
@@ -44,17 +53,26 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    live()[renderer_] = gNextSerial++;
     gCurrent = this;
 }
 
 Display::~Display() {
     if (gCurrent == this) gCurrent = nullptr;
+    live().erase(renderer_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last part of SDL to close frees SDL's own bookkeeping too.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 Display* Display::current() { return gCurrent; }
+
+std::uint64_t Display::serialOf(SDL_Renderer* renderer) {
+    auto it = live().find(renderer);
+    return it == live().end() ? 0 : it->second;
+}
 
 int Display::width() const {
     int w = 0, h = 0;
@@ -94,12 +112,21 @@ Vec2 Display::screenToReference(Vec2 screen) const {
 
 void Display::beginFrame(Color background) {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    const RectF v = viewport();
+    const Uint8 r = channel(background.r), g = channel(background.g), b = channel(background.b);
+    if (v.x < 0.5f && v.y < 0.5f) {
+        // No bars: one clear is the whole job (a software frame feels every extra fill).
+        SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+        SDL_RenderClear(renderer_);
+        return;
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const RectF v = viewport();
-    SDL_FRect r{v.x, v.y, v.w, v.h};
-    SDL_SetRenderDrawColor(renderer_, channel(background.r), channel(background.g), channel(background.b), 255);
-    SDL_RenderFillRectF(renderer_, &r);
+    SDL_FRect rect{v.x, v.y, v.w, v.h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+    SDL_RenderFillRectF(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Display::present() { SDL_RenderPresent(renderer_); }

@@ -4,6 +4,7 @@
 // look the same on every phone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Math.h"
@@ -32,7 +33,7 @@ struct DisplayOptions {
 };
 
 class Display {
-public:
+  public:
     static constexpr float kReferenceWidth = 720.0f;
     static constexpr float kReferenceHeight = 1280.0f;
 
@@ -63,11 +64,16 @@ public:
     Vec2 referenceToScreen(Vec2 reference) const;
     Vec2 screenToReference(Vec2 screen) const;
 
+    // A number that tells renderers apart over the process's life: 0 for one that
+    // is gone. Textures made on a renderer are freed with it, so cached ones
+    // check this before they use or free theirs.
+    static std::uint64_t serialOf(SDL_Renderer* renderer);
+
     // Clears the whole window to the bar colour and the viewport to background.
     void beginFrame(Color background);
     void present();
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool headless_ = false;

@@ -23,9 +23,7 @@ std::vector<InputScript::Command> InputScript::parse(const std::string& text, fl
         std::istringstream words(line);
         std::string verb;
         if (!(words >> verb)) continue;
-        auto fail = [&](const std::string& why) {
-            throw Error("script line " + std::to_string(number) + ": " + why);
-        };
+        auto fail = [&](const std::string& why) { throw Error("script line " + std::to_string(number) + ": " + why); };
         if (verb == "at") {
             double t = 0;
             if (!(words >> t) || !(words >> verb)) fail("at needs a time and a command");
@@ -91,15 +89,24 @@ void InputScript::pollEvents(Engine& engine) {
     while (next_ < commands_.size() && commands_[next_].at <= now + 1e-6) {
         const Command& c = commands_[next_++];
         const Vec2 p = display_.referenceToScreen({c.x, c.y});
-        if (c.verb == "tap") in.queueTap(p);
-        else if (c.verb == "down") in.queuePointerDown(p);
-        else if (c.verb == "move") in.queuePointerMove(p);
-        else if (c.verb == "up") in.queuePointerUp(p);
-        else if (c.verb == "wheel") in.queueWheel(c.x);
-        else if (c.verb == "back") in.queueBack();
-        else if (c.verb == "focus") engine.queueFocus(c.word == "on");
-        else if (c.verb == "shot") shots_.push_back(c.word);
-        else if (c.verb == "quit") engine.quit();
+        if (c.verb == "tap")
+            in.queueTap(p);
+        else if (c.verb == "down")
+            in.queuePointerDown(p);
+        else if (c.verb == "move")
+            in.queuePointerMove(p);
+        else if (c.verb == "up")
+            in.queuePointerUp(p);
+        else if (c.verb == "wheel")
+            in.queueWheel(c.x);
+        else if (c.verb == "back")
+            in.queueBack();
+        else if (c.verb == "focus")
+            engine.queueFocus(c.word == "on");
+        else if (c.verb == "shot")
+            shots_.push_back(c.word);
+        else if (c.verb == "quit")
+            engine.quit();
     }
 }
 
@@ -107,7 +114,8 @@ void InputScript::endOfFrame(Engine&) {
     if (shots_.empty()) return;
     Picture p = ScreenCapture::captureScreen(display_);
     for (const std::string& name : shots_) {
-        const std::string path = (std::filesystem::path(shotFolder_.empty() ? "." : shotFolder_) / (name + ".png")).string();
+        const std::string path =
+            (std::filesystem::path(shotFolder_.empty() ? "." : shotFolder_) / (name + ".png")).string();
         if (p.savePng(path)) Log::info("shot " + path);
     }
     shots_.clear();

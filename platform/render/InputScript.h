@@ -18,7 +18,7 @@
 namespace engine {
 
 class InputScript : public FrameHost, public EngineSystem {
-public:
+  public:
     struct Command {
         double at = 0;  // seconds from the start
         std::string verb;
@@ -38,7 +38,7 @@ public:
     void endOfFrame(Engine& engine) override;
     bool finished() const { return next_ >= commands_.size(); }
 
-private:
+  private:
     FrameHost& inner_;
     Display& display_;
     std::vector<Command> commands_;

@@ -10,7 +10,7 @@ class Engine;
 class SceneObject;
 
 class Physics2D {
-public:
+  public:
     // The top-most collider (highest sorting order; among equals the one made last)
     // of an active object under the world point, or nullptr.
     static Collider2D* overlapPoint(Engine& engine, Vec2 world);

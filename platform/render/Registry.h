@@ -11,7 +11,7 @@ namespace engine {
 
 template <typename T>
 class Registry {
-public:
+  public:
     static void add(T* c) { items().push_back(c); }
     static void remove(T* c) {
         auto& v = items();
@@ -23,7 +23,7 @@ public:
         return ++next;
     }
 
-private:
+  private:
     static std::vector<T*>& items() {
         static std::vector<T*> v;
         return v;

@@ -43,8 +43,8 @@ void RenderSystem::render(Engine& engine) {
         const Vec2 pivot{s.pivot().x * w, (1.0f - s.pivot().y) * h};
         RectF dst{at.x - pivot.x, at.y - pivot.y, w, h};
         if (dst.x > vp.x + vp.w || dst.y > vp.y + vp.h || dst.x + w < vp.x || dst.y + h < vp.y) continue;
-        SpriteDraw::draw(display_.renderer(), s, dst, r->color(), 0, 0, 1, 1, -static_cast<double>(t.rotation()),
-                         pivot, (scale.x < 0) != r->flipX(), scale.y < 0);
+        SpriteDraw::draw(display_.renderer(), s, dst, r->color(), 0, 0, 1, 1, -static_cast<double>(t.rotation()), pivot,
+                         (scale.x < 0) != r->flipX(), scale.y < 0);
     }
     SDL_RenderSetClipRect(display_.renderer(), nullptr);
 }

@@ -9,12 +9,12 @@
 namespace engine {
 
 class RenderSystem : public EngineSystem {
-public:
+  public:
     explicit RenderSystem(Display& display) : display_(display) {}
     void render(Engine& engine) override;
     Display& display() const { return display_; }
 
-private:
+  private:
     Display& display_;
 };
 

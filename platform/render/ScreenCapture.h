@@ -9,7 +9,7 @@
 namespace engine {
 
 class ScreenCapture {
-public:
+  public:
     // The whole screen of the current display. Throws engine::Error without one.
     static Picture captureScreen();
     static Picture captureScreen(Display& display);

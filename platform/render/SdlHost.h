@@ -7,7 +7,7 @@
 namespace engine {
 
 class SdlHost : public FrameHost {
-public:
+  public:
     explicit SdlHost(Display& display) : display_(display) {}
 
     // Pointer positions are queued in window pixels; Escape and the phone's back
@@ -17,7 +17,7 @@ public:
 
     Display& display() const { return display_; }
 
-private:
+  private:
     Display& display_;
 };
 

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Sprite {
-public:
+  public:
     // region is in the texture's natural pixels (top-left origin); an empty region
     // means the whole texture. pivot is 0..1 from the region's lower-left corner.
     Sprite(std::string name, std::shared_ptr<Texture> texture, RectF region = {}, Vec2 pivot = {0.5f, 0.5f},
@@ -39,7 +39,7 @@ public:
     Border border() const { return border_; }
     void setBorder(Border b) { border_ = b; }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<Texture> texture_;
     RectF region_;

@@ -48,6 +48,12 @@ void SpriteDraw::draw(SDL_Renderer* renderer, const Sprite& sprite, RectF dst, C
     src.w = std::max(1, static_cast<int>(std::lround(region.x + region.w * u1)) - src.x);
     src.h = std::max(1, static_cast<int>(std::lround(region.y + region.h * v1)) - src.y);
     SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+    // Within a pixel of the raster's own size: copy it unscaled at a whole pixel.
+    if (std::fabs(dst.w - static_cast<float>(src.w)) < 1.0f && std::fabs(dst.h - static_cast<float>(src.h)) < 1.0f) {
+        d = {std::round(dst.x + (dst.w - static_cast<float>(src.w)) * 0.5f),
+             std::round(dst.y + (dst.h - static_cast<float>(src.h)) * 0.5f), static_cast<float>(src.w),
+             static_cast<float>(src.h)};
+    }
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (angle == 0.0 && flip == 0) {
         SDL_RenderCopyF(renderer, tex, &src, &d);

@@ -12,7 +12,7 @@
 namespace engine {
 
 class SpriteRenderer : public Component, public Tintable {
-public:
+  public:
     SpriteRenderer();
     explicit SpriteRenderer(std::shared_ptr<Sprite> sprite, int sortingOrder = 0);
     ~SpriteRenderer() override;
@@ -29,7 +29,7 @@ public:
     Color tint() const override { return color_; }
     void setTint(Color c) override { color_ = c; }
 
-private:
+  private:
     std::shared_ptr<Sprite> sprite_;
     Color color_ = Color::white();
     int sortingOrder_ = 0;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/Error.h"
+#include "platform/render/Display.h"
 #include "platform/render/Picture.h"
 
 namespace engine {
@@ -26,8 +27,6 @@ void svgSize(const std::string& text, int& w, int& h) {
     SDL_FreeSurface(s);
 }
 
-int roundUp(int v, int step) { return (v + step - 1) / step * step; }
-
 }  // namespace
 
 Texture::~Texture() {
@@ -36,9 +35,11 @@ Texture::~Texture() {
 }
 
 void Texture::release() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     owner_ = nullptr;
+    ownerSerial_ = 0;
+    rasterWidth_ = rasterHeight_ = 0;
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& path) {
@@ -100,12 +101,13 @@ SDL_Surface* Texture::rasteriseSvg(const std::string& svgText, int width, int he
 }
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) {
-    if (owner_ != renderer) release();
+    if (owner_ != renderer || ownerSerial_ != Display::serialOf(renderer)) release();
     if (!isVector()) {
         if (!texture_ && bitmap_) {
             texture_ = SDL_CreateTextureFromSurface(renderer, bitmap_);
             if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
             owner_ = renderer;
+            ownerSerial_ = Display::serialOf(renderer);
             rasterWidth_ = naturalWidth_;
             rasterHeight_ = naturalHeight_;
         }
@@ -117,8 +119,10 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) 
     const float have = rasterWidth_ > 0 ? static_cast<float>(rasterWidth_) / static_cast<float>(naturalWidth_) : 0.0f;
     if (texture_ && want <= have * 1.15f && want >= have * 0.6f) return texture_;
     const float s = std::clamp(want, 0.01f, 16.0f);
-    const int w = std::max(8, roundUp(static_cast<int>(std::ceil(naturalWidth_ * s)), 8));
-    const int h = std::max(8, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
+    // The exact size shown, so a sprite at rest is copied pixel for pixel (sharpest,
+    // and the software renderer's fastest path).
+    const int w = std::max(2, static_cast<int>(std::lround(naturalWidth_ * s)));
+    const int h = std::max(2, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
     SDL_Surface* surface = nullptr;
     try {
         surface = rasteriseSvg(svg_, w, h);
@@ -130,6 +134,7 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) 
     SDL_FreeSurface(surface);
     if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     owner_ = renderer;
+    ownerSerial_ = Display::serialOf(renderer);
     rasterWidth_ = w;
     rasterHeight_ = h;
     return texture_;

@@ -3,6 +3,7 @@
 // (PNG file, captured picture) uploaded once.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace engine {
 struct Picture;
 
 class Texture {
-public:
+  public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -45,7 +46,7 @@ public:
     int rasterWidth() const { return rasterWidth_; }
     int rasterHeight() const { return rasterHeight_; }
 
-private:
+  private:
     Texture() = default;
     void release();
 
@@ -53,6 +54,7 @@ private:
     SDL_Surface* bitmap_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
+    std::uint64_t ownerSerial_ = 0;
     int naturalWidth_ = 0;
     int naturalHeight_ = 0;
     int rasterWidth_ = 0;

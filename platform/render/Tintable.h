@@ -7,7 +7,7 @@
 namespace engine {
 
 class Tintable {
-public:
+  public:
     virtual ~Tintable() = default;
     virtual Color tint() const = 0;
     virtual void setTint(Color c) = 0;

@@ -16,12 +16,16 @@ float easeValue(Ease ease, float t) {
     switch (ease) {
         case Ease::kLinear:
             return t;
-        case Ease::kInOutExpo:
-            // Exactly 0 and 1 at the ends, so a panel lands where it was sent.
+        case Ease::kInOutExpo: {
+            // The plain curve jumps by 2^-11 at each end; this one is shifted and
+            // stretched to start at exactly 0 and land at exactly 1, so a panel
+            // neither twitches when its delay ends nor stops short.
+            constexpr float kFloor = 1.0f / 1024.0f;
             if (t <= 0.0f) return 0.0f;
             if (t >= 1.0f) return 1.0f;
-            if (t < 0.5f) return 0.5f * std::pow(2.0f, 20.0f * t - 10.0f);
-            return 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
+            if (t < 0.5f) return 0.5f * (std::pow(2.0f, 20.0f * t - 10.0f) - kFloor) / (1.0f - kFloor);
+            return 1.0f - 0.5f * (std::pow(2.0f, -20.0f * t + 10.0f) - kFloor) / (1.0f - kFloor);
+        }
     }
     return t;
 }

@@ -19,7 +19,7 @@ enum class Ease { kLinear, kInOutExpo };
 float easeValue(Ease ease, float t);
 
 class TweenSystem : public EngineSystem {
-public:
+  public:
     TweenSystem();
     ~TweenSystem() override;
     // The tween system made last that still lives.
@@ -32,7 +32,7 @@ public:
     void cancelAll(const SceneObject& object);
     std::size_t running() const { return motions_.size(); }
 
-private:
+  private:
     struct Motion {
         std::uint64_t id = 0;
         ObjectHandle object;
@@ -46,7 +46,7 @@ private:
 };
 
 class Tween {
-public:
+  public:
     // Moves the object's vertical position (relative to its parent; for a UI element
     // its anchored position) to y over seconds, after delay seconds, then calls
     // onComplete. Throws engine::Error when no tween system runs.

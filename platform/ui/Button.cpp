@@ -40,9 +40,12 @@ void Button::update() {
     if (!g) return;
     g->setStateTint(!interactable_ ? disabledTint : (held_ ? pressedTint : Color::white()));
     if (auto* img = dynamic_cast<Image*>(g); img && (pressedSprite_ || disabledSprite_)) {
-        if (!interactable_ && disabledSprite_) img->setSprite(disabledSprite_);
-        else if (held_ && pressedSprite_) img->setSprite(pressedSprite_);
-        else if (normalSprite_) img->setSprite(normalSprite_);
+        if (!interactable_ && disabledSprite_)
+            img->setSprite(disabledSprite_);
+        else if (held_ && pressedSprite_)
+            img->setSprite(pressedSprite_);
+        else if (normalSprite_)
+            img->setSprite(normalSprite_);
     }
 }
 

@@ -18,7 +18,7 @@ namespace engine {
 class Graphic;
 
 class Button : public Component, public PointerHandler {
-public:
+  public:
     using Handler = std::function<void()>;
     // Handlers run in the order added; returns an id for removeHandler.
     std::size_t addHandler(Handler h);
@@ -45,7 +45,7 @@ public:
     void pointerUp(const UiPointer&, bool inside) override;
     void pointerCancel() override { held_ = false; }
 
-private:
+  private:
     std::vector<std::pair<std::size_t, Handler>> handlers_;
     std::size_t nextId_ = 1;
     bool interactable_ = true;

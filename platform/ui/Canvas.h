@@ -13,7 +13,7 @@ namespace engine {
 class SceneObject;
 
 class Canvas : public Component {
-public:
+  public:
     Canvas();
     ~Canvas() override;
     int sortingOrder() const { return sortingOrder_; }
@@ -22,7 +22,7 @@ public:
     // The canvas an object belongs to (its nearest ancestor with one), or nullptr.
     static Canvas* of(const SceneObject& object);
 
-private:
+  private:
     int sortingOrder_ = 0;
     std::uint64_t sequence_;
 };

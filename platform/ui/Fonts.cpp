@@ -17,9 +17,10 @@ struct State {
     std::map<std::tuple<std::string, unsigned, int>, TTF_Font*> open;
     bool warned = false;
 };
+// Never destroyed, so closing the fonts is safe at any point of the program's end.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 std::string findFile(const std::string& name) {

@@ -10,7 +10,7 @@ namespace engine {
 enum FontStyle : unsigned { kFontNormal = 0, kFontBold = 1, kFontItalic = 2 };
 
 class Fonts {
-public:
+  public:
     // "DejaVuSans" (default), "DejaVuSerif", "DejaVuSansMono", "DejaVuSansCondensed".
     // Bold and italic pick the family's bold and oblique files, or SDL_ttf's
     // synthetic style where the file is missing. Nullptr when no font can be opened.

@@ -27,7 +27,7 @@ struct UiDrawContext {
 };
 
 class Graphic : public Component, public Tintable {
-public:
+  public:
     Graphic() { disableUpdate(); }
 
     Color color() const { return color_; }
@@ -49,7 +49,7 @@ public:
     // rect is in window pixels, x, y the upper-left corner.
     virtual void draw(const UiDrawContext& context, RectF rect) = 0;
 
-protected:
+  protected:
     Color color_ = Color::white();
     Color stateTint_ = Color::white();
     bool raycastTarget_ = true;

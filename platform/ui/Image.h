@@ -11,7 +11,7 @@
 namespace engine {
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { kSimple, kSliced, kFilled };
     enum class FillMethod { kHorizontal, kVertical, kRadial360 };
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
@@ -40,7 +40,7 @@ public:
 
     void draw(const UiDrawContext& context, RectF rect) override;
 
-private:
+  private:
     void drawSliced(const UiDrawContext& context, RectF rect, Color color);
     void drawRadial(const UiDrawContext& context, RectF rect, Color color);
     std::shared_ptr<Sprite> sprite_;

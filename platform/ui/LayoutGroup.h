@@ -15,7 +15,7 @@ struct Padding {
 };
 
 class LayoutGroup : public Component {
-public:
+  public:
     LayoutGroup() { disableUpdate(); }
     Padding padding;
     // When set, the container's own height follows its content (a scroll view's content).
@@ -26,7 +26,7 @@ public:
 };
 
 class VerticalLayoutGroup : public LayoutGroup {
-public:
+  public:
     float spacing = 0;
     // Children take the container's inner width; otherwise they keep theirs and
     // are centred.
@@ -35,7 +35,7 @@ public:
 };
 
 class GridLayoutGroup : public LayoutGroup {
-public:
+  public:
     Vec2 cellSize{100, 100};
     Vec2 spacing{0, 0};
     // Fixed number of columns; 0 fits as many as the width holds.

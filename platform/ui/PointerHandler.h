@@ -14,7 +14,7 @@ struct UiPointer {
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual bool acceptsPointer() const { return true; }
     virtual void pointerDown(const UiPointer&) {}

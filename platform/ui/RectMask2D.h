@@ -7,7 +7,7 @@
 namespace engine {
 
 class RectMask2D : public Component {
-public:
+  public:
     RectMask2D() { disableUpdate(); }
 };
 

@@ -14,7 +14,7 @@
 namespace engine {
 
 class RectTransform : public Component {
-public:
+  public:
     RectTransform() { disableUpdate(); }
 
     Vec2 anchorMin() const { return anchorMin_; }
@@ -51,9 +51,11 @@ public:
     Vec2 size() const { return {localRect_.w, localRect_.h}; }
 
     // The layout pass records its result here.
-    void setLaidOut(RectF local, RectF canvas, RectF screen) { localRect_ = local, canvasRect_ = canvas, screenRect_ = screen; }
+    void setLaidOut(RectF local, RectF canvas, RectF screen) {
+        localRect_ = local, canvasRect_ = canvas, screenRect_ = screen;
+    }
 
-private:
+  private:
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
     Vec2 pivot_{0.5f, 0.5f};

@@ -14,7 +14,7 @@ namespace engine {
 class RectTransform;
 
 class ScrollBar : public Component, public PointerHandler {
-public:
+  public:
     using Handler = std::function<void(float)>;
     ScrollBar() { disableUpdate(); }
     float value() const { return value_; }
@@ -34,7 +34,7 @@ public:
     void pointerDown(const UiPointer& p) override;
     void pointerDrag(const UiPointer& p) override;
 
-private:
+  private:
     float valueAt(float canvasY) const;
     float value_ = 1.0f;
     float size_ = 0.2f;

@@ -13,7 +13,7 @@ class RectTransform;
 class ScrollBar;
 
 class ScrollView : public Component, public PointerHandler {
-public:
+  public:
     ScrollView() { disableUpdate(); }
     void setContent(RectTransform* content) { content_ = content; }
     RectTransform* content() const { return content_; }
@@ -37,7 +37,7 @@ public:
     void pointerDrag(const UiPointer& p) override;
     bool wheel(float notches) override;
 
-private:
+  private:
     float travel() const;
     RectTransform* content_ = nullptr;
     RectTransform* viewport_ = nullptr;

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Stage {
-public:
+  public:
     Stage(Engine& engine, Display& display);
     ~Stage();
     Stage(const Stage&) = delete;
@@ -23,7 +23,7 @@ public:
     UiSystem& ui() { return ui_; }
     TweenSystem& tweens() { return tweens_; }
 
-private:
+  private:
     Engine& engine_;
     Display& display_;
     UiSystem ui_;

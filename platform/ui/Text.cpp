@@ -26,13 +26,19 @@ bool parseHex(const std::string& s, Color& out) {
     unsigned v = 0;
     for (char c : h) {
         v <<= 4;
-        if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            v |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
     }
-    if (h.size() == 6) out = Color::hex(v);
-    else out = Color::hex(v >> 8, static_cast<float>(v & 0xff) / 255.0f);
+    if (h.size() == 6)
+        out = Color::hex(v);
+    else
+        out = Color::hex(v >> 8, static_cast<float>(v & 0xff) / 255.0f);
     return true;
 }
 
@@ -59,16 +65,24 @@ std::vector<Run> parse(const std::string& text, bool rich, unsigned style, Color
                 const std::string tag = text.substr(i + 1, end - i - 1);
                 bool known = true;
                 Color c;
-                if (tag == "b") flush(), ++bold;
-                else if (tag == "/b") flush(), bold = std::max(0, bold - 1);
-                else if (tag == "i") flush(), ++italic;
-                else if (tag == "/i") flush(), italic = std::max(0, italic - 1);
-                else if (tag.rfind("color=", 0) == 0 && parseHex(tag.substr(6), c)) flush(), colors.push_back(c);
-                else if (tag == "/color") flush(), colors.size() > 1 ? colors.pop_back() : void();
+                if (tag == "b")
+                    flush(), ++bold;
+                else if (tag == "/b")
+                    flush(), bold = std::max(0, bold - 1);
+                else if (tag == "i")
+                    flush(), ++italic;
+                else if (tag == "/i")
+                    flush(), italic = std::max(0, italic - 1);
+                else if (tag.rfind("color=", 0) == 0 && parseHex(tag.substr(6), c))
+                    flush(), colors.push_back(c);
+                else if (tag == "/color")
+                    flush(), colors.size() > 1 ? colors.pop_back() : void();
                 else if (tag.rfind("size=", 0) == 0 && std::atof(tag.c_str() + 5) > 0)
                     flush(), sizes.push_back(static_cast<float>(std::atof(tag.c_str() + 5)));
-                else if (tag == "/size") flush(), sizes.size() > 1 ? sizes.pop_back() : void();
-                else known = false;
+                else if (tag == "/size")
+                    flush(), sizes.size() > 1 ? sizes.pop_back() : void();
+                else
+                    known = false;
                 if (known) {
                     i = end;
                     continue;
@@ -182,7 +196,7 @@ Text::Text() { raycastTarget_ = false; }
 Text::Text(std::string text, float fontSize) : text_(std::move(text)), fontSize_(fontSize) { raycastTarget_ = false; }
 
 Text::~Text() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
 }
 
 std::string Text::plainText() const {
@@ -198,15 +212,16 @@ Vec2 Text::preferredSize(float width) const {
 }
 
 void Text::rebuild(int pixelWidth, float scale) {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     texW_ = texH_ = 0;
     auto runs = parse(text_, rich_, style_, {color_.r, color_.g, color_.b, 1.0f}, fontSize_);
-    Layout l = layout(runs, font_, scale, wrap_ ? static_cast<float>(pixelWidth) : 0.0f, lineSpacing_, fontSize_,
-                      style_);
+    Layout l =
+        layout(runs, font_, scale, wrap_ ? static_cast<float>(pixelWidth) : 0.0f, lineSpacing_, fontSize_, style_);
     if (l.width <= 0 || l.height <= 0) return;
     const int pad = static_cast<int>(std::ceil(outline_ * scale));
-    const int sx = static_cast<int>(std::lround(shadow_.x * scale)), sy = static_cast<int>(std::lround(-shadow_.y * scale));
+    const int sx = static_cast<int>(std::lround(shadow_.x * scale)),
+              sy = static_cast<int>(std::lround(-shadow_.y * scale));
     const int extraX = pad * 2 + std::abs(sx), extraY = pad * 2 + std::abs(sy);
     const int w = std::max(static_cast<int>(std::ceil(l.width)), 1) + extraX;
     const int h = static_cast<int>(std::ceil(l.height)) + extraY;
@@ -232,8 +247,8 @@ void Text::rebuild(int pixelWidth, float scale) {
                 if (layer == 1) TTF_SetFontOutline(p.font, 0);
                 if (!g) continue;
                 if (layer == 0 && c.a < 1.0f) SDL_SetSurfaceAlphaMod(g, channel(c.a));
-                const int gx = ox + static_cast<int>(std::lround(lineX + p.x)) + (layer == 0 ? sx : 0) -
-                               (layer == 1 ? pad : 0);
+                const int gx =
+                    ox + static_cast<int>(std::lround(lineX + p.x)) + (layer == 0 ? sx : 0) - (layer == 1 ? pad : 0);
                 const int gy = oy + static_cast<int>(std::lround(y + line.ascent - TTF_FontAscent(p.font))) +
                                (layer == 0 ? sy : 0) - (layer == 1 ? pad : 0);
                 blit(g, target, gx, gy, first);
@@ -256,16 +271,15 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
     const int pixelWidth = static_cast<int>(std::lround(rect.w));
     char buf[160];
     std::snprintf(buf, sizeof buf, "|%s|%u|%d|%.3f|%d|%.3f|%.3f|%.3f|%.2f|%.2f|%.2f|%d|%d", font_.c_str(), style_,
-                  static_cast<int>(std::lround(fontSize_ * scale * 4)), lineSpacing_, wrap_ ? pixelWidth : -1,
-                  color_.r, color_.g, color_.b, outline_, shadow_.x, shadow_.y, rich_ ? 1 : 0,
-                  static_cast<int>(alignment_));
+                  static_cast<int>(std::lround(fontSize_ * scale * 4)), lineSpacing_, wrap_ ? pixelWidth : -1, color_.r,
+                  color_.g, color_.b, outline_, shadow_.x, shadow_.y, rich_ ? 1 : 0, static_cast<int>(alignment_));
     std::string key = text_ + buf;
-    if (owner_ != ctx.renderer || key != key_) {
-        if (owner_ != ctx.renderer && texture_) {
-            SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
-        }
+    const std::uint64_t serial = Display::serialOf(ctx.renderer);
+    if (owner_ != ctx.renderer || ownerSerial_ != serial || key != key_) {
+        if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
         owner_ = ctx.renderer;
+        ownerSerial_ = serial;
         key_ = std::move(key);
         rebuild(pixelWidth, scale);
     }

@@ -15,13 +15,19 @@ struct SDL_Texture;
 namespace engine {
 
 enum class TextAnchor {
-    kUpperLeft, kUpperCenter, kUpperRight,
-    kMiddleLeft, kMiddleCenter, kMiddleRight,
-    kLowerLeft, kLowerCenter, kLowerRight
+    kUpperLeft,
+    kUpperCenter,
+    kUpperRight,
+    kMiddleLeft,
+    kMiddleCenter,
+    kMiddleRight,
+    kLowerLeft,
+    kLowerCenter,
+    kLowerRight
 };
 
 class Text : public Graphic {
-public:
+  public:
     Text();
     explicit Text(std::string text, float fontSize = 32.0f);
     ~Text() override;
@@ -57,7 +63,7 @@ public:
 
     void draw(const UiDrawContext& context, RectF rect) override;
 
-private:
+  private:
     void rebuild(int pixelWidth, float pixelScale);
     std::string text_;
     std::string font_ = "DejaVuSans";
@@ -74,17 +80,16 @@ private:
 
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
+    std::uint64_t ownerSerial_ = 0;
     std::string key_;
     int texW_ = 0, texH_ = 0;
 };
 
 // The rich-text label kind: a Text that reads inline tags.
 class RichText : public Text {
-public:
+  public:
     RichText() { setRichText(true); }
-    explicit RichText(std::string text, float fontSize = 32.0f) : Text(std::move(text), fontSize) {
-        setRichText(true);
-    }
+    explicit RichText(std::string text, float fontSize = 32.0f) : Text(std::move(text), fontSize) { setRichText(true); }
 };
 
 }  // namespace engine

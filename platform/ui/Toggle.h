@@ -14,7 +14,7 @@ namespace engine {
 class SceneObject;
 
 class Toggle : public Component, public PointerHandler {
-public:
+  public:
     using Handler = std::function<void(bool)>;
     bool isOn() const { return on_; }
     // Calls the change handlers when the state changes and notify is set.
@@ -34,7 +34,7 @@ public:
     void pointerUp(const UiPointer&, bool inside) override;
     void pointerCancel() override { held_ = false; }
 
-private:
+  private:
     void show();
     bool on_ = false;
     bool interactable_ = true;

@@ -17,13 +17,13 @@ class SceneObject;
 
 struct UiNode {
     SceneObject* object = nullptr;
-    RectF screen;            // window pixels, upper-left origin
-    RectF clip;              // window pixels
-    float pixelScale = 1.0f; // pixels per canvas unit, scale included
+    RectF screen;             // window pixels, upper-left origin
+    RectF clip;               // window pixels
+    float pixelScale = 1.0f;  // pixels per canvas unit, scale included
 };
 
 class UiLayout {
-public:
+  public:
     // The nodes of a canvas in drawing order.
     static std::vector<UiNode> layOut(Canvas& canvas, const Display& display);
     // Lays out the canvas that holds the object now.

@@ -91,10 +91,10 @@ void UiSystem::afterEvents(Engine& engine) {
         pressedObject_ = ObjectHandle(hit.handler ? hit.object : nullptr);
         dragging_ = false;
         pressPosition_ = lastPosition_ = pos;
-        if (pressed_) {
-            in.takePointer();
-            pressed_->pointerDown({pos, {0, 0}, pos});
-        }
+        // Controls take the press, and so does any graphic that catches presses (a
+        // panel over the board): nothing shown over the board lets a press through.
+        if (hit.object) in.takePointer();
+        if (pressed_) pressed_->pointerDown({pos, {0, 0}, pos});
     } else if (PointerHandler* h = liveHandler(); h && in.pointerHeld() && !(pos == lastPosition_)) {
         const Vec2 delta = pos - lastPosition_;
         const Vec2 moved = pos - pressPosition_;

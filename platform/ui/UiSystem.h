@@ -1,7 +1,10 @@
 // The UI of an engine on a display: lays out and draws every canvas after the
 // world, and gives the pointer to the UI first. A press that lands on a control
-// (button, toggle, scroll bar, scroll view, or a graphic inside one) is taken
-// with Input::takePointer(), so Input::pointerDown() stays false for the board.
+// (button, toggle, scroll bar, scroll view, or a graphic inside one) or on any
+// graphic that catches presses (Graphic::raycastTarget, on by default for images,
+// off for texts) is taken with Input::takePointer(), so Input::pointerDown() stays
+// false for the board. Decorative full-screen images over a board must switch
+// raycastTarget off.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +18,7 @@ namespace engine {
 class Canvas;
 
 class UiSystem : public EngineSystem {
-public:
+  public:
     explicit UiSystem(Display& display) : display_(display) {}
     void afterEvents(Engine& engine) override;
     void render(Engine& engine) override;
@@ -23,7 +26,7 @@ public:
     // The control under a window pixel, as a press there would find it (nullptr: none).
     SceneObject* controlAt(Engine& engine, Vec2 screen);
 
-private:
+  private:
     struct Hit {
         SceneObject* object = nullptr;
         PointerHandler* handler = nullptr;

@@ -1,0 +1,256 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "RenderTestSupport.h"
+#include "platform/core/Error.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Collider2D.h"
+#include "platform/render/InputScript.h"
+#include "platform/render/Physics2D.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
+#include "platform/render/Tween.h"
+
+using namespace engine;
+
+// SDL keeps the error text of the main thread in thread-local storage that is
+// never freed when the main thread ends; that is SDL's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
+
+namespace {
+
+SceneObject& piece(Engine& e, const char* name, Vec3 at, float scale, int order, std::shared_ptr<Sprite> sprite = {}) {
+    SceneObject& o = e.createObject(name);
+    o.transform().setLocalPosition(at);
+    o.transform().setLocalScale({scale, scale, scale});
+    o.addComponent<SpriteRenderer>(sprite, order);
+    o.addComponent<BoxCollider2D>(Vec2{1, 1});
+    return o;
+}
+
+}  // namespace
+
+TEST(Physics2D, PicksTheTopMostColliderBySortingOrder) {
+    HeadlessStage s;
+    SceneObject& low = piece(s.engine, "low", {0, 0, 0}, 1.0f, 5);
+    SceneObject& high = piece(s.engine, "high", {0.2f, 0, 0}, 1.0f, 7);
+    EXPECT_EQ(&Physics2D::overlapPoint(s.engine, {0.1f, 0})->gameObject(), &high);
+    // Made later but drawn lower: still below.
+    high.getComponent<SpriteRenderer>()->setSortingOrder(2);
+    EXPECT_EQ(&Physics2D::overlapPoint(s.engine, {0.1f, 0})->gameObject(), &low);
+    // Inactive objects are not hit.
+    low.setActive(false);
+    EXPECT_EQ(&Physics2D::overlapPoint(s.engine, {0.1f, 0})->gameObject(), &high);
+    EXPECT_EQ(Physics2D::overlapPoint(s.engine, {5, 5}), nullptr);
+}
+
+TEST(Physics2D, BoundsAndHitsHonourScale) {
+    HeadlessStage s;
+    SceneObject& p = piece(s.engine, "dau 0_0", {1, 2, 0}, 0.38f, 0);
+    const Bounds b = p.getComponent<BoxCollider2D>()->bounds();
+    EXPECT_NEAR(b.extents.x, 0.19f, 1e-6f);
+    EXPECT_NEAR(b.extents.y, 0.19f, 1e-6f);
+    EXPECT_NE(Physics2D::overlapPoint(s.engine, {1.18f, 2.18f}), nullptr);
+    EXPECT_EQ(Physics2D::overlapPoint(s.engine, {1.21f, 2.0f}), nullptr);
+    SceneObject& c = s.engine.createObject("ball");
+    c.transform().setLocalPosition({5, 0, 0});
+    c.transform().setLocalScale({2, 2, 2});
+    c.addComponent<CircleCollider2D>(0.5f);
+    EXPECT_NE(Physics2D::overlapPoint(s.engine, {5.99f, 0}), nullptr);
+    EXPECT_EQ(Physics2D::overlapPoint(s.engine, {5.8f, 0.8f}), nullptr);  // outside the circle, inside its box
+}
+
+TEST(Camera, ScreenToWorldRoundTripsThroughTheLetterbox) {
+    HeadlessStage s(400, 400);  // square window: bars left and right
+    SceneObject& o = s.engine.createObject("cam");
+    Camera& cam = o.addComponent<Camera>();
+    Camera::frameBoard(cam);
+    const RectF vp = s.display.viewport();
+    EXPECT_NEAR(vp.h, 400.0f, 1e-3f);
+    EXPECT_NEAR(vp.w, 225.0f, 1e-3f);
+    const Vec3 w{-1.073f, -1.376f, 0};
+    const Vec2 p = cam.worldToScreenPoint(s.display, w);
+    EXPECT_GT(p.x, vp.x);
+    EXPECT_LT(p.x, vp.x + vp.w);
+    const Vec3 back = cam.screenToWorldPoint(s.display, p);
+    EXPECT_NEAR(back.x, w.x, 1e-4f);
+    EXPECT_NEAR(back.y, w.y, 1e-4f);
+    // The whole board and a margin fit across the reference screen.
+    const Vec2 right = cam.worldToScreenPoint(s.display, {-1.073f + 6 * 0.465f + 0.19f, 0, 0});
+    EXPECT_LT(right.x, vp.x + vp.w);
+}
+
+TEST(ScreenCapture, ShowsSpriteColourAndOrder) {
+    HeadlessStage s(180, 320);
+    SceneObject& camObj = s.engine.createObject("cam");
+    Camera& cam = camObj.addComponent<Camera>();
+    cam.setOrthographicSize(1.0f);  // 320 px tall: 160 px per unit
+    cam.setBackgroundColor(Color::black());
+    camObj.transform().setLocalPosition({0, 0, -10});
+    auto white = Sprite::load(fixture("white.svg"), 1.0f);
+    SceneObject& a = piece(s.engine, "a", {0, 0, 0}, 0.5f, 1, white);
+    a.getComponent<SpriteRenderer>()->setColor(Color::hex(0x00ff00));
+    SceneObject& b = piece(s.engine, "b", {0.25f, 0, 0}, 0.5f, 0, white);
+    b.getComponent<SpriteRenderer>()->setColor(Color::hex(0xff0000));
+    Picture shot;
+    s.engine.startRoutine(camObj, [](Picture& out, Display& d) -> Routine {
+        co_await Wait::endOfFrame();
+        out = ScreenCapture::captureScreen(d);
+    }(shot, s.display));
+    s.engine.step(1.0f / 60);
+    ASSERT_EQ(shot.width, 180);
+    ASSERT_EQ(shot.height, 320);
+    EXPECT_EQ(shot.at(90, 160), (Picture::Rgb{0, 255, 0}));   // green drawn over red
+    EXPECT_EQ(shot.at(150, 160), (Picture::Rgb{255, 0, 0}));  // red where green is not
+    EXPECT_EQ(shot.at(10, 10), (Picture::Rgb{0, 0, 0}));
+    // A region from the lower-left corner.
+    Picture corner = ScreenCapture::readPixels(s.display, {0, 0, 20, 10});
+    EXPECT_EQ(corner.width, 20);
+    EXPECT_EQ(corner.height, 10);
+}
+
+TEST(Picture, SavesAsPngAndRefusesABadPath) {
+    Picture p(4, 2);
+    p.rgb[0] = 255;
+    const std::string path = ::testing::TempDir() + "/render-test.png";
+    EXPECT_TRUE(p.savePng(path));
+    auto back = Texture::load(path);
+    EXPECT_EQ(back->naturalWidth(), 4);
+    EXPECT_EQ(back->naturalHeight(), 2);
+    EXPECT_FALSE(p.savePng("/nonexistent-folder/x.png"));
+}
+
+TEST(Texture, SvgAtTwoSizesGivesTwoSharpRasters) {
+    auto t = Texture::load(fixture("target.svg"));
+    ASSERT_TRUE(t->isVector());
+    EXPECT_EQ(t->naturalWidth(), 20);
+    EXPECT_EQ(t->naturalHeight(), 10);
+    std::string svg;
+    {
+        std::ifstream in(fixture("target.svg"));
+        svg.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (int w : {40, 400}) {
+        SDL_Surface* s = Texture::rasteriseSvg(svg, w, w / 2);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, w);
+        EXPECT_EQ(s->h, w / 2);
+        // Sharp: the red/blue edge falls within a pixel of the middle.
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        auto px = [&](int x) {
+            return reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + (w / 4) * argb->pitch)[x];
+        };
+        EXPECT_EQ(px(w / 2 - 2) & 0xffffff, 0xff0000u);
+        EXPECT_EQ(px(w / 2 + 1) & 0xffffff, 0x0000ffu);
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(s);
+    }
+    EXPECT_THROW(Texture::fromSvg("<svg nonsense"), Error);
+}
+
+TEST(Texture, RasterFollowsTheShownSize) {
+    HeadlessStage s;
+    auto t = Texture::load(fixture("target.svg"));
+    ASSERT_NE(t->textureFor(s.display.renderer(), 40, 20), nullptr);
+    EXPECT_EQ(t->rasterWidth(), 40);
+    ASSERT_NE(t->textureFor(s.display.renderer(), 42, 21), nullptr);
+    EXPECT_EQ(t->rasterWidth(), 40);  // a small change keeps the raster
+    ASSERT_NE(t->textureFor(s.display.renderer(), 160, 80), nullptr);
+    EXPECT_EQ(t->rasterWidth(), 160);
+}
+
+TEST(Tween, ExponentialEaseInOut) {
+    EXPECT_EQ(easeValue(Ease::kInOutExpo, 0.0f), 0.0f);
+    EXPECT_NEAR(easeValue(Ease::kInOutExpo, 0.5f), 0.5f, 1e-6f);
+    EXPECT_EQ(easeValue(Ease::kInOutExpo, 1.0f), 1.0f);
+    EXPECT_LT(easeValue(Ease::kInOutExpo, 0.2f), 0.01f);
+    EXPECT_LT(easeValue(Ease::kInOutExpo, 1e-4f), 1e-5f);  // no jump as it starts
+    EXPECT_GT(easeValue(Ease::kInOutExpo, 0.8f), 0.99f);
+}
+
+TEST(Tween, MovesAfterItsDelayAndCallsBackOnce) {
+    HeadlessStage s;
+    SceneObject& panel = s.engine.createObject("panel");
+    panel.transform().setLocalPosition({3, 10, 1});
+    int calls = 0;
+    Tween::moveY(panel, 20, 1.0f, 0.5f, [&] { ++calls; });
+    const float dt = 0.05f;
+    for (int i = 0; i < 10; ++i) s.engine.step(dt);  // 0.5 s: the delay
+    EXPECT_NEAR(panel.transform().localPosition().y, 10.0f, 1e-4f);
+    for (int i = 0; i < 10; ++i) s.engine.step(dt);  // half-way through the motion
+    EXPECT_NEAR(panel.transform().localPosition().y, 15.0f, 0.01f);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().x, 3.0f);
+    EXPECT_EQ(calls, 0);
+    for (int i = 0; i < 10; ++i) s.engine.step(dt);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().y, 20.0f);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().z, 1.0f);
+    EXPECT_EQ(calls, 1);
+    for (int i = 0; i < 10; ++i) s.engine.step(dt);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(s.stage.tweens().running(), 0u);
+}
+
+TEST(Tween, EndsWithItsObject) {
+    HeadlessStage s;
+    SceneObject& panel = s.engine.createObject("panel");
+    int calls = 0;
+    Tween::moveY(panel, 20, 0.2f, 0, [&] { ++calls; });
+    s.engine.destroy(panel);
+    for (int i = 0; i < 30; ++i) s.engine.step(1.0f / 60);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Animator, ScalePulseReturnsToTheRestingScale) {
+    HeadlessStage s;
+    SceneObject& p = s.engine.createObject("dau 0_0");
+    p.transform().setLocalScale({0.38f, 0.38f, 0.38f});
+    auto& anim = p.addComponent<Animator>();
+    anim.addState("Scale", AnimationClip::pulse(1.25f, 0.25f));
+    s.engine.step(1.0f / 60);
+    anim.play("Scale");
+    for (int i = 0; i < 6; ++i) s.engine.step(1.0f / 60);
+    EXPECT_GT(p.transform().localScale().x, 0.40f);
+    anim.play("Scale");  // restarts from the same resting scale
+    for (int i = 0; i < 30; ++i) s.engine.step(1.0f / 60);
+    EXPECT_FALSE(anim.isPlaying());
+    EXPECT_FLOAT_EQ(p.transform().localScale().x, 0.38f);
+    EXPECT_FLOAT_EQ(p.transform().localScale().z, 0.38f);
+    EXPECT_THROW(anim.play("Nope"), Error);
+}
+
+TEST(Animator, FadesTheSpriteColour) {
+    HeadlessStage s;
+    SceneObject& fx = s.engine.createObject("fx");
+    auto& r = fx.addComponent<SpriteRenderer>();
+    AnimationClip fade;
+    fade.alpha = {{0, 1}, {0.5f, 0}};
+    auto& anim = fx.addComponent<Animator>();
+    anim.addState("Fade", fade);
+    s.engine.step(1.0f / 60);
+    anim.play("Fade");
+    for (int i = 0; i < 15; ++i) s.engine.step(1.0f / 60);
+    EXPECT_NEAR(r.color().a, 0.5f, 0.02f);
+    for (int i = 0; i < 30; ++i) s.engine.step(1.0f / 60);
+    EXPECT_FLOAT_EQ(r.color().a, 0.0f);
+}
+
+TEST(InputScript, ReadsTimesAndRejectsUnknownLines) {
+    auto cmds =
+        InputScript::parse("# start\nwait 1\ntap 10 20\nframes 60\nshot a_1\nat 5 back\nfocus off\n", 1.0f / 60);
+    ASSERT_EQ(cmds.size(), 4u);
+    EXPECT_DOUBLE_EQ(cmds[0].at, 1.0);
+    EXPECT_EQ(cmds[0].verb, "tap");
+    EXPECT_FLOAT_EQ(cmds[0].y, 20.0f);
+    EXPECT_NEAR(cmds[1].at, 2.0, 1e-6);
+    EXPECT_EQ(cmds[2].verb, "back");
+    EXPECT_DOUBLE_EQ(cmds[3].at, 5.0);
+    EXPECT_THROW(InputScript::parse("jump 1 2\n", 0.1f), Error);
+    EXPECT_THROW(InputScript::parse("tap 1\n", 0.1f), Error);
+    EXPECT_THROW(InputScript::parse("shot ../escape\n", 0.1f), Error);
+    EXPECT_THROW(InputScript::parse("wait 2\nat 1 back\n", 0.1f), Error);
+}

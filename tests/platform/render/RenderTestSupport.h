@@ -1,0 +1,31 @@
+// A headless engine on SDL's offscreen display with the engine layer's systems.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Display.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Stage.h"
+
+struct HeadlessStage {
+    explicit HeadlessStage(int width = 180, int height = 320)
+        : display({"test", width, height, true}), stage(engine, display) {}
+    engine::Engine engine;
+    engine::Display display;
+    engine::Stage stage;
+    ~HeadlessStage() { engine.shutdown(); }
+};
+
+// SDL keeps an error text per thread until SDL_Quit; quit at the end of the program.
+inline struct SdlQuitAtExit {
+    ~SdlQuitAtExit() {
+        engine::Fonts::closeAll();
+        SDL_Quit();
+    }
+} gSdlQuitAtExit;
+
+inline std::string fixture(const std::string& name) { return std::string(FZ_TEST_DIR) + "/fixtures/" + name; }
