@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -24,20 +23,6 @@
 // SDL keeps the error text of the main thread in thread-local storage that is
 // never freed when the main thread ends; that is SDL's, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
-
-namespace {
-// The video subsystem stays up for the whole program: each display would otherwise
-// load and unload the driver's libraries, whose leftovers the leak checker can no
-// longer trace to SDL once they are unloaded.
-class VideoForTheProgram : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-    }
-};
-const auto* const kVideo = ::testing::AddGlobalTestEnvironment(new VideoForTheProgram);
-}  // namespace
 
 namespace {
 

@@ -1,7 +1,5 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,20 +17,6 @@
 // SDL keeps the error text of the main thread in thread-local storage that is
 // never freed when the main thread ends; that is SDL's, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
-
-namespace {
-// The video subsystem stays up for the whole program: each display would otherwise
-// load and unload the driver's libraries, whose leftovers the leak checker can no
-// longer trace to SDL once they are unloaded.
-class VideoForTheProgram : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-    }
-};
-const auto* const kVideo = ::testing::AddGlobalTestEnvironment(new VideoForTheProgram);
-}  // namespace
 
 namespace {
 
