@@ -298,9 +298,9 @@ void HouseAdService::buildCard() {
     label(engine_, root, "Title", {0.5f, 0.5f}, {0, 330}, {640, 120}, 64.0f).setText(content.title);
     std::string lines;
     for (const std::string& l : content.lines) lines += (lines.empty() ? "" : "\n") + l;
-    Text& body_text = label(engine_, root, "Lines", {0.5f, 0.5f}, {0, 20}, {620, 440}, 40.0f);
-    body_text.setText(lines);
-    body_text.setColor(Color::hex(0xffe9a8));
+    Text& bodyText = label(engine_, root, "Lines", {0.5f, 0.5f}, {0, 20}, {620, 440}, 40.0f);
+    bodyText.setText(lines);
+    bodyText.setColor(Color::hex(0xffe9a8));
     label(engine_, root, "Countdown", {0.5f, 0.5f}, {0, -330}, {400, 80}, 36.0f);
 
     SceneObject& close = engine_.createObject("Close", &root);
