@@ -14,6 +14,7 @@
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
+#include "game/ui/HouseAdContent.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
@@ -24,6 +25,8 @@
 #include "platform/render/Display.h"
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
+#include "platform/services/DesktopShareSheet.h"
+#include "platform/services/HouseAdService.h"
 #include "platform/services/ReachabilityChecker.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "platform/store/Prefs.h"
@@ -137,6 +140,12 @@ int main(int argc, char** argv) {
         engine::ArtLibrary::registerFolder(engine.resources(), opt.assets + "/art", "art",
                                            engine::ArtLibrary::defaultWorldWidth);
         engine::AudioDevice::open();
+        // Our own ads and the desktop's way of sharing.
+        engine::HouseAdService ads(engine);
+        ads.setContent(HouseAdContent::nextLevels);
+        engine::AdService::bind(&ads);
+        engine::DesktopShareSheet shareSheet(engine.application());
+        engine::ShareSheet::bind(&shareSheet);
 
         Scenes::registerAll(engine);
         engine.scenes().add(99, "Demo", game::buildDemoScene);
@@ -176,6 +185,7 @@ int main(int argc, char** argv) {
             engine.run(stopper);
         }
         if (script) engine.removeSystem(script.get());
+        engine::ShareSheet::bind(nullptr);
     } catch (const std::exception& e) {
         engine.shutdown();
         std::fprintf(stderr, "%s\n", e.what());

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
+#include "platform/render/Picture.h"
 
 namespace {
 constexpr const char* kPieceFolder = "Prefabs/KEO";
@@ -97,4 +98,5 @@ void GameData::resetForTests() {
     BaseScore = 0;
     vecReset = {};
     KeoScale = {0.38f, 0.38f, 0.38f};
+    ScreenShot.reset();
 }

@@ -12,10 +12,11 @@
 
 namespace engine {
 class Sprite;
-}
+struct Picture;
+}  // namespace engine
 
 class GameData {
-public:
+  public:
     enum class MISSIONTYPE : int { COLLECTION = 0, SCORE = 1 };
     enum class KEOCOLLECTION : int { DAU = 0, DUA = 1, OT = 2, TAO = 3, HANH = 4, NGO = 5 };
 
@@ -55,6 +56,8 @@ public:
     static inline int BaseScore = 0;
     static inline engine::Vec3 vecReset{};
     static inline engine::Vec3 KeoScale{0.38f, 0.38f, 0.38f};
+    // The last picture the screenshot button captured.
+    static inline std::shared_ptr<engine::Picture> ScreenShot;
 
     static void AllLoadData();
     static void getlistIMGKEO();

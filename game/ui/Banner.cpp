@@ -1,0 +1,27 @@
+#include "game/ui/Banner.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+
+void Banner::start() {
+    engine::AdService& ads = engine::AdService::current();
+    ads.setBannerPosition(_bannerPosition);
+    ads.initialize(engine::Settings::global().get(engine::setting::kAdGameId), false, nullptr);
+    LoadBanner();
+}
+
+void Banner::LoadBanner() { engine::AdService::current().loadBanner(kPlacement, this); }
+
+void Banner::ShowBannerAd() { engine::AdService::current().showBanner(kPlacement, this); }
+
+void Banner::HideBannerAd() { engine::AdService::current().hideBanner(false); }
+
+void Banner::onBannerLoaded() {
+    engine::Log::info("Banner loaded");
+    ShowBannerAd();
+}
+
+void Banner::onBannerError(const std::string& message) {
+    engine::Log::info("Banner Error: " + message);
+    LoadBanner();
+}

@@ -1,0 +1,26 @@
+// The banner of the scenes that carry one: when its object starts it puts the
+// service's banner at _bannerPosition, loads it and shows it once it has loaded;
+// a load error starts the load again.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/services/AdService.h"
+
+class Banner : public engine::Component, public engine::BannerLoadListener, public engine::BannerShowListener {
+  public:
+    static constexpr const char* kPlacement = "Banner";
+
+    engine::BannerPosition _bannerPosition = engine::BannerPosition::kBottomCenter;
+
+    void start() override;
+
+    void LoadBanner();
+    void ShowBannerAd();
+    // Hides the banner without destroying it (a control of the scene may call it).
+    void HideBannerAd();
+
+    void onBannerLoaded() override;
+    void onBannerError(const std::string& message) override;
+};

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/records/CipherKey.h"
+#include "game/records/Crypto.h"
+#include "game/records/PrefKeys.h"
+#include "game/ui/AdControllerInterstitial.h"
+#include "game/ui/Banner.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/services/HouseAdService.h"
+#include "platform/services/Reachability.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/RectTransform.h"
+
+namespace {
+
+using engine::Log;
+using engine::Reachability;
+
+class SetStatus : public Reachability {
+  public:
+    Status value = Status::kConnected;
+    Status status() const override { return value; }
+};
+
+// Our own ad service, answering at once, on a store and a connection of the test's.
+class AdsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::setEcho(false);
+        Log::clear();
+        engine::Prefs::bind(&store);
+        Reachability::bind(&net);
+        engine::AdService::bind(&ads);
+    }
+    void TearDown() override {
+        engine::AdService::bind(nullptr);
+        Reachability::bind(nullptr);
+        engine::Prefs::bind(nullptr);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.step(1.0f / 60);
+    }
+    static int linesWith(const std::string& line) {
+        const auto lines = Log::lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+    static std::string shownCount() {
+        return Crypto::decryptData(engine::Prefs::getString(PrefKeys::kShownInterstitial), CipherKey::inForce());
+    }
+
+    engine::MemoryPreferenceStore store;
+    SetStatus net;
+    engine::Engine engine;
+    engine::HouseAdService ads{engine, {0.0f, 0.5f, false}};
+};
+
+TEST_F(AdsTest, EveryFinishedShowIsCountedEncryptedSkippedOnesToo) {
+    auto& controller = engine.createObject("Panel").addComponent<AdControllerInterstitial>();
+    controller.InitializeAds();
+    controller.LoadAd();
+    frames(2);  // start() leaves an initialised controller alone
+    EXPECT_EQ(linesWith("Loading Ad: Interstitial_Android"), 1);
+    EXPECT_EQ(linesWith("Ad Loaded: Interstitial_Android"), 1);
+    EXPECT_FALSE(engine::Prefs::hasKey(PrefKeys::kShownInterstitial));
+
+    for (int show = 1; show <= 5; ++show) {
+        controller.ShowAd();
+        ASSERT_TRUE(ads.cardShowing()) << "show " << show;
+        if (show == 2) {
+            ads.skipCard();
+        } else {
+            frames(40);
+            ads.closeCard();
+        }
+        frames(2);  // the completion, then the new load
+        const std::string stored = engine::Prefs::getString(PrefKeys::kShownInterstitial);
+        EXPECT_EQ(stored, Crypto::encryptData(std::to_string(show), CipherKey::inForce())) << "show " << show;
+        EXPECT_TRUE(ads.placementLoaded("Interstitial_Android")) << "reloaded after show " << show;
+    }
+    EXPECT_EQ(linesWith("Showing Ad: Interstitial_Android"), 5);
+    EXPECT_EQ(linesWith("onAdShowComplete"), 5);
+    EXPECT_EQ(linesWith("Loading Ad: Interstitial_Android"), 6);
+}
+
+TEST_F(AdsTest, AnUnreadableCountIsLeftAsItIs) {
+    engine::Prefs::setString(PrefKeys::kShownInterstitial, Crypto::encryptData("many", CipherKey::inForce()));
+    const std::string before = engine::Prefs::getString(PrefKeys::kShownInterstitial);
+    EXPECT_THROW(AdControllerInterstitial::countShownInterstitial(), std::exception);
+    EXPECT_EQ(engine::Prefs::getString(PrefKeys::kShownInterstitial), before);
+}
+
+TEST_F(AdsTest, ALoadFailureReloadsAtOnceOneFrameAtATime) {
+    net.value = Reachability::Status::kNoNameResolution;
+    auto& controller = engine.createObject("Panel").addComponent<AdControllerInterstitial>();
+    frames(1);  // start(): initialise and load
+    frames(10);
+    // Each failure asks again at once; the answer comes a frame later, so the calls
+    // never nest and each frame carries exactly one round.
+    EXPECT_EQ(linesWith("Error loading Ad Unit: Interstitial_Android - NO_CONNECTION - no connection"), 10);
+    EXPECT_EQ(linesWith("Loading Ad: Interstitial_Android"), 11);
+
+    controller.ShowAd();  // nothing loaded: a show failure, and a load after it
+    net.value = Reachability::Status::kConnected;
+    frames(2);
+    EXPECT_TRUE(Log::contains("Error showing Ad Unit Interstitial_Android: NOT_READY - "));
+    EXPECT_TRUE(ads.placementLoaded("Interstitial_Android"));
+    // The retry that was under way and the load after the show failure both answer.
+    EXPECT_EQ(linesWith("Ad Loaded: Interstitial_Android"), 2);
+}
+
+TEST_F(AdsTest, BannerDefaultsToBottomCentreAndRetriesUntilItLoads) {
+    net.value = Reachability::Status::kCheckPending;
+    engine.createObject("Banner").addComponent<Banner>();
+    frames(4);
+    EXPECT_GE(linesWith("Banner Error: no connection"), 2);
+    EXPECT_FALSE(ads.bannerShowing());
+    net.value = Reachability::Status::kConnected;
+    frames(2);
+    EXPECT_EQ(ads.bannerPosition(), engine::BannerPosition::kBottomCenter);
+    EXPECT_EQ(linesWith("Banner loaded"), 1);
+    ASSERT_TRUE(ads.bannerShowing());
+    EXPECT_EQ(ads.bannerObject()->getComponent<engine::RectTransform>()->anchorMin(), (engine::Vec2{0.5f, 0.0f}));
+}
+
+}  // namespace
