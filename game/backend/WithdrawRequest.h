@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/net/JsonRecord.h"
+#include "platform/text/Decimal.h"
 
 struct WithdrawRequest {
     std::string _id;
@@ -17,7 +18,9 @@ struct WithdrawRequest {
     std::string network;
     std::string walletAddress;
     std::string unityId;
-    std::int32_t weiRequested = 0;  // a fraction here makes the whole reply unreadable
+    // Exact: a withdrawal is nearly always a fraction of a coin, and a whole-number
+    // member would make every real history unreadable.
+    engine::text::Decimal weiRequested;
     std::string status;             // "completed", "error", anything else is pending
     engine::JsonValue errorOn;
     engine::JsonDateTime pendingOn;  // null here makes the whole reply unreadable

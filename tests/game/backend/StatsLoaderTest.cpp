@@ -381,16 +381,20 @@ TEST(WithdrawRequests, TheHistoryReplyIsReadAsAWholeOrNotAtAll) {
     EXPECT_EQ(list.requests[0]._id, "65a1b2c3d4e5");
     EXPECT_TRUE(list.requests[0].transactionHash.isNull());
     EXPECT_EQ(list.requests[0].createdAt.hour, 3);
-    EXPECT_EQ(list.requests[0].weiRequested, 12);
+    EXPECT_EQ(list.requests[0].weiRequested.toString(), "12");
     EXPECT_TRUE(WithdrawRequests::fromHistoryReply("[]").requests.empty());
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string s = one;
         s.replace(s.find(from), from.size(), to);
         return s;
     };
-    auto withFraction = replaced("\"weiRequested\":12", "\"weiRequested\":0.5");
+    // A fraction of a coin reads exactly.
+    auto withFraction = replaced("\"weiRequested\":12", "\"weiRequested\":0.00150");
+    EXPECT_EQ(WithdrawRequests::fromHistoryReply("[" + withFraction + "]").requests[0].weiRequested.toString(),
+              "0.00150");
+    auto withText = replaced("\"weiRequested\":12", "\"weiRequested\":\"12\"");
     auto withNullDate = replaced("\"pendingOn\":\"2024-01-02T03:04:05.000Z\"", "\"pendingOn\":null");
-    for (const std::string& bad : {withFraction, withNullDate, std::string("<html>")}) {
+    for (const std::string& bad : {withText, withNullDate, std::string("<html>")}) {
         EXPECT_THROW(WithdrawRequests::fromHistoryReply("[" + bad + "]"), engine::Error) << bad;
     }
     EXPECT_THROW(WithdrawRequests::fromHistoryReply("] , {\"requests\": []"), engine::Error);
