@@ -111,6 +111,16 @@ int main(int argc, char** argv) {
     engine::Settings::global() =
         engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
+    if (opt.headless) {
+        // Headless frames run faster than real time; the wall clock (which the level
+        // clock and the music read) follows the game's own time so a run is the same
+        // whatever the machine's speed.
+        const std::int64_t startUnix = engine.wallClock().now().unixSeconds;
+        engine.wallClock().setSource([&engine, startUnix] {
+            return engine::LocalDateTime::fromUnix(startUnix +
+                                                   static_cast<std::int64_t>(engine.time().unscaledTime()));
+        });
+    }
     Coordinator::loadSettings();
     engine.resources().setAssetFolder(opt.assets);
     // Polled every frame by the engine; the connectivity watch starts the checker.
@@ -123,6 +133,7 @@ int main(int argc, char** argv) {
         ~PrefsUnbind() { engine::Prefs::bind(nullptr); }
     } prefsUnbind;
     SceneOptions::autoplay = opt.autoplay;
+    if (opt.script.empty()) SceneOptions::shots = opt.shots;
 
     if (!opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "No display found: run with --headless to play without a window.\n");
@@ -169,7 +180,8 @@ int main(int argc, char** argv) {
             engine.addSystem(script.get());
             host = script.get();
         }
-        if (opt.headless && opt.frames < 0 && opt.seconds < 0) opt.seconds = script ? 60 : 5;
+        // An autoplayed level ends the run itself once its end panel is up.
+        if (opt.headless && opt.frames < 0 && opt.seconds < 0) opt.seconds = opt.autoplay ? 300 : (script ? 60 : 5);
         StopAfter stopper(*host, opt.frames, opt.seconds);
         if (opt.headless) {
             // A fixed frame time and no sleeping: deterministic and fast.

@@ -7,9 +7,10 @@
 #include "game/levels/GameData.h"
 #include "platform/core/Engine.h"
 
-std::optional<AutoPlayer::Cell> AutoPlayer::bestGroup(const GameControll& board) {
+std::vector<AutoPlayer::Cell> AutoPlayer::groups(const GameControll& board) {
+    std::vector<Cell> found;
     const int rows = static_cast<int>(board.Keos.size());
-    if (rows == 0) return std::nullopt;
+    if (rows == 0) return found;
     const int cols = static_cast<int>(board.Keos[0].size());
     std::vector<std::vector<char>> seen(static_cast<std::size_t>(rows), std::vector<char>(cols, 0));
     auto kindAt = [&](int r, int c) -> const Keo* {
@@ -18,7 +19,6 @@ std::optional<AutoPlayer::Cell> AutoPlayer::bestGroup(const GameControll& board)
         const Keo* k = o->getComponent<Keo>();
         return (k && !k->big && !k->isCombo && !k->reset) ? k : nullptr;
     };
-    std::optional<Cell> best;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const Keo* start = kindAt(r, c);
@@ -41,8 +41,16 @@ std::optional<AutoPlayer::Cell> AutoPlayer::bestGroup(const GameControll& board)
                     }
                 }
             }
-            if (size >= 3 && (!best || size > best->size)) best = Cell{r, c, size};
+            if (size >= 3) found.push_back(Cell{r, c, size});
         }
+    }
+    return found;
+}
+
+std::optional<AutoPlayer::Cell> AutoPlayer::bestGroup(const GameControll& board) {
+    std::optional<Cell> best;
+    for (const Cell& c : groups(board)) {
+        if (!best || c.size > best->size) best = c;
     }
     return best;
 }
@@ -52,8 +60,9 @@ void AutoPlayer::update() {
     if (wait_ > 0.0f) return;
     GameControll* board = engine().findObjectOfType<GameControll>();
     if (!board || !board->click || GameControll::isGameOver || GameControll::isPause) return;
-    auto cell = bestGroup(*board);
-    if (!cell) return;
+    auto all = groups(*board);
+    if (all.empty()) return;
+    auto cell = &all[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(all.size())))];
     engine::SceneObject* piece = board->Keos[cell->row][cell->column].get();
     if (!piece) return;
     // Like a person, wait for the candy to land before tapping it where it is drawn.

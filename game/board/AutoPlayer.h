@@ -1,8 +1,10 @@
-// The player bot of headless runs: every half second it taps the largest group of
-// three or more, through the pointer, exactly as a person's tap arrives.
+// The player bot of headless runs: every half second it taps a group of three or
+// more, through the pointer, exactly as a person's tap arrives. Like a casual player
+// it takes whichever group it sees, not the best one on the board.
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "game/board/GameControll.h"
 #include "platform/core/Component.h"
@@ -21,6 +23,8 @@ public:
         int size;
     };
     static std::optional<Cell> bestGroup(const GameControll& board);
+    // Every group of at least three, one cell of each.
+    static std::vector<Cell> groups(const GameControll& board);
 
 private:
     float wait_ = 0.0f;

@@ -4,6 +4,7 @@
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/ui/SoundController.h"
+#include "platform/core/Log.h"
 #include "platform/ui/UiFactory.h"
 
 void EndPanelPlaceholder::onEnable() {
@@ -16,6 +17,9 @@ engine::Routine EndPanelPlaceholder::judge() {
     // The last points of the clock's final second are still on their way into the score.
     co_await engine::Wait::seconds(1.0f);
     bool won = GameData::missionFulfilled();
+    engine::Log::info("Level " + std::to_string(GameData::Level) + " ended: " + (won ? "won" : "failed") + ", score " +
+                      std::to_string(GameData::Score) + ", collected " + std::to_string(GameData::NumKeo1) + "/" +
+                      std::to_string(GameData::NumKeo2));
     if (headline) headline->setText(won ? "won" : "failed");
     if (detail) detail->setText("Level " + std::to_string(GameData::Level) + "\nScore " + std::to_string(GameData::Score));
     if (SoundController::Intance) SoundController::Intance->Play(won ? SoundController::CLIP::WIN : SoundController::CLIP::FAIL);

@@ -4,6 +4,7 @@
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/GameData.h"
+#include "game/scenes/AutoShots.h"
 #include "game/scenes/EndPanelPlaceholder.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
@@ -65,11 +66,12 @@ void build(engine::Engine& e) {
     auto& canvas = ui::canvas(e, "Canvas");
     // The top bar: score on the left, clock and pause on the right, the mission below.
     ui::image(e, canvas, "TopBar", GameAssets::sprite(e, "art/ui/panel"), kTop, {0.0f, -120.0f}, {700.0f, 220.0f})
-        .setColor(engine::Color::hex(0x7a3fb0, 0.85f));
+        .setColor(engine::Color::hex(0x8a4cc0));
     auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f},
                         engine::TextAnchor::kMiddleLeft);
     label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f});
-    auto& timer = label(e, canvas, "Timer", "", 54.0f, kTopRight, {-200.0f, -88.0f}, {140.0f, 64.0f});
+    auto& timer = label(e, canvas, "Timer", std::to_string(GameData::TimePlay + GameData::TimePlus), 54.0f, kTopRight,
+                        {-200.0f, -88.0f}, {140.0f, 64.0f});
     timer.setColor(SceneCommon::kGold);
     auto& pauseButton = ui::button(e, canvas, "PauseButton", GameAssets::sprite(e, "art/ui/buttonRound"), kTopRight,
                                    {-72.0f, -78.0f}, {104.0f, 104.0f});
@@ -121,7 +123,11 @@ void build(engine::Engine& e) {
     game.panelGameOver = &over;
     game.panelPause = &pausePanel;
 
-    if (SceneOptions::autoplay) e.createObject("AutoPlayer").addComponent<AutoPlayer>();
+    if (SceneOptions::autoplay) {
+        auto& bot = e.createObject("AutoPlayer");
+        bot.addComponent<AutoPlayer>();
+        bot.addComponent<AutoShots>().folder = SceneOptions::shots;
+    }
 }
 
 }  // namespace MainGameScene

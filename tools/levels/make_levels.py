@@ -9,10 +9,12 @@ runs of the real board (see assets/LEVELS.md for the figures and how they were t
 import json
 import pathlib
 
-# Measured with the autoplay bot (one tap every half second, BaseScore 10): points per
-# second of play, and pieces of one given kind collected per second.
-SCORE_PER_SECOND = 95.0
-KIND_PER_SECOND = 0.95
+# Measured with the autoplay bot (a tap on any group every half second, BaseScore 10)
+# over the whole table, tools/levels/curve.sh: points per second of play (the score
+# climbs at most 150 points a second, so the bot is close to that ceiling), and pieces
+# of one given kind collected per second.
+SCORE_PER_SECOND = 130.0
+KIND_PER_SECOND = 1.6
 
 KINDS = ["TAO", "DAU", "NGO", "OT", "HANH", "DUA"]
 
@@ -55,8 +57,10 @@ for n in range(1, 51):
     else:
         k1 = KINDS[n % len(KINDS)]
         k2 = KINDS[(n + 2) % len(KINDS)]
-        # Two kinds share the clock: each needs a little more than half the single-kind pace.
-        each = KIND_PER_SECOND * secs * t * 0.55
+        # Every clear counts toward one kind at most, but the bot taps whatever it sees,
+        # so both kinds come in at about the single-kind pace; the level is won only
+        # when the slower one is done, hence a little less of each.
+        each = KIND_PER_SECOND * secs * t * 0.85
         entry.update({"mission": "COLLECTION",
                       "goals": [{"kind": k1, "count": round_to(each, 1)}, {"kind": k2, "count": round_to(each, 1)}]})
     entry["seconds"] = secs

@@ -1,0 +1,55 @@
+#include "game/scenes/AutoShots.h"
+
+#include <filesystem>
+
+#include "game/board/GameControll.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/ui/Text.h"
+
+void AutoShots::start() {
+    disableUpdate();
+    startRoutine(watch());
+}
+
+engine::Routine AutoShots::shot(std::string name) {
+    co_await engine::Wait::endOfFrame();
+    if (folder.empty()) co_return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string path = folder + "/" + name + ".png";
+    if (engine::ScreenCapture::captureScreen().savePng(path)) {
+        engine::Log::info("Screenshot " + path);
+    } else {
+        engine::Log::error("could not write the screenshot " + path);
+    }
+}
+
+engine::Routine AutoShots::watch() {
+    auto& e = engine();
+    co_await engine::Wait::until([&e] {
+        engine::SceneObject* t = e.find("txtStart");
+        auto* text = t ? t->getComponent<engine::Text>() : nullptr;
+        return text && text->text() == "2";
+    });
+    co_await shot("1-countdown");
+    GameControll* board = nullptr;
+    co_await engine::Wait::until([&] {
+        board = e.findObjectOfType<GameControll>();
+        return board && !board->click;
+    });
+    co_await engine::Wait::seconds(0.08f);
+    co_await shot("2-burst");
+    co_await engine::Wait::seconds(0.18f);
+    co_await shot("3-refill");
+    co_await engine::Wait::seconds(8.0f);
+    co_await shot("4-playing");
+    co_await engine::Wait::until([] { return GameControll::isGameOver; });
+    co_await engine::Wait::seconds(1.6f);
+    co_await shot("5-end");
+    if (quitAfterEnd) {
+        co_await engine::Wait::seconds(0.5f);
+        e.quit();
+    }
+}
