@@ -11,6 +11,7 @@
 #include "game/levels/LevelTable.h"
 #include "game/records/Coordinator.h"
 #include "game/scenes/DemoScene.h"
+#include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         engine::DesktopShareSheet shareSheet(engine.application());
         engine::ShareSheet::bind(&shareSheet);
 
+        GameWiring::install();
         Scenes::registerAll(engine);
         engine.scenes().add(99, "Demo", game::buildDemoScene);
         const std::string scene = opt.scene == "demo" ? "Demo" : opt.scene;

@@ -21,6 +21,21 @@ void load(engine::Engine& e) {
     if (!res.get<ArtLoaded>("GameAssets/art")) {
         engine::ArtLibrary::registerFolder(res, res.assetFolder() + "/art", "art", engine::ArtLibrary::defaultWorldWidth);
         res.add("GameAssets/art", std::make_shared<ArtLoaded>());
+        // The network logos under the paths the wallet displays and the level cards ask
+        // for ("CryptoLogo/ltc", "QuelloryResources/ltc"), and the game's emblem.
+        for (const auto& [path, sprite] : res.getAll<engine::Sprite>("art/crypto")) {
+            std::string name = sprite->name();
+            if (name == "only-logo") {
+                res.add("only-logo", sprite);
+                continue;
+            }
+            std::string lower;
+            for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            for (const char* folder : {"CryptoLogo/", "QuelloryResources/"}) {
+                res.add(folder + lower, sprite);
+                res.add(folder + name, sprite);
+            }
+        }
     }
     Prefabs::registerBoard(e);
 }
