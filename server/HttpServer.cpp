@@ -1,5 +1,9 @@
 #include "server/HttpServer.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -51,13 +55,16 @@ HttpResponse jsonResponse(const HttpRequest& request, http::status status, std::
 struct HttpServer::Impl {
     HttpOptions options;
     HttpHandler handler;
-    asio::io_context io;
+    // One event loop a thread, each with its own listening socket on the same port
+    // (SO_REUSEPORT): the kernel spreads new connections over them, and no loop's
+    // queue is shared between threads, so no lock is taken per request.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
     std::optional<asio::ssl::context> tls;
-    std::optional<tcp::acceptor> acceptor;
+    std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     std::vector<std::thread> threads;
     std::uint16_t boundPort = 0;
 
-    Impl(HttpOptions o, HttpHandler h) : options(std::move(o)), handler(std::move(h)), io(options.threads) {}
+    Impl(HttpOptions o, HttpHandler h) : options(std::move(o)), handler(std::move(h)) {}
 
     HttpResponse handle(const HttpRequest& request) {
         try {
@@ -142,14 +149,14 @@ struct HttpServer::Impl {
         }
     }
 
-    asio::awaitable<void> acceptLoop() {
+    asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor) {
         for (;;) {
-            auto [ec, socket] = co_await acceptor->async_accept(kAsTuple);
+            auto [ec, socket] = co_await acceptor.async_accept(kAsTuple);
             if (ec) {
-                if (ec == asio::error::operation_aborted || !acceptor->is_open()) co_return;
+                if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
                 continue;  // a client that vanished during the handshake, or too many files: go on
             }
-            asio::co_spawn(io, session(std::move(socket)), asio::detached);
+            asio::co_spawn(acceptor.get_executor(), session(std::move(socket)), asio::detached);
         }
     }
 };
@@ -180,17 +187,32 @@ void HttpServer::start() {
     auto address = asio::ip::make_address(s.options.address, ec);
     if (ec) throw engine::Error("not an IP address: " + s.options.address);
     tcp::endpoint endpoint{address, s.options.port};
-    s.acceptor.emplace(s.io);
-    s.acceptor->open(endpoint.protocol(), ec);
-    if (!ec) s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) s.acceptor->bind(endpoint, ec);
-    if (!ec) s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) throw engine::Error("cannot listen on " + s.options.address + ":" + std::to_string(s.options.port) + ": " +
+    const int count = s.options.threads < 1 ? 1 : s.options.threads;
+    for (int i = 0; i < count; ++i) {
+        auto loop = std::make_unique<asio::io_context>(1);
+        auto acceptor = std::make_unique<tcp::acceptor>(*loop);
+        acceptor->open(endpoint.protocol(), ec);
+        if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) {
+            int on = 1;
+            if (::setsockopt(acceptor->native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)
+                ec = beast::error_code(errno, beast::system_category());
+        }
+        // The first socket may have been given a free port; the others take the same one.
+        if (!ec) acceptor->bind(i == 0 ? endpoint : tcp::endpoint{address, s.boundPort}, ec);
+        if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) {
+            s.acceptors.clear();
+            s.loops.clear();
+            throw engine::Error("cannot listen on " + s.options.address + ":" + std::to_string(s.options.port) + ": " +
                                 ec.message());
-    s.boundPort = s.acceptor->local_endpoint().port();
-    asio::co_spawn(s.io, s.acceptLoop(), asio::detached);
-    int count = s.options.threads < 1 ? 1 : s.options.threads;
-    for (int i = 0; i < count; ++i) s.threads.emplace_back([&s] { s.io.run(); });
+        }
+        if (i == 0) s.boundPort = acceptor->local_endpoint().port();
+        asio::co_spawn(*loop, s.acceptLoop(*acceptor), asio::detached);
+        s.acceptors.push_back(std::move(acceptor));
+        s.loops.push_back(std::move(loop));
+    }
+    for (auto& loop : s.loops) s.threads.emplace_back([l = loop.get()] { l->run(); });
 }
 
 std::uint16_t HttpServer::port() const { return impl_->boundPort; }
@@ -201,6 +223,8 @@ void HttpServer::wait() {
     impl_->threads.clear();
 }
 
-void HttpServer::stop() { impl_->io.stop(); }
+void HttpServer::stop() {
+    for (auto& loop : impl_->loops) loop->stop();
+}
 
 }  // namespace server
