@@ -56,6 +56,17 @@ engine::Routine AutoShots::watch() {
         auto* card = panel->BG_GameOver->getComponent<engine::Image>();
         return !card || card->fillAmount() >= 1.0f;
     });
+    // What the panel says, for whoever runs the game without looking at it.
+    if (auto* panel = e.findObjectOfType<PanelGameOver>()) {
+        auto said = [](engine::SceneObject* o) {
+            auto* t = o && o->activeInHierarchy() ? o->getComponentInChildren<engine::Text>() : nullptr;
+            return t ? t->text() : std::string("-");
+        };
+        engine::SceneObject* amount =
+            panel->gameObjectPrefabRewards ? panel->gameObjectPrefabRewards->findChild("Amount") : nullptr;
+        engine::Log::info("End panel: " + said(panel->ThongBao) + " | " + said(panel->Score) + " | reward " +
+                          said(amount));
+    }
     // Our own ad service puts its card over the panel; close it as a player would.
     if (auto* ads = dynamic_cast<engine::HouseAdService*>(engine::AdService::currentOrNull());
         ads && ads->cardShowing()) {
