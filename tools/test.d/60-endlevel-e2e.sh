@@ -41,6 +41,9 @@ done
 base="http://127.0.0.1:$port"
 export FIZZMARROW_HOST="$base" FIZZMARROW_FRONTEND_WEB="$base" FIZZMARROW_REACHABILITY_URL="$base/generate_204"
 export FIZZMARROW_DATA="$work/data" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# SDL's offscreen driver keeps its window surfaces to the end; leaks at exit are not
+# this check's business (the sanitizers still stop the run on any memory error).
+export ASAN_OPTIONS=detect_leaks=0
 game=("$build/game/fizzmarrow" --headless --assets "$build/assets")
 store="$work/data/prefs.db"
 
