@@ -7,7 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
-class Keo : public engine::Component {
+class Keo final : public engine::Component {
 public:
     int Row = 0;
     int Column = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -82,6 +83,12 @@ public:
 
     template <typename T>
     T* getComponent() const {
+        // The exact type is what callers nearly always ask for, and comparing type
+        // identities is much cheaper than a cast through the hierarchy.
+        // The game is one program, so one type has one type_info object.
+        for (const auto& c : components_) {
+            if (!c->destroyed_ && &typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+        }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
         }

@@ -1,0 +1,124 @@
+// The board without drawing: one whole frame of a busy board, and one group search
+// with the refill pass and the move check that follow a clear.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "game/board/AutoPlayer.h"
+#include "game/board/GameControll.h"
+#include "game/board/Keo.h"
+#include "game/levels/GameData.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/SceneCommon.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Display.h"
+
+namespace {
+
+struct Board {
+    Board() {
+        engine::Log::setEcho(false);
+        engine::DisplayOptions opt;
+        opt.headless = true;
+        display = std::make_unique<engine::Display>(opt);
+        e.resources().setAssetFolder(FZ_BINARY_DIR "/assets");
+        GameAssets::load(e);
+        e.random().seed(11);
+        SceneCommon::soundPlayer(e);
+        GameData::TimePlay = 100000;
+        GameData::prepareLevel();
+        board = &e.createObject("GameManager").addComponent<GameControll>();
+        for (int i = 0; i < 120; ++i) e.step(1.0f / 60);  // laid out and landed
+    }
+    ~Board() { GameData::resetForTests(); }
+    engine::Engine e;
+    std::unique_ptr<engine::Display> display;
+    GameControll* board = nullptr;
+};
+
+void BM_BoardFrame(benchmark::State& state) {
+    Board b;
+    int frame = 0;
+    for (auto _ : state) {
+        // A clear every half second, as a quick player makes them; the refill follows by itself.
+        if (++frame % 30 == 0 && b.board->click) {
+            auto groups = AutoPlayer::groups(*b.board);
+            if (!groups.empty()) b.board->tapPiece(*b.board->Keos[groups[0].row][groups[0].column].get());
+        }
+        b.e.step(1.0f / 60);
+    }
+    state.counters["pieces"] = static_cast<double>(b.e.findAllWithTag("keo").size());
+}
+BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchAndRefill(benchmark::State& state) {
+    Board b;
+    GameControll& g = *b.board;
+    for (auto _ : state) {
+        auto groups = AutoPlayer::groups(g);
+        if (groups.empty()) {
+            state.PauseTiming();
+            g.restart();
+            for (int i = 0; i < 120; ++i) b.e.step(1.0f / 60);
+            state.ResumeTiming();
+            continue;
+        }
+        engine::SceneObject* start = g.Keos[groups[0].row][groups[0].column].get();
+        Keo* k = start->getComponent<Keo>();
+        g.listKeos.clear();
+        g.checkKeo(start, k->Row, k->Column, k->type);
+        for (auto& h : g.listKeos) {
+            Keo* m = h->getComponent<Keo>();
+            g.Keos[m->Row][m->Column] = {};
+            b.e.destroy(*h.get());
+        }
+        for (int i = GameData::MaxRow - 1; i >= 0; --i) {
+            for (int j = GameControll::Column - 1; j >= 0; --j) {
+                if (!g.Keos[i][j]) g.updateKeo_Column(g.Keos, i, j);
+            }
+        }
+        g.CheckAfterUpdateList();
+        state.PauseTiming();
+        b.e.step(0.0f);  // the cleared pieces go
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SearchAndRefill)->Unit(benchmark::kMicrosecond);
+
+// The parts alone, to see where the time of a clear goes.
+void BM_GroupSearch(benchmark::State& state) {
+    Board b;
+    GameControll& g = *b.board;
+    auto groups = AutoPlayer::groups(g);
+    engine::SceneObject* start = g.Keos[groups[0].row][groups[0].column].get();
+    Keo* k = start->getComponent<Keo>();
+    for (auto _ : state) {
+        g.listKeos.clear();
+        g.checkKeo(start, k->Row, k->Column, k->type);
+        for (auto& h : g.listKeos) h->getComponent<Keo>()->addtoList = false;
+    }
+}
+BENCHMARK(BM_GroupSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveCheck(benchmark::State& state) {
+    Board b;
+    for (auto _ : state) b.board->CheckAfterUpdateList();
+}
+BENCHMARK(BM_MoveCheck)->Unit(benchmark::kMicrosecond);
+
+void BM_NewPiece(benchmark::State& state) {
+    Board b;
+    for (auto _ : state) {
+        auto& o = b.board->newKeo(nullptr, 8, 3);
+        state.PauseTiming();
+        b.e.destroy(o);
+        b.e.step(0.0f);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NewPiece)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
