@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "game/backend/DetectorConexion.h"
+#include "game/backend/StatsLoader.h"
 #include "game/levels/LevelTable.h"
+#include "game/records/RefreshPlayerPrefs.h"
 #include "game/records/Coordinator.h"
 #include "game/scenes/DemoScene.h"
 #include "game/scenes/GameWiring.h"
@@ -101,6 +104,16 @@ private:
     double seconds_;
 };
 
+// A level opened straight from the command line skips the splash, so it brings what
+// the splash would have made: the first start's wipe of the store (before anything
+// writes to it), the stats loader with the cipher key and the network list, and the
+// connectivity watch. Without them a won level could be paid nothing.
+void splashSingletons(engine::Engine& e) {
+    e.createObject("RefreshPlayerPrefs").addComponent<RefreshPlayerPrefs>();
+    e.createObject("StatsLoader").addComponent<StatsLoader>();
+    e.createObject("DetectorConexion").addComponent<DetectorConexion>();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +181,7 @@ int main(int argc, char** argv) {
             if (!level) throw engine::Error("there is no level " + std::to_string(opt.level));
             level->applyToGameData();
             engine.loadSceneNow(MainGameScene::kName);
+            splashSingletons(engine);
         } else if (scene.empty()) {
             engine.loadSceneNow(0);
         } else {

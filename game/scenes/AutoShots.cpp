@@ -3,9 +3,12 @@
 #include <filesystem>
 
 #include "game/board/GameControll.h"
+#include "game/levels/PanelGameOver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/services/HouseAdService.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 void AutoShots::start() {
@@ -46,7 +49,32 @@ engine::Routine AutoShots::watch() {
     co_await engine::Wait::seconds(8.0f);
     co_await shot("4-playing");
     co_await engine::Wait::until([] { return GameControll::isGameOver; });
-    co_await engine::Wait::seconds(1.6f);
+    // The panel has judged the level and its card has filled in.
+    co_await engine::Wait::until([&e] {
+        auto* panel = e.findObjectOfType<PanelGameOver>();
+        if (!panel || !panel->rewardsApplied || !panel->BG_GameOver) return false;
+        auto* card = panel->BG_GameOver->getComponent<engine::Image>();
+        return !card || card->fillAmount() >= 1.0f;
+    });
+    // What the panel says, for whoever runs the game without looking at it.
+    if (auto* panel = e.findObjectOfType<PanelGameOver>()) {
+        auto said = [](engine::SceneObject* o) {
+            auto* t = o && o->activeInHierarchy() ? o->getComponentInChildren<engine::Text>() : nullptr;
+            return t ? t->text() : std::string("-");
+        };
+        engine::SceneObject* amount =
+            panel->gameObjectPrefabRewards ? panel->gameObjectPrefabRewards->findChild("Amount") : nullptr;
+        engine::Log::info("End panel: " + said(panel->ThongBao) + " | " + said(panel->Score) + " | reward " +
+                          said(amount));
+    }
+    // Our own ad service puts its card over the panel; close it as a player would.
+    if (auto* ads = dynamic_cast<engine::HouseAdService*>(engine::AdService::currentOrNull());
+        ads && ads->cardShowing()) {
+        co_await shot("5-ad");
+        co_await engine::Wait::until([ads] { return !ads->cardShowing() || ads->closeOffered(); });
+        ads->closeCard();
+        co_await engine::Wait::seconds(0.1f);
+    }
     co_await shot("5-end");
     if (quitAfterEnd) {
         co_await engine::Wait::seconds(0.5f);

@@ -1,5 +1,6 @@
 // Screenshots of an autoplayed level at the moments worth looking at: the countdown,
-// the first burst, the refill after it and the end panel; then the run ends.
+// the first burst, the refill after it, the ad after the level (closed as soon as it
+// lets itself be closed) and the end panel; then the run ends.
 #pragma once
 
 #include <string>

@@ -4,11 +4,13 @@
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/GameData.h"
+#include "game/levels/PanelGameOver.h"
 #include "game/scenes/AutoShots.h"
-#include "game/scenes/EndPanelPlaceholder.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneOptions.h"
+#include "game/ui/I18nTextTranslator.h"
+#include "game/ui/ShareButton.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UiFactory.h"
@@ -55,7 +57,114 @@ void boardFrame(engine::Engine& e) {
     frame.transform().setPosition({-1.073f + 3 * pitch, -1.376f + 4 * pitch, 0.0f});
 }
 
+// A label whose text comes from the translation table when it first shows.
+void translated(engine::SceneObject& o, std::string key) {
+    o.addComponent<I18nTextTranslator>().TextId = std::move(key);
+}
+
+// A round button with an icon and a translated caption under it.
+engine::Button& roundButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& icon,
+                            const std::string& captionKey, Vec2 pos) {
+    auto& b = ui::button(e, parent, std::move(name), GameAssets::sprite(e, "art/ui/buttonRound"), {0.5f, 0.0f}, pos,
+                         {116.0f, 116.0f});
+    ui::image(e, b.gameObject(), "Icon", GameAssets::sprite(e, icon), kCentre, {0, 4}, {70.0f, 70.0f});
+    auto& caption = ui::text(e, b.gameObject(), "Caption", "", 26.0f, {0.5f, 0.0f}, {0.0f, -14.0f}, {170.0f, 34.0f});
+    caption.setFontStyle(engine::kFontBold);
+    caption.setColor(SceneCommon::kInk);
+    translated(caption.gameObject(), captionKey);
+    return b;
+}
+
+// A wide button whose caption is translated.
+engine::Button& wideButton(engine::Engine& e, engine::SceneObject& parent, std::string name,
+                           const std::string& captionKey, Vec2 pos) {
+    auto& b = ui::button(e, parent, std::move(name), GameAssets::sprite(e, "art/ui/buttonWide"), {0.5f, 0.0f}, pos,
+                         {360.0f, 128.0f}, " ", 46.0f);
+    if (engine::SceneObject* label = b.gameObject().findChild("Text")) translated(*label, captionKey);
+    return b;
+}
+
+// A collection goal on the panel: the candy with its "collected/required" beside it.
+engine::SceneObject& panelGoal(engine::Engine& e, engine::SceneObject& parent, std::string name, float y) {
+    auto& candy = ui::image(e, parent, std::move(name), GameAssets::sprite(e, "art/candy/Dau"), kTop, {-70.0f, y},
+                            {96.0f, 96.0f});
+    candy.setPreserveAspect(true);
+    auto& count = ui::text(e, candy.gameObject(), "Count", "0/0", 50.0f, {1.0f, 0.5f}, {100.0f, 0.0f}, {180.0f, 70.0f},
+                           engine::TextAnchor::kMiddleLeft);
+    count.setFontStyle(engine::kFontBold);
+    count.setColor(SceneCommon::kInk);
+    return candy.gameObject();
+}
+
 }  // namespace
+
+engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& canvas) {
+    // The panel itself dims the board (its colour is set by the panel) and takes every
+    // tap while it is up.
+    auto& root = ui::stretched(e, canvas, "PanelGameOver");
+    root.addComponent<engine::Image>(std::shared_ptr<engine::Sprite>{}).setColor(engine::Color::clear());
+
+    auto& bg = ui::image(e, root, "BG_GameOver", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0.0f, -10.0f},
+                         {620.0f, 900.0f});
+    bg.setType(engine::Image::Type::kFilled);
+    bg.setFillMethod(engine::Image::FillMethod::kVertical);
+    bg.setFillOrigin(1);
+    auto& card = bg.gameObject();
+
+    auto& ribbon =
+        ui::image(e, card, "Ribbon", GameAssets::sprite(e, "art/ui/ribbon"), kTop, {0.0f, -30.0f}, {660.0f, 165.0f});
+    auto& headline = ui::text(e, ribbon.gameObject(), "ThongBao", "", 40.0f, kCentre, {0.0f, 12.0f}, {500.0f, 80.0f});
+    headline.setFontStyle(engine::kFontBold);
+    headline.setOutline(4.0f);
+    headline.setWrap(false);
+
+    auto& score = ui::text(e, card, "Score", "", 54.0f, kTop, {0.0f, -185.0f}, {540.0f, 72.0f});
+    score.setFontStyle(engine::kFontBold);
+    score.setColor(SceneCommon::kInk);
+    auto& target = ui::text(e, card, "Target", "", 40.0f, kTop, {0.0f, -300.0f}, {520.0f, 120.0f});
+    target.setFontStyle(engine::kFontBold);
+    target.setColor(engine::Color::hex(0x8a3cb0));
+    auto& keo1 = panelGoal(e, card, "keo1", -285.0f);
+    auto& keo2 = panelGoal(e, card, "keo2", -385.0f);
+
+    // The reward box: the network's logo and the amount credited.
+    auto& rewards = ui::image(e, card, "Rewards", GameAssets::sprite(e, "art/ui/rewardBox"), kTop, {0.0f, -490.0f},
+                              {460.0f, 140.0f});
+    ui::image(e, rewards.gameObject(), "Logo", nullptr, {0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f})
+        .setPreserveAspect(true);
+    auto& earned = ui::text(e, rewards.gameObject(), "Caption", "", 26.0f, kCentre, {62.0f, 30.0f}, {310.0f, 36.0f});
+    earned.setColor(SceneCommon::kCream);
+    translated(earned.gameObject(), "you_earned");
+    auto& amount = ui::text(e, rewards.gameObject(), "Amount", "", 40.0f, kCentre, {62.0f, -16.0f}, {310.0f, 60.0f});
+    amount.setFontStyle(engine::kFontBold);
+    amount.setColor(SceneCommon::kGold);
+    amount.setOutline(3.0f);
+    amount.setWrap(false);
+
+    // Next after a win, Replay after a failure, in the same place; below them the way
+    // back to the map, Replay after a win and Share.
+    auto& next = wideButton(e, card, "Next", "next", {0.0f, 265.0f});
+    auto& replayFailed = wideButton(e, card, "ReplayWenFailed", "replay", {0.0f, 265.0f});
+    auto& cancel = roundButton(e, card, "Cancel", "art/ui/iconBack", "to_map", {-160.0f, 135.0f});
+    auto& replayWin = roundButton(e, card, "ReplayWenWin", "art/ui/iconReplay", "replay", {0.0f, 135.0f});
+    auto& share = roundButton(e, card, "Share", "art/ui/iconShare", "share", {160.0f, 135.0f});
+
+    auto& panel = root.addComponent<PanelGameOver>();
+    panel.BG_GameOver = &card;
+    panel.keo1 = &keo1;
+    panel.keo2 = &keo2;
+    panel.ReplayWenWin = &replayWin;
+    panel.ReplayWenFailed = &replayFailed;
+    panel.Next = &next;
+    panel.Cancel = &cancel;
+    panel.Target = &target.gameObject();
+    panel.ThongBao = &headline.gameObject();
+    panel.Score = &score.gameObject();
+    panel.gameObjectPrefabRewards = &rewards.gameObject();
+    panel.shareButton = &share.gameObject().addComponent<ShareButton>();
+    share.addHandler([&panel] { panel.Share(); });
+    return root;
+}
 
 void build(engine::Engine& e) {
     GameAssets::load(e);
@@ -109,7 +218,7 @@ void build(engine::Engine& e) {
     });
 
     // The end-of-level panel.
-    auto& over = EndPanelPlaceholder::build(e, canvas);
+    auto& over = buildPanelGameOver(e, canvas);
     over.setActive(false);
 
     auto& manager = e.createObject("GameManager");

@@ -7,4 +7,7 @@ namespace MainGameScene {
 inline constexpr int kIndex = 2;
 inline constexpr const char* kName = "MainGame";
 void build(engine::Engine& e);
+// The end-of-level panel under the canvas, active: the scene leaves it inactive until
+// the level clock runs out.
+engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& canvas);
 }  // namespace MainGameScene

@@ -71,10 +71,12 @@ engine::AudioSource* SoundController::GetClip(CLIP clip) {
 }
 
 void SoundController::Play(CLIP clip) {
+    ++plays_.at(static_cast<std::size_t>(clip));
     if (engine::AudioSource* v = GetClip(clip)) v->play();
 }
 
 void SoundController::Play(CLIP clip, bool loop) {
+    ++plays_.at(static_cast<std::size_t>(clip));
     if (engine::AudioSource* v = GetClip(clip)) {
         v->play();
         v->setLoop(loop);

@@ -3,6 +3,7 @@
 // scene changes.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,7 @@ class AudioSource;
 }  // namespace engine
 
 class SoundController : public engine::Component {
-public:
+  public:
     enum class CLIP : int {
         MAINMENU_MORNING = 0,
         MAINMENU_NIGHT = 1,
@@ -56,6 +57,9 @@ public:
 
     void Play(CLIP clip);
     void Play(CLIP clip, bool loop);
+    // How often Play has been asked for the clip by this player (for checks that a
+    // sound is heard once, which a voice that simply restarts cannot tell).
+    int timesPlayed(CLIP clip) const { return plays_.at(static_cast<std::size_t>(clip)); }
     void StopClip(CLIP clip);
     engine::AudioSource* GetClip(CLIP clip);
     void StopAll();
@@ -65,4 +69,7 @@ public:
 
     // Night is before 6:00 and after 18:59 by the device's local clock.
     static bool isNight(int hour) { return hour < 6 || hour > 18; }
+
+  private:
+    std::array<int, 11> plays_{};
 };

@@ -1,0 +1,274 @@
+#include "game/levels/PanelGameOver.h"
+
+#include <exception>
+
+#include "game/board/GameControll.h"
+#include "game/board/MainGame.h"
+#include "game/levels/GameData.h"
+#include "game/records/ChainDirectory.h"
+#include "game/records/Coordinator.h"
+#include "game/records/DifficultyManager.h"
+#include "game/records/PlayerPrefsControll.h"
+#include "game/records/PrefKeys.h"
+#include "game/ui/AdControllerInterstitial.h"
+#include "game/ui/I18n.h"
+#include "game/ui/ShareButton.h"
+#include "game/ui/SoundController.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Sprite.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+using engine::Log;
+
+namespace {
+
+void show(engine::SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+void show(engine::Button* b, bool on) {
+    if (b) b->gameObject().setActive(on);
+}
+
+// The label of an element: on the element itself or on one of its children.
+engine::Text* textOf(engine::SceneObject* o) { return o ? o->getComponentInChildren<engine::Text>(true) : nullptr; }
+void setText(engine::SceneObject* o, const std::string& text) {
+    if (engine::Text* t = textOf(o)) t->setText(text);
+}
+
+void play(SoundController::CLIP clip) {
+    if (SoundController::Intance) SoundController::Intance->Play(clip);
+}
+
+const std::string& tr(const char* key) { return I18n::Fields()[key]; }
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// A collection goal: the candy's picture and "collected/required" in its child text.
+void showGoal(engine::SceneObject* goal, const std::shared_ptr<engine::Sprite>& sprite, int collected, int required) {
+    if (!goal) return;
+    goal->setActive(true);
+    if (auto* image = goal->getComponent<engine::Image>(); image && sprite) image->setSprite(sprite);
+    engine::Text* label = nullptr;
+    for (engine::SceneObject* child : goal->children()) {
+        if ((label = child->getComponentInChildren<engine::Text>(true))) break;
+    }
+    if (label) label->setText(std::to_string(collected) + "/" + std::to_string(required));
+}
+
+}  // namespace
+
+void PanelGameOver::start() {
+    if (ReplayWenWin) ReplayWenWin->addHandler([this] { ButReplay(); });
+    if (ReplayWenFailed) ReplayWenFailed->addHandler([this] { ButReplay(); });
+    if (Next) Next->addHandler([this] { ButNext(); });
+    if (Cancel) Cancel->addHandler([this] { ButCancel(); });
+    show(keo1, false);
+    show(keo2, false);
+    show(ReplayWenWin, false);
+    show(ReplayWenFailed, false);
+    show(Next, false);
+    show(Target, false);
+    if (BG_GameOver) {
+        if (auto* bg = BG_GameOver->getComponent<engine::Image>()) bg->setFillAmount(0.0f);
+        BG_GameOver->setActive(false);
+    }
+    if (auto* overlay = gameObject().getComponent<engine::Image>()) overlay->setColor({0, 0, 0, 0});
+    rewardsApplied = false;
+    rewardWithheld_ = false;
+    adController = &gameObject().addComponent<AdControllerInterstitial>();
+    // The ad is a courtesy to the service: a service that is missing or refuses must not
+    // keep the panel from judging the level.
+    try {
+        adController->InitializeAds();
+        adController->LoadAd();
+    } catch (const std::exception& ex) {
+        Log::error(ex.what());
+    }
+}
+
+void PanelGameOver::update() {
+    if (GameControll::isGameOver) startRoutine(delayGameOver());
+}
+
+engine::Routine PanelGameOver::delayGameOver() {
+    co_await engine::Wait::seconds(1.0f);
+    GameOver();
+}
+
+bool PanelGameOver::judgeMission() {
+    if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) return GameData::Score >= GameData::TargetScore;
+    if (!GameData::KeoCollection || GameData::KeoCollection->empty()) return false;
+    const auto& goals = *GameData::KeoCollection;
+    if (goals.size() == 1) return GameData::NumKeo1 >= goals[0].Count;
+    if (GameData::NumKeo1 < goals[0].Count) return false;
+    return GameData::NumKeo2 >= goals[1].Count;
+}
+
+void PanelGameOver::GameOver() {
+    show(gameObjectPrefabRewards, false);
+    if (BG_GameOver) {
+        BG_GameOver->setActive(true);
+        if (auto* bg = BG_GameOver->getComponent<engine::Image>()) {
+            bg->setFillAmount(bg->fillAmount() + engine().time().deltaTime());
+        }
+    }
+    if (auto* overlay = gameObject().getComponent<engine::Image>()) overlay->setColor({0, 0, 0, 0.75f});
+    setText(Score, tr("score") + std::to_string(GameData::Score));
+
+    if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) {
+        show(Target, true);
+        setText(Target, tr("target") + "\n" + std::to_string(GameData::TargetScore));
+    } else if (GameData::KeoCollection && !GameData::KeoCollection->empty()) {
+        const auto& goals = *GameData::KeoCollection;
+        showGoal(keo1, GameData::Keo1, GameData::NumKeo1, goals[0].Count);
+        if (goals.size() >= 2) showGoal(keo2, GameData::Keo2, GameData::NumKeo2, goals[1].Count);
+    }
+
+    if (judgeMission()) {
+        Completed();
+    } else {
+        Failed();
+    }
+}
+
+void PanelGameOver::Completed() {
+    if (!rewardsApplied) play(SoundController::CLIP::WIN);
+    PlayerPrefsControll::SaveHigh(GameData::Level, GameData::Score);
+    PlayerPrefsControll::SetBest(GameData::Level);
+    if (engine::Text* headline = textOf(ThongBao)) {
+        headline->setText(tr("level") + " " + std::to_string(GameData::Level) + " " + tr("completed"));
+        headline->setColor(engine::Color::white());
+    }
+    show(ReplayWenWin, true);
+    show(Next, true);
+
+    if (!rewardsApplied) {
+        // The amount is worked out once; every later refresh shows what was credited.
+        const ChainAvalaible* chain = ChainDirectory::find(engine::Prefs::getString(PrefKeys::kSelectedChain));
+        float amount = 0.0f;
+        if (chain) {
+            amount = DifficultyManager::multiplyIntFactoryByLevelRewarding(Coordinator().getReward(GameData::Level));
+            showReward(*chain, amount);
+        }
+        applyWinOnce(chain, amount);
+    } else if (latestActiveChain) {
+        showReward(*latestActiveChain, latestEarnedMoney);
+    }
+    // A won level that paid nothing has no coin to name in its share message.
+    if (rewardWithheld_ && shareButton) shareButton->gameObject().setActive(false);
+}
+
+void PanelGameOver::showReward(const ChainAvalaible& chain, float amount) {
+    if (!gameObjectPrefabRewards) return;
+    if (engine::SceneObject* label = gameObjectPrefabRewards->findChild("Amount")) {
+        setText(label, "+" + Coordinator::parseBasedOnDecimals(amount, chain.decimals));
+    }
+    if (engine::SceneObject* logo = gameObjectPrefabRewards->findChild("Logo")) {
+        auto sprite = engine().resources().get<engine::Sprite>("CryptoLogo/" + lowerCase(chain.symbol));
+        if (auto* image = logo->getComponent<engine::Image>(); image && sprite) image->setSprite(sprite);
+        logo->setActive(sprite != nullptr);
+    }
+    gameObjectPrefabRewards->setActive(true);
+}
+
+void PanelGameOver::applyWinOnce(const ChainAvalaible* chain, float amount) {
+    logEnding(true);
+    askForAd();
+    // A won level is recorded whatever happens to its reward.
+    bool credited = false;
+    if (!chain) {
+        Log::warning("Level " + std::to_string(GameData::Level) + " won without a reward: " +
+                     (ChainDirectory::listPresent() ? "the network list has no record for \"" +
+                                                          engine::Prefs::getString(PrefKeys::kSelectedChain) + "\""
+                                                    : std::string("the network list has not arrived")));
+    } else if (amount == 0.0f) {
+        // Nothing to add (no connection): the stored balance is left exactly as it is.
+        Log::info("Level " + std::to_string(GameData::Level) + " won without a reward: no connection");
+        credited = true;
+    } else {
+        try {
+            Coordinator::creditReward(chain->symbol, amount);
+            credited = true;
+            Log::info("Credited +" + Coordinator::parseBasedOnDecimals(amount, chain->decimals) + " " + chain->symbol +
+                      " for level " + std::to_string(GameData::Level));
+        } catch (const std::exception& ex) {
+            Log::error("Level " + std::to_string(GameData::Level) +
+                       " won without a reward: the stored balance cannot be read (" + ex.what() + ")");
+        }
+    }
+    PlayerPrefsControll::SaveLevel(GameData::Level);
+    if (credited) {
+        latestActiveChain = *chain;
+        latestEarnedMoney = amount;
+    } else {
+        rewardWithheld_ = true;
+        latestActiveChain.reset();
+        latestEarnedMoney = 0.0f;
+        show(gameObjectPrefabRewards, false);
+    }
+    latestWonTheRound = true;
+    rewardsApplied = true;
+}
+
+void PanelGameOver::Failed() {
+    latestActiveChain.reset();
+    latestEarnedMoney = 0.0f;
+    latestWonTheRound = false;
+    if (!rewardsApplied) play(SoundController::CLIP::FAIL);
+    if (engine::Text* headline = textOf(ThongBao)) {
+        headline->setText(tr("level") + " " + std::to_string(GameData::Level) + " " + tr("failed"));
+        headline->setColor(engine::Color::white());
+    }
+    show(ReplayWenFailed, true);
+    if (!rewardsApplied) {
+        logEnding(false);
+        askForAd();
+        rewardsApplied = true;
+    }
+}
+
+void PanelGameOver::askForAd() {
+    if (!adController) return;
+    try {
+        adController->ShowAd();
+    } catch (const std::exception& ex) {
+        Log::error(ex.what());
+    }
+}
+
+void PanelGameOver::logEnding(bool won) const {
+    Log::info("Level " + std::to_string(GameData::Level) + " ended: " + (won ? "won" : "failed") + ", score " +
+              std::to_string(GameData::Score) + ", collected " + std::to_string(GameData::NumKeo1) + "/" +
+              std::to_string(GameData::NumKeo2));
+}
+
+void PanelGameOver::ButReplay() {
+    play(SoundController::CLIP::EAT);
+    MainGame::isrestart = true;
+    engine().reloadScene();
+}
+
+void PanelGameOver::ButNext() {
+    play(SoundController::CLIP::EAT);
+    GameData::NextLevel = true;
+    engine().loadSceneAsync("Map");
+}
+
+void PanelGameOver::ButCancel() {
+    play(SoundController::CLIP::EAT);
+    engine().loadSceneAsync("Map");
+}
+
+void PanelGameOver::Share() {
+    if (!shareButton) return;
+    shareButton->ClickShareButton(latestWonTheRound, latestActiveChain, latestEarnedMoney);
+}

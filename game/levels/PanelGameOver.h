@@ -1,0 +1,77 @@
+// The end-of-level panel of the board scene. Once the level clock has run out it
+// judges the level against its mission, shows the score, the target or the collected
+// candies and a headline, and on a win records the level, its high score and the best
+// level and credits the level's reward to the selected network's balance. Either way
+// it asks for one interstitial ad, and it offers Replay, Next (after a win), the way
+// back to the map and Share.
+//
+// From a second after the clock ran out the panel is refreshed every frame until a
+// button leaves the scene; what must happen once (the sound, the ad, the credit, the
+// level record) is guarded by rewardsApplied.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "game/backend/ChainAvalaible.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+
+namespace engine {
+class Button;
+class SceneObject;
+}  // namespace engine
+
+class AdControllerInterstitial;
+class ShareButton;
+
+class PanelGameOver : public engine::Component {
+  public:
+    // Elements of the board scene, set by the scene.
+    engine::SceneObject* BG_GameOver = nullptr;  // a filled image: the card behind everything below
+    engine::SceneObject* keo1 = nullptr;         // an image with a child text
+    engine::SceneObject* keo2 = nullptr;
+    engine::Button* ReplayWenWin = nullptr;
+    engine::Button* ReplayWenFailed = nullptr;
+    engine::Button* Next = nullptr;
+    engine::Button* Cancel = nullptr;
+    engine::SceneObject* Target = nullptr;
+    engine::SceneObject* ThongBao = nullptr;
+    engine::SceneObject* Score = nullptr;
+    engine::SceneObject* gameObjectPrefabRewards = nullptr;  // children "Amount" (text) and "Logo" (image)
+    ShareButton* shareButton = nullptr;
+    // Made by the panel itself at set-up.
+    AdControllerInterstitial* adController = nullptr;
+
+    float latestEarnedMoney = 0.0f;
+    std::optional<ChainAvalaible> latestActiveChain;
+    bool latestWonTheRound = false;
+    bool rewardsApplied = false;
+
+    void start() override;
+    void update() override;
+
+    engine::Routine delayGameOver();
+    void GameOver();
+    void Completed();
+    void Failed();
+
+    void ButReplay();
+    void ButNext();
+    void ButCancel();
+    void Share();
+
+    // Whether the level just played fulfils its mission (the same rule GameOver applies).
+    static bool judgeMission();
+    // True when a won level could not be paid: no record for the selected network, or
+    // a stored balance that cannot be read. The reward box then stays hidden.
+    bool rewardWithheld() const { return rewardWithheld_; }
+
+  private:
+    void showReward(const ChainAvalaible& chain, float amount);
+    void applyWinOnce(const ChainAvalaible* chain, float amount);
+    void askForAd();
+    void logEnding(bool won) const;
+
+    bool rewardWithheld_ = false;
+};

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/board/BoardFixture.h"
+#include "game/board/MainGame.h"
+#include "game/levels/PanelGameOver.h"
+#include "game/records/Coordinator.h"
+#include "game/records/PlayerPrefsControll.h"
+#include "game/records/PrefKeys.h"
+#include "game/records/RecordsFixture.h"
+#include "game/scenes/GameWiring.h"
+#include "game/scenes/MainGameScene.h"
+#include "game/ui/I18n.h"
+#include "game/ui/ShareButton.h"
+#include "platform/services/HouseAdService.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiFactory.h"
+
+namespace {
+
+using engine::Log;
+using engine::Prefs;
+using engine::text::Decimal;
+using Clip = SoundController::CLIP;
+
+// The board scene cut down to its end-of-level panel, on a store, a network list, a
+// connection and our own ad service that belong to the test.
+class PanelGameOverTest : public boardtest::BoardFixture {
+  protected:
+    void SetUp() override {
+        BoardFixture::SetUp();
+        Prefs::bind(&store);
+        engine::text::Culture::setCurrent("en_US");
+        ChainDirectory::bind(&directory);
+        engine::Reachability::bind(&net);
+        ads = std::make_unique<engine::HouseAdService>(e(), engine::HouseAdService::Options{0.0f, 0.5f, false});
+        engine::AdService::bind(ads.get());
+        GameWiring::install();
+        ChainAvalaible ltc;
+        ltc.symbol = "LTC";
+        ltc.unitName = "LTC";
+        ltc.decimals = 8;
+        ltc.baseReward = 100.0f;
+        directory.chains = {ltc};
+        Prefs::setString(PrefKeys::kSelectedChain, "LTC");
+
+        e().scenes().add(MainGameScene::kIndex, MainGameScene::kName, [](engine::Engine& en) {
+            auto& canvas = engine::ui::canvas(en, "Canvas");
+            MainGameScene::buildPanelGameOver(en, canvas).setActive(false);
+        });
+        e().scenes().add(1, "Map", [](engine::Engine& en) { en.createObject("map"); });
+        GameData::Level = 3;
+        GameData::MissionType = GameData::MISSIONTYPE::SCORE;
+        GameData::TargetScore = 1000;
+        GameData::Score = 1000;
+        MainGame::isrestart = false;
+    }
+    void TearDown() override {
+        engine::AdService::bind(nullptr);
+        ads.reset();
+        BoardFixture::TearDown();
+        GameControll::isGameOver = false;
+        MainGame::isrestart = false;
+        ChainDirectory::bind(nullptr);
+        engine::Reachability::bind(nullptr);
+        Prefs::bind(nullptr);
+        engine::text::Culture::setCurrent("");
+    }
+
+    // Opens the board scene and runs out its clock: the panel comes up as the board
+    // controller brings it up.
+    PanelGameOver& endLevel() {
+        e().loadSceneNow(MainGameScene::kName);
+        step();
+        GameControll::isGameOver = true;
+        engine::SceneObject* panel = e().find("Canvas")->findChild("PanelGameOver");
+        panel->setActive(true);
+        return *panel->getComponent<PanelGameOver>();
+    }
+    int plays(Clip clip) { return SoundController::Intance->timesPlayed(clip); }
+    static int linesWith(const std::string& line) {
+        const auto lines = Log::lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+    static std::string textIn(engine::SceneObject* o) {
+        auto* t = o ? o->getComponentInChildren<engine::Text>(true) : nullptr;
+        return t ? t->text() : "<none>";
+    }
+    static bool shown(engine::SceneObject* o) { return o && o->activeInHierarchy(); }
+    static bool shown(engine::Button* b) { return b && b->gameObject().activeInHierarchy(); }
+    static void collection(std::vector<GameData::Collection> goals, int got1, int got2) {
+        GameData::MissionType = GameData::MISSIONTYPE::COLLECTION;
+        GameData::KeoCollection = std::make_shared<std::vector<GameData::Collection>>(std::move(goals));
+        GameData::NumKeo1 = got1;
+        GameData::NumKeo2 = got2;
+    }
+
+    engine::MemoryPreferenceStore store;
+    ListDirectory directory;
+    SetStatus net;
+    std::unique_ptr<engine::HouseAdService> ads;
+};
+
+TEST_F(PanelGameOverTest, MissionsAreJudgedWithTheTargetAndEveryCollectionGoalIncluded) {
+    using K = GameData::KEOCOLLECTION;
+    struct Case {
+        const char* what;
+        bool score;
+        int got1, got2;
+        std::vector<GameData::Collection> goals;
+        bool won;
+    };
+    const std::vector<Case> cases = {
+        {"score equal to the target", true, 1000, 0, {}, true},
+        {"score one below the target", true, 999, 0, {}, false},
+        {"one kind, just enough", false, 12, 0, {{K::DAU, 12}}, true},
+        {"one kind, one short", false, 11, 0, {{K::DAU, 12}}, false},
+        {"two kinds, first short by one", false, 11, 8, {{K::DAU, 12}, {K::OT, 8}}, false},
+        {"two kinds, second short", false, 12, 7, {{K::DAU, 12}, {K::OT, 8}}, false},
+        {"two kinds, both complete", false, 12, 8, {{K::DAU, 12}, {K::OT, 8}}, true},
+        {"two kinds, both over", false, 30, 9, {{K::DAU, 12}, {K::OT, 8}}, true},
+    };
+    for (const Case& c : cases) {
+        if (c.score) {
+            GameData::MissionType = GameData::MISSIONTYPE::SCORE;
+            GameData::Score = c.got1;
+        } else {
+            collection(c.goals, c.got1, c.got2);
+        }
+        EXPECT_EQ(PanelGameOver::judgeMission(), c.won) << c.what;
+    }
+}
+
+TEST_F(PanelGameOverTest, ATwoKindCollectionShowsBothCandiesWithTheirCounts) {
+    using K = GameData::KEOCOLLECTION;
+    collection({{K::DAU, 12}, {K::OT, 8}}, 12, 7);
+    GameData::Keo1 = GameAssets::sprite(e(), "art/candy/Dau");
+    GameData::Keo2 = GameAssets::sprite(e(), "art/candy/Ot");
+    PanelGameOver& panel = endLevel();
+    wait(1.2f);
+    ASSERT_TRUE(shown(panel.keo1) && shown(panel.keo2));
+    EXPECT_FALSE(shown(panel.Target));
+    EXPECT_EQ(textIn(panel.keo1), "12/12");
+    EXPECT_EQ(textIn(panel.keo2), "7/8");
+    EXPECT_EQ(panel.keo2->getComponent<engine::Image>()->sprite(), GameData::Keo2);
+    EXPECT_EQ(textIn(panel.ThongBao), "Level 3 failed");
+    EXPECT_FALSE(panel.latestWonTheRound);
+}
+
+TEST_F(PanelGameOverTest, AWinLeftOpenIsPaidRecordedHeardAndAdvertisedOnce) {
+    Coordinator::setCryptoAmount("LTC", Decimal::parse("0.5"));
+    PanelGameOver& panel = endLevel();
+    step();
+    EXPECT_FALSE(shown(panel.BG_GameOver)) << "the panel waits a second before it judges";
+    EXPECT_FALSE(shown(panel.Next));
+    wait(1.05f);
+    ASSERT_TRUE(panel.rewardsApplied);
+    // The record is written once: taken away again, no later refresh puts it back.
+    ASSERT_TRUE(Prefs::hasKey("LEVEL3"));
+    Prefs::deleteKey("LEVEL3");
+    wait(3.0f);
+
+    // 100 / 10^8 x level 3 x 1.25 (medium): exactly what the box shows is added.
+    EXPECT_EQ(textIn(panel.gameObjectPrefabRewards->findChild("Amount")), "+0.00000375");
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), Decimal::parse("0.50000375"));
+    EXPECT_FALSE(Prefs::hasKey("LEVEL3"));
+    EXPECT_EQ(plays(Clip::WIN), 1);
+    EXPECT_EQ(plays(Clip::FAIL), 0);
+    EXPECT_EQ(linesWith("Showing Ad: Interstitial_Android"), 1);
+    EXPECT_EQ(linesWith("Loading Ad: Interstitial_Android"), 1);
+    EXPECT_TRUE(ads->cardShowing());
+    EXPECT_EQ(linesWith("Level 3 ended: won, score 1000, collected 0/0"), 1);
+
+    EXPECT_EQ(textIn(panel.ThongBao), "Level 3 completed");
+    EXPECT_EQ(textIn(panel.Score), "Score: 1000");
+    EXPECT_EQ(textIn(panel.Target), "Target\n1000");
+    EXPECT_TRUE(shown(panel.gameObjectPrefabRewards));
+    EXPECT_EQ(panel.gameObjectPrefabRewards->findChild("Logo")->getComponent<engine::Image>()->sprite(),
+              e().resources().get<engine::Sprite>("CryptoLogo/ltc"));
+    EXPECT_TRUE(shown(panel.Next) && shown(panel.ReplayWenWin) && shown(panel.Cancel));
+    EXPECT_FALSE(shown(panel.ReplayWenFailed));
+    EXPECT_FLOAT_EQ(panel.BG_GameOver->getComponent<engine::Image>()->fillAmount(), 1.0f);
+    EXPECT_FLOAT_EQ(e().find("PanelGameOver")->getComponent<engine::Image>()->color().a, 0.75f);
+    EXPECT_TRUE(panel.latestWonTheRound);
+    EXPECT_FLOAT_EQ(panel.latestEarnedMoney, 0.00000375f);
+    ASSERT_TRUE(panel.latestActiveChain);
+    EXPECT_EQ(panel.latestActiveChain->symbol, "LTC");
+    EXPECT_EQ(PlayerPrefsControll::GetHigh(3), 1000);
+    EXPECT_EQ(PlayerPrefsControll::GetBest(), 3);
+}
+
+TEST_F(PanelGameOverTest, AFailureLeftOpenPaysNothingAndIsHeardAndAdvertisedOnce) {
+    Coordinator::setCryptoAmount("LTC", Decimal::parse("0.5"));
+    GameData::Score = 999;
+    PanelGameOver& panel = endLevel();
+    wait(4.0f);
+    EXPECT_EQ(plays(Clip::FAIL), 1);
+    EXPECT_EQ(plays(Clip::WIN), 0);
+    EXPECT_EQ(linesWith("Showing Ad: Interstitial_Android"), 1);
+    EXPECT_FALSE(panel.latestWonTheRound);
+    EXPECT_EQ(panel.latestEarnedMoney, 0.0f);
+    EXPECT_FALSE(panel.latestActiveChain);
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), Decimal::parse("0.5"));
+    EXPECT_FALSE(Prefs::hasKey("LEVEL3"));
+    EXPECT_FALSE(Prefs::hasKey("HIGH3"));
+    EXPECT_FALSE(Prefs::hasKey(PlayerPrefsControll::BEST));
+    EXPECT_EQ(textIn(panel.ThongBao), "Level 3 failed");
+    EXPECT_TRUE(shown(panel.ReplayWenFailed));
+    EXPECT_FALSE(shown(panel.Next) || shown(panel.ReplayWenWin) || shown(panel.gameObjectPrefabRewards));
+    EXPECT_EQ(ShareButton::composeMessage(panel.latestWonTheRound, panel.latestActiveChain, panel.latestEarnedMoney),
+              I18n::Fields()["share_message_lost"] + " " + ShareButton::storeLink());
+}
+
+TEST_F(PanelGameOverTest, ALowerLevelOrScoreLeavesTheBestLevelAndTheHighScore) {
+    PlayerPrefsControll::SetBest(9);
+    PlayerPrefsControll::SaveHigh(7, 5000);
+    GameData::Level = 7;
+    GameData::Score = 4000;
+    GameData::TargetScore = 3000;
+    PanelGameOver& panel = endLevel();
+    wait(2.0f);
+    ASSERT_TRUE(panel.latestWonTheRound);
+    EXPECT_EQ(PlayerPrefsControll::GetBest(), 9);
+    EXPECT_EQ(PlayerPrefsControll::GetHigh(7), 5000);
+    EXPECT_TRUE(PlayerPrefsControll::LevelSuccess(7));
+}
+
+TEST_F(PanelGameOverTest, WithoutAConnectionAWinPaysNothingButIsRecorded) {
+    Coordinator::setCryptoAmount("LTC", Decimal::parse("0.5"));
+    const std::string before = Prefs::getString("LTC_AMOUNT");
+    net.value = engine::Reachability::Status::kNoNameResolution;
+    PanelGameOver& panel = endLevel();
+    wait(2.0f);
+    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), before);
+    EXPECT_EQ(textIn(panel.gameObjectPrefabRewards->findChild("Amount")), "+0.00000000");
+    EXPECT_TRUE(PlayerPrefsControll::LevelSuccess(3));
+    EXPECT_EQ(PlayerPrefsControll::GetBest(), 3);
+    EXPECT_EQ(linesWith("Showing Ad: Interstitial_Android"), 1);
+    EXPECT_TRUE(panel.latestWonTheRound);
+    EXPECT_EQ(panel.latestEarnedMoney, 0.0f);
+}
+
+// The network list may be missing (a start without a connection) or lack the chosen
+// symbol, and a balance may not decrypt: the win still counts, nothing is paid.
+TEST_F(PanelGameOverTest, AWinThatCannotBePaidIsStillRecordedAndShowsNoReward) {
+    struct Case {
+        const char* what;
+        bool list;
+        std::string selected;
+        bool garbleBalance;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"no network list", false, "LTC", false, "won without a reward: the network list has not arrived"},
+        {"no record for the symbol", true, "XYZ", false, "won without a reward: the network list has no record"},
+        {"unreadable balance", true, "LTC", true, "won without a reward: the stored balance cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.deleteAll();
+        Log::clear();
+        GameData::Level = 3;
+        ChainDirectory::bind(c.list ? &directory : nullptr);
+        Prefs::setString(PrefKeys::kSelectedChain, c.selected);
+        if (c.garbleBalance) Prefs::setString("LTC_AMOUNT", "not a cipher text");
+        const int wins = plays(Clip::WIN);
+        PanelGameOver& panel = endLevel();
+        wait(1.2f);
+        // The list arriving now does not pay afterwards what was not paid.
+        ChainDirectory::bind(&directory);
+        Prefs::setString(PrefKeys::kSelectedChain, "LTC");
+        wait(1.0f);
+        EXPECT_TRUE(panel.rewardWithheld());
+        EXPECT_FALSE(shown(panel.gameObjectPrefabRewards));
+        EXPECT_FALSE(shown(panel.shareButton ? &panel.shareButton->gameObject() : nullptr));
+        EXPECT_TRUE(Log::contains(c.logged));
+        EXPECT_TRUE(PlayerPrefsControll::LevelSuccess(3));
+        EXPECT_EQ(PlayerPrefsControll::GetHigh(3), 1000);
+        EXPECT_EQ(linesWith("Showing Ad: Interstitial_Android"), 1);
+        EXPECT_EQ(plays(Clip::WIN), wins + 1);
+        EXPECT_TRUE(panel.latestWonTheRound);
+        EXPECT_EQ(panel.latestEarnedMoney, 0.0f);
+        EXPECT_FALSE(panel.latestActiveChain);
+        if (c.garbleBalance) {
+            EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), "not a cipher text");
+        } else {
+            EXPECT_FALSE(Prefs::hasKey("LTC_AMOUNT"));
+        }
+    }
+}
+
+TEST_F(PanelGameOverTest, ReplayReloadsTheBoardNextAndCancelOpenTheMap) {
+    PanelGameOver* panel = &endLevel();
+    wait(1.2f);
+    const int eats = plays(Clip::EAT);
+    panel->ReplayWenWin->press();
+    step(2);
+    EXPECT_TRUE(MainGame::isrestart);
+    EXPECT_EQ(e().activeSceneName(), MainGameScene::kName);
+    EXPECT_FALSE(e().find("PanelGameOver")) << "a fresh panel, waiting for the clock";
+    EXPECT_EQ(plays(Clip::EAT), eats + 1);
+
+    panel = &endLevel();
+    wait(1.2f);
+    panel->Next->press();
+    step(3);
+    EXPECT_TRUE(GameData::NextLevel);
+    EXPECT_EQ(e().activeSceneName(), "Map");
+
+    GameData::NextLevel = false;
+    GameData::Score = 0;
+    panel = &endLevel();
+    wait(1.2f);
+    ASSERT_FALSE(shown(panel->Next));
+    panel->Cancel->press();
+    step(3);
+    EXPECT_FALSE(GameData::NextLevel);
+    EXPECT_EQ(e().activeSceneName(), "Map");
+}
+
+}  // namespace
