@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "game/board/GameControll.h"
+#include "game/scenes/SceneOptions.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/ScreenCapture.h"
@@ -10,6 +11,8 @@
 
 void AutoShots::start() {
     disableUpdate();
+    // A scripted run plays on past the end panel (Next, the map).
+    if (SceneOptions::keepGoing) quitAfterEnd = false;
     startRoutine(watch());
 }
 
