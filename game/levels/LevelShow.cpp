@@ -80,12 +80,18 @@ void LevelShow::setImageKeoCollection() {
 
 std::shared_ptr<engine::Sprite> LevelShow::GetSprite(const GameData::Collection& collection) const {
     switch (collection.KeoCollection) {
-        case GameData::KEOCOLLECTION::DAU: return dau;
-        case GameData::KEOCOLLECTION::DUA: return dua;
-        case GameData::KEOCOLLECTION::OT: return ot;
-        case GameData::KEOCOLLECTION::TAO: return tao;
-        case GameData::KEOCOLLECTION::HANH: return hanh;
-        case GameData::KEOCOLLECTION::NGO: return ngo;
+        case GameData::KEOCOLLECTION::DAU:
+            return dau;
+        case GameData::KEOCOLLECTION::DUA:
+            return dua;
+        case GameData::KEOCOLLECTION::OT:
+            return ot;
+        case GameData::KEOCOLLECTION::TAO:
+            return tao;
+        case GameData::KEOCOLLECTION::HANH:
+            return hanh;
+        case GameData::KEOCOLLECTION::NGO:
+            return ngo;
     }
     return nullptr;
 }

@@ -47,8 +47,8 @@ std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& name) 
     return GameAssets::sprite(e, "art/" + name);
 }
 
-engine::Text& label(engine::Engine& e, SceneObject& parent, std::string name, std::string text, float size,
-                    Vec2 anchor, Vec2 pos, Vec2 box, Color colour = SceneCommon::kCream, float outline = 3.0f,
+engine::Text& label(engine::Engine& e, SceneObject& parent, std::string name, std::string text, float size, Vec2 anchor,
+                    Vec2 pos, Vec2 box, Color colour = SceneCommon::kCream, float outline = 3.0f,
                     engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
     auto& t = ui::text(e, parent, std::move(name), std::move(text), size, anchor, pos, box, align);
     t.setFontStyle(engine::kFontBold);
@@ -58,9 +58,7 @@ engine::Text& label(engine::Engine& e, SceneObject& parent, std::string name, st
     return t;
 }
 
-void translated(engine::Text& t, const char* key) {
-    t.gameObject().addComponent<I18nTextTranslator>().TextId = key;
-}
+void translated(engine::Text& t, const char* key) { t.gameObject().addComponent<I18nTextTranslator>().TextId = key; }
 
 engine::Button& roundButton(engine::Engine& e, SceneObject& parent, std::string name, const char* icon, Vec2 anchor,
                             Vec2 pos, float size = 112.0f) {
@@ -73,8 +71,8 @@ engine::Button& roundButton(engine::Engine& e, SceneObject& parent, std::string 
 engine::Button& wideButton(engine::Engine& e, SceneObject& parent, std::string name, const char* key, Vec2 anchor,
                            Vec2 pos, Vec2 size, float fontSize) {
     auto& b = ui::button(e, parent, std::move(name), art(e, "ui/buttonWide"), anchor, pos, size, "", fontSize);
-    auto& t = label(e, b.gameObject(), "Text", I18n::Fields()[key], fontSize, kCentre, {0, 6}, size, SceneCommon::kCream,
-                    4.0f);
+    auto& t = label(e, b.gameObject(), "Text", I18n::Fields()[key], fontSize, kCentre, {0, 6}, size,
+                    SceneCommon::kCream, 4.0f);
     translated(t, key);
     return b;
 }
@@ -119,8 +117,7 @@ void registerRewards(engine::Engine& e) {
 }
 
 // One level card: the node, its number, the mission above it, the high score.
-SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition& level, Vec2 at,
-                  SceneObject& shop) {
+SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition& level, Vec2 at, SceneObject& shop) {
     auto& root = ui::rect(e, content, "Card", kTop, at, {230, 250});
     auto& node = ui::image(e, root, "Play", art(e, "ui/levelNodeOpen"), kCentre, {-9, 15}, {150, 150});
     auto& button = root.addComponent<engine::Button>();
@@ -188,8 +185,8 @@ struct Cubic {
     }
 };
 constexpr Cubic kRoad[] = {
-    {{360, -40}, {360, 140}, {190, 120}, {180, 240}},   {{180, 240}, {170, 380}, {560, 360}, {560, 500}},
-    {{560, 500}, {560, 640}, {140, 620}, {170, 760}},   {{170, 760}, {200, 900}, {540, 880}, {560, 1000}},
+    {{360, -40}, {360, 140}, {190, 120}, {180, 240}},     {{180, 240}, {170, 380}, {560, 360}, {560, 500}},
+    {{560, 500}, {560, 640}, {140, 620}, {170, 760}},     {{170, 760}, {200, 900}, {540, 880}, {560, 1000}},
     {{560, 1000}, {580, 1150}, {360, 1200}, {360, 1320}},
 };
 constexpr int kCardsPerTile = 5;
@@ -279,16 +276,15 @@ engine::Button& booster(engine::Engine& e, SceneObject& parent, const char* name
                         const std::string& caption) {
     auto& b = ui::button(e, parent, name, art(e, "ui/buttonWide"), kCentre, pos, {470, 128});
     auto& buy = *b.gameObject().getComponent<engine::Image>();
-    ui::image(e, b.gameObject(), "Icon", art(e, isX2 ? "ui/iconStar" : "ui/iconPlay"), {0.0f, 0.5f}, {62, 4},
-              {68, 68})
+    ui::image(e, b.gameObject(), "Icon", art(e, isX2 ? "ui/iconStar" : "ui/iconPlay"), {0.0f, 0.5f}, {62, 4}, {68, 68})
         .setRaycastTarget(false);
     label(e, b.gameObject(), "Caption", caption, 30, {0.0f, 0.5f}, {200, 6}, {190, 90}, SceneCommon::kCream, 3.5f,
           engine::TextAnchor::kMiddleLeft)
         .setLineSpacing(0.9f);
     ui::image(e, b.gameObject(), "Coin", art(e, "ui/iconCoin"), {1.0f, 0.5f}, {-50, 4}, {46, 46})
         .setRaycastTarget(false);
-    auto& price = label(e, b.gameObject(), "Price", "", 32, {1.0f, 0.5f}, {-120, 6}, {90, 50}, SceneCommon::kGold,
-                        3.5f, engine::TextAnchor::kMiddleRight);
+    auto& price = label(e, b.gameObject(), "Price", "", 32, {1.0f, 0.5f}, {-120, 6}, {90, 50}, SceneCommon::kGold, 3.5f,
+                        engine::TextAnchor::kMiddleRight);
     auto& info = label(e, parent, std::string(name) + "Info", "", 24, kCentre, {0, pos.y - 80}, {520, 34},
                        Color::hex(0xd0206a), 0.0f);
     auto& bc = b.gameObject().addComponent<BuyControll>();
@@ -314,8 +310,8 @@ SceneObject& shopPanel(engine::Engine& e, SceneObject& canvas, SceneObject& load
     auto& heading = panel.addComponent<ShopHeading>();
     heading.title = &title;
     heading.mission = &mission;
-    auto& boosters = label(e, c, "Boosters", I18n::Fields()["shop"], 34, kTop, {0, -225}, {520, 44},
-                           Color::hex(0xd0408e), 0.0f);
+    auto& boosters =
+        label(e, c, "Boosters", I18n::Fields()["shop"], 34, kTop, {0, -225}, {520, 44}, Color::hex(0xd0408e), 0.0f);
     translated(boosters, "shop");
     booster(e, c, "DoublePoints", true, {0, 95}, "Double\npoints");
     booster(e, c, "ExtraSeconds", false, {0, -85}, "+" + std::to_string(MapScene::kExtraSeconds) + "\nseconds");
@@ -420,8 +416,8 @@ void build(engine::Engine& e) {
     auto& goldBar = ui::image(e, canvas, "GoldCoins", art(e, "ui/pill"), kTop, {0, -196}, {260, 72});
     ui::image(e, goldBar.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {40, 2}, {58, 58})
         .setRaycastTarget(false);
-    auto& goldText = label(e, goldBar.gameObject(), "Amount", "0", 40, kCentre, {25, 2}, {180, 60}, SceneCommon::kInk,
-                           0.0f);
+    auto& goldText =
+        label(e, goldBar.gameObject(), "Amount", "0", 40, kCentre, {25, 2}, {180, 60}, SceneCommon::kInk, 0.0f);
     goldBar.gameObject().addComponent<GoldLabel>().text = &goldText;
 
     auto& quit = quitPanel(e, canvas, menu);

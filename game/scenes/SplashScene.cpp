@@ -39,8 +39,8 @@ void build(engine::Engine& e) {
     e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(SceneCommon::kCream);
     auto& canvas = ui::canvas(e, "Canvas");
     ui::stretched(e, canvas, "Backdrop").addComponent<engine::Image>().setColor(SceneCommon::kCream);
-    auto& logo = ui::image(e, canvas, "Logo", GameAssets::sprite(e, "art/logo/fizzmarrow"), {0.5f, 0.5f}, {0, 40},
-                           {620, 192});
+    auto& logo =
+        ui::image(e, canvas, "Logo", GameAssets::sprite(e, "art/logo/fizzmarrow"), {0.5f, 0.5f}, {0, 40}, {620, 192});
     logo.setPreserveAspect(true);
     auto& splash = e.createObject("SplashMain").addComponent<SplashMain>();
     splash.splashTexture = &logo;

@@ -1,8 +1,8 @@
 #include "game/ui/Bong.h"
 
 #include "platform/core/Engine.h"
-#include "platform/render/Tintable.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Tintable.h"
 #include "platform/ui/Image.h"
 
 void Bong::awake() { engine().destroy(gameObject(), kLife); }

@@ -25,11 +25,23 @@ void Bouncer::update() {
     height = size.y;
     int newWidth = 0, newHeight = 0;
     if (reduciendo) {
-        if (width >= mininumWidth) newWidth = static_cast<int>(width - 1); else reduciendo = false;
-        if (height >= mininumHeight) newHeight = static_cast<int>(height - 1); else reduciendo = false;
+        if (width >= mininumWidth)
+            newWidth = static_cast<int>(width - 1);
+        else
+            reduciendo = false;
+        if (height >= mininumHeight)
+            newHeight = static_cast<int>(height - 1);
+        else
+            reduciendo = false;
     } else {
-        if (width < maxinumWidth) newWidth = static_cast<int>(width + 1); else reduciendo = true;
-        if (height < maxinumHeight) newHeight = static_cast<int>(height + 1); else reduciendo = true;
+        if (width < maxinumWidth)
+            newWidth = static_cast<int>(width + 1);
+        else
+            reduciendo = true;
+        if (height < maxinumHeight)
+            newHeight = static_cast<int>(height + 1);
+        else
+            reduciendo = true;
     }
     if (newWidth != 0 && newHeight != 0) {
         objectToBounce->setSizeDelta({static_cast<float>(newWidth), static_cast<float>(newHeight)});

@@ -138,7 +138,8 @@ void RatePrompt::build() {
     for (int i = 1; i <= 5; ++i) {
         auto& star = u::button(e, p, "Star" + std::to_string(i), look.star, {0.5f, 0.5f},
                                {static_cast<float>(i - 3) * 96.0f, 10.0f}, {86, 86});
-        if (auto* image = star.gameObject().getComponent<Image>()) image->setColor(i <= stars_ ? look.starOn : look.starOff);
+        if (auto* image = star.gameObject().getComponent<Image>())
+            image->setColor(i <= stars_ ? look.starOn : look.starOff);
         star.addHandler([this, i] { pressStar(i); });
     }
     button("Send", t.send, {0, 190}, {320, 100}, [this] { pressSend(); });

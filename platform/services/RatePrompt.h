@@ -81,13 +81,13 @@ class RatePrompt : public EngineSystem {
     int stars() const { return stars_; }
 
     // The buttons.
-    void pressYes();      // enjoys it: on to the rating
-    void pressNo();       // does not: ask again another week
-    void pressLater();    // ask again another week
+    void pressYes();    // enjoys it: on to the rating
+    void pressNo();     // does not: ask again another week
+    void pressLater();  // ask again another week
     void pressStar(int n);
-    void pressSend();     // rate: opens the store page, done for good
-    void pressNotNow();   // ask again another week
-    void pressNever();    // done for good
+    void pressSend();    // rate: opens the store page, done for good
+    void pressNotNow();  // ask again another week
+    void pressNever();   // done for good
 
     void afterEvents(Engine& engine) override;
     void lateUpdate(Engine& engine) override;

@@ -68,8 +68,7 @@ TEST_F(MenuTest, TheSplashMakesTheSingletonsAndKeepsThemInTheMenu) {
     e().loadSceneNow(0);
     step();
     EXPECT_NE(SoundController::Intance, nullptr);
-    EXPECT_TRUE(engine::Prefs::hasKey("Fizzmarrow_RESTARTED_PLAYER_REFS") ||
-                engine::Prefs::getInt("MusicPlayer") == 1);
+    EXPECT_TRUE(engine::Prefs::hasKey("Fizzmarrow_RESTARTED_PLAYER_REFS") || engine::Prefs::getInt("MusicPlayer") == 1);
     wait(4.2f);
     EXPECT_EQ(e().activeSceneName(), "Map");
     EXPECT_NE(SoundController::Intance, nullptr);
@@ -137,7 +136,9 @@ TEST_F(MenuTest, MenuMusicFollowsTheHour) {
         openMap();
         wait(0.45f);
         // The music starts half a second into the menu.
-        if (c.hour == 5) EXPECT_FALSE(SoundController::Intance->AudioSrMenuNight->isPlaying());
+        if (c.hour == 5) {
+            EXPECT_FALSE(SoundController::Intance->AudioSrMenuNight->isPlaying());
+        }
         wait(0.1f);
         auto* night = SoundController::Intance->AudioSrMenuNight;
         auto* day = SoundController::Intance->AudioSrMenuMoning;

@@ -1,12 +1,11 @@
 // The rate prompt's own rules: when it shows, what each answer does to its counters.
-#include "platform/services/RatePrompt.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/services/RatePrompt.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 
