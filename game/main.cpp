@@ -1,6 +1,6 @@
 // Fizzmarrow: the game executable.
 //   fizzmarrow [--headless] [--frames N | --seconds S] [--seed N] [--assets DIR]
-//              [--scene NAME] [--script FILE] [--shots DIR] [--level N] [--autoplay]
+//              [--scene NAME] [--script FILE] [--shots DIR] [--level N] [--autoplay] [--gold N]
 // Headless runs step a fixed 1/60 s per frame, so a scripted run gives the same
 // pictures every time.
 #include <cstdio>
@@ -19,6 +19,8 @@
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
 #include "game/ui/HouseAdContent.h"
+#include "game/ui/I18n.h"
+#include "game/ui/ShareButton.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
@@ -29,8 +31,10 @@
 #include "platform/render/Display.h"
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
+#include "platform/render/Sprite.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/HouseAdService.h"
+#include "platform/services/RatePrompt.h"
 #include "platform/services/ReachabilityChecker.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "platform/store/Prefs.h"
@@ -50,6 +54,7 @@ struct Options {
     std::string shots;
     int level = 0;
     bool autoplay = false;
+    int gold = -1;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -73,6 +78,7 @@ bool parse(int argc, char** argv, Options& o) {
             else if (a == "--shots") o.shots = next("--shots");
             else if (a == "--level") o.level = std::stoi(next("--level"));
             else if (a == "--autoplay") o.autoplay = true;
+            else if (a == "--gold") o.gold = std::stoi(next("--gold"));
             else {
                 std::fprintf(stderr, "unknown option %s\n", a.c_str());
                 return false;
@@ -148,6 +154,9 @@ int main(int argc, char** argv) {
     } prefsUnbind;
     SceneOptions::autoplay = opt.autoplay;
     if (opt.script.empty()) SceneOptions::shots = opt.shots;
+    // A script that plays a level goes on past its end panel.
+    SceneOptions::keepGoing = opt.autoplay && !opt.script.empty();
+    SceneOptions::gold = opt.gold;
 
     if (!opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "No display found: run with --headless to play without a window.\n");
@@ -171,6 +180,23 @@ int main(int argc, char** argv) {
         engine::AdService::bind(&ads);
         engine::DesktopShareSheet shareSheet(engine.application());
         engine::ShareSheet::bind(&shareSheet);
+        // Our rate prompt, in the game's words and colours.
+        engine::RatePrompt ratePrompt(engine);
+        ratePrompt.setTexts([] {
+            const auto& t = I18n::Fields();
+            return engine::RatePrompt::Texts{t["rate_title"],  t["yes_button"],     t["no_button"],   t["later_button"],
+                                             t["sendButton"], t["not_now_button"], t["never_button"]};
+        });
+        ratePrompt.setLook([&engine] {
+            engine::RatePrompt::Look look;
+            auto& res = engine.resources();
+            look.panel = res.get<engine::Sprite>("art/ui/panel");
+            look.button = res.get<engine::Sprite>("art/ui/buttonWide");
+            look.star = res.get<engine::Sprite>("art/ui/iconStar");
+            return look;
+        });
+        ratePrompt.setStoreUrl(ShareButton::storeLink());
+        engine::RatePrompt::bind(&ratePrompt);
 
         GameWiring::install();
         Scenes::registerAll(engine);
@@ -214,6 +240,7 @@ int main(int argc, char** argv) {
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);
+        engine::RatePrompt::bind(nullptr);
     } catch (const std::exception& e) {
         engine.shutdown();
         std::fprintf(stderr, "%s\n", e.what());

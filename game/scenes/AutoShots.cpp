@@ -4,6 +4,7 @@
 
 #include "game/board/GameControll.h"
 #include "game/levels/PanelGameOver.h"
+#include "game/scenes/SceneOptions.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/ScreenCapture.h"
@@ -13,6 +14,8 @@
 
 void AutoShots::start() {
     disableUpdate();
+    // A scripted run plays on past the end panel (Next, the map).
+    if (SceneOptions::keepGoing) quitAfterEnd = false;
     startRoutine(watch());
 }
 

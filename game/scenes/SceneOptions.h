@@ -8,4 +8,8 @@ namespace SceneOptions {
 inline bool autoplay = false;
 // Where an autoplayed level writes its screenshots (empty: none).
 inline std::string shots;
+// Gold the player starts with in a test run (-1: none given).
+inline int gold = -1;
+// An autoplayed level does not end the run at its end panel (a script goes on).
+inline bool keepGoing = false;
 }  // namespace SceneOptions

@@ -1,0 +1,37 @@
+// One level's button on the map: the level definition the map scene gives it, the
+// shop it opens, and the crypto reward label it draws under itself.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/levels/GameData.h"
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+
+class LevelControll : public engine::Component {
+  public:
+    LevelControll() { disableUpdate(); }
+
+    int Level = 1;
+    GameData::MISSIONTYPE MissionType = GameData::MISSIONTYPE::SCORE;
+    int TargetScore = 0;
+    std::shared_ptr<std::vector<GameData::Collection>> Collection =
+        std::make_shared<std::vector<GameData::Collection>>();
+    engine::ObjectHandle panelShop;
+    int TimePlay = 60;
+    // Resource path of the reward label's template (children "Amount" and "Logo").
+    std::string prefabRewards;
+
+    void awake() override;
+    void OnClick();
+    void Play();
+
+    // The reward label made at set-up; none when the selected network has no record.
+    engine::SceneObject* rewardLabel() const { return reward_.get(); }
+
+  private:
+    void showReward(engine::SceneObject& card);
+    engine::ObjectHandle reward_;
+};

@@ -1,0 +1,40 @@
+// How a level card looks: its number, its mission, the player's high score on it,
+// and whether it is open.
+#pragma once
+
+#include <memory>
+
+#include "game/levels/GameData.h"
+#include "platform/core/Component.h"
+
+namespace engine {
+class Image;
+class Sprite;
+class Text;
+}  // namespace engine
+
+class LevelControll;
+
+class LevelShow : public engine::Component {
+  public:
+    LevelShow() { disableUpdate(); }
+
+    engine::Text* txtLevel = nullptr;
+    engine::Text* txtTarget = nullptr;
+    // Each with a child text for the count.
+    engine::Image* keo0 = nullptr;
+    engine::Image* keo1 = nullptr;
+    engine::Image* keo2 = nullptr;
+    std::shared_ptr<engine::Sprite> dua, dau, hanh, tao, ot, ngo;
+    std::shared_ptr<engine::Sprite> playOn, playOff;
+    engine::Image* play = nullptr;
+    LevelControll* levelcontroll = nullptr;
+
+    void awake() override;
+    void start() override;
+    void setImageKeoCollection();
+    std::shared_ptr<engine::Sprite> GetSprite(const GameData::Collection& collection) const;
+
+  private:
+    void showGoal(engine::Image* image, const GameData::Collection& goal);
+};

@@ -1,0 +1,11 @@
+// The first scene: the one-time store wipe, the singletons every later scene asks
+// for, and the logo's fade before the menu opens.
+#pragma once
+
+#include "platform/core/Engine.h"
+
+namespace SplashScene {
+inline constexpr int kIndex = 0;
+inline constexpr const char* kName = "Splash";
+void build(engine::Engine& e);
+}  // namespace SplashScene

@@ -1,0 +1,49 @@
+#include "game/ui/Bouncer.h"
+
+#include "platform/core/Engine.h"
+#include "platform/ui/RectTransform.h"
+
+void Bouncer::awake() {
+    engine().time().setVSync(false);
+    engine().time().setTargetFrameRate(60);
+    if (!objectToBounce) return;
+    const engine::Vec2 size = objectToBounce->sizeDelta();
+    width = size.x;
+    height = size.y;
+    maxinumWidth = width;
+    maxinumHeight = height;
+    mininumWidth = width * 0.75f;
+    mininumHeight = height * 0.75f;
+}
+
+void Bouncer::update() {
+    const bool odd = framesCounter % 2 != 0;
+    ++framesCounter;
+    if (!objectToBounce || !odd) return;
+    const engine::Vec2 size = objectToBounce->sizeDelta();
+    width = size.x;
+    height = size.y;
+    int newWidth = 0, newHeight = 0;
+    if (reduciendo) {
+        if (width >= mininumWidth)
+            newWidth = static_cast<int>(width - 1);
+        else
+            reduciendo = false;
+        if (height >= mininumHeight)
+            newHeight = static_cast<int>(height - 1);
+        else
+            reduciendo = false;
+    } else {
+        if (width < maxinumWidth)
+            newWidth = static_cast<int>(width + 1);
+        else
+            reduciendo = true;
+        if (height < maxinumHeight)
+            newHeight = static_cast<int>(height + 1);
+        else
+            reduciendo = true;
+    }
+    if (newWidth != 0 && newHeight != 0) {
+        objectToBounce->setSizeDelta({static_cast<float>(newWidth), static_cast<float>(newHeight)});
+    }
+}

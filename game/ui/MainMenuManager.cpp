@@ -1,0 +1,20 @@
+#include "game/ui/MainMenuManager.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/services/RatePrompt.h"
+
+void MainMenuManager::awake() {
+    // The prompt keeps its own rules; it may well decide not to show.
+    if (auto* prompt = engine::RatePrompt::current()) prompt->showIfDue();
+}
+
+void MainMenuManager::openShop() {
+    const std::string url = engine::Settings::global().get(engine::setting::kDeveloperPage);
+    if (url.empty() || !engine().application().openUrl(url)) {
+        engine::Log::warning("could not open the developer page \"" + url + "\"");
+    }
+}
+
+void MainMenuManager::loadLevel(int levelId) { engine().loadScene(levelId); }

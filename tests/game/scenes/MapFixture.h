@@ -1,0 +1,141 @@
+// The menu scenes on the real engine, drawn offscreen: a fresh in-memory store, the
+// game's scene table, a chosen local hour, and a network list when a test wants one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/levels/GameData.h"
+#include "game/levels/LevelControll.h"
+#include "game/levels/LevelShow.h"
+#include "game/records/ChainDirectory.h"
+#include "game/records/CipherKey.h"
+#include "game/scenes/GameWiring.h"
+#include "game/scenes/Scenes.h"
+#include "game/ui/I18n.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/SoundController.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Display.h"
+#include "platform/services/Reachability.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
+#include "platform/text/Culture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Stage.h"
+#include "platform/ui/Text.h"
+
+namespace maptest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class Networks : public ChainDirectory {
+  public:
+    std::vector<ChainAvalaible> chains;
+    const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override {
+        for (const auto& c : chains) {
+            if (c.symbol == symbol) return &c;
+        }
+        return nullptr;
+    }
+    bool hasChains() const override { return !chains.empty(); }
+};
+
+class Online : public engine::Reachability {
+  public:
+    Status status() const override { return Status::kConnected; }
+};
+
+class MapFixture : public ::testing::Test {
+  public:
+    void SetUp() override {
+        engine::Log::setEcho(false);
+        engine::Log::clear();
+        engine::text::Culture::setCurrent("en_US");
+        GameData::resetForTests();
+        engine::Prefs::bind(&store);
+        engine_ = std::make_unique<engine::Engine>();
+        engine::DisplayOptions opt;
+        opt.headless = true;
+        display_ = std::make_unique<engine::Display>(opt);
+        stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
+        e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
+        e().wallClock().setSource([this] {
+            engine::LocalDateTime t;
+            t.year = 2024;
+            t.hour = hour;
+            t.minute = minute;
+            t.unixSeconds = 1700000000;
+            return t;
+        });
+        GameWiring::install();
+        Scenes::registerAll(e());
+    }
+
+    void TearDown() override {
+        stage_.reset();
+        engine_.reset();
+        display_.reset();
+        GameData::resetForTests();
+        ChainDirectory::bind(nullptr);
+        engine::Reachability::bind(nullptr);
+        engine::Prefs::bind(nullptr);
+        engine::text::Culture::setCurrent("");
+        engine::Log::setEcho(true);
+    }
+
+    engine::Engine& e() { return *engine_; }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) e().step(kFrame);
+    }
+    void wait(float seconds) { step(static_cast<int>(seconds / kFrame + 0.5f)); }
+
+    // The menu scene, built and through its first frames.
+    MainMenu& openMap() {
+        e().loadSceneNow("Map");
+        step(2);
+        auto* menu = e().findObjectOfType<MainMenu>();
+        EXPECT_NE(menu, nullptr);
+        return *menu;
+    }
+    // Shows the world map so its cards are set up.
+    void showMap(MainMenu& menu) {
+        menu.GoMap();
+        step(2);
+    }
+    engine::SceneObject* obj(const std::string& name) { return e().find(name); }
+    LevelControll* levelCard(int n) {
+        engine::SceneObject* o = obj("Level" + std::to_string(n));
+        return o ? o->getComponent<LevelControll>() : nullptr;
+    }
+    engine::Button* button(const std::string& name) {
+        engine::SceneObject* o = obj(name);
+        return o ? o->getComponent<engine::Button>() : nullptr;
+    }
+    std::string textOf(engine::SceneObject* o, const std::string& child) {
+        engine::SceneObject* c = o ? o->findChild(child) : nullptr;
+        auto* t = c ? c->getComponent<engine::Text>() : nullptr;
+        return t ? t->text() : "<none>";
+    }
+    bool childShown(engine::SceneObject* o, const std::string& child) {
+        engine::SceneObject* c = o ? o->findChild(child) : nullptr;
+        return c && c->activeSelf();
+    }
+    void pressBack() {
+        e().input().queueBack();
+        step();
+    }
+
+    engine::MemoryPreferenceStore store;
+    int hour = 12;
+    int minute = 0;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::Display> display_;
+    std::unique_ptr<engine::Stage> stage_;
+};
+
+}  // namespace maptest
