@@ -148,12 +148,12 @@ TEST_P(Clips, AreAudibleCleanAndOfTheirLength) {
 
 TEST_P(Clips, LoadThroughSdl) {
     const fs::path p = kSound / (std::string(GetParam().name) + ".wav");
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV(p.string().c_str(), &spec, &buf, &len), nullptr) << SDL_GetError();
-    EXPECT_EQ(spec.freq, 44100);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    ASSERT_NE(SDL_LoadWAV(p.string().c_str(), &format, &buf, &len), nullptr) << SDL_GetError();
+    EXPECT_EQ(format.freq, 44100);
+    EXPECT_EQ(format.format, AUDIO_S16LSB);
     EXPECT_GT(len, 0u);
     SDL_FreeWAV(buf);
 }
