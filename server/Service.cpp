@@ -97,6 +97,23 @@ Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const s
     return checkAmount(d.weiRequested, *network, balance);
 }
 
+// A checked draft as a new pending withdrawal. The payout's hash is the operator's to
+// set; a player's value is never taken over.
+Withdrawal pendingWithdrawal(const Draft& d, std::int64_t now, const char* source) {
+    Withdrawal w;
+    w.id = randomId();
+    w.game = d.game;
+    w.email = d.email;
+    w.network = d.network;
+    w.walletAddress = d.walletAddress;
+    w.unityId = d.unityId;
+    w.weiRequested = d.weiRequested;
+    w.snapshot = d.snapshot;
+    w.pendingOn = w.createdAt = w.updatedAt = now;
+    w.source = source;
+    return w;
+}
+
 }  // namespace
 
 std::optional<std::string> snapshotBalance(const std::string& snapshotJson, const std::string& symbol,
@@ -302,18 +319,7 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
     if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     std::int64_t now = nowMillis();
-    Withdrawal w;
-    w.id = randomId();
-    w.game = d.game;
-    // The payout's hash is the operator's to set; a player's value is not taken over.
-    w.email = d.email;
-    w.network = d.network;
-    w.walletAddress = d.walletAddress;
-    w.unityId = d.unityId;
-    w.weiRequested = d.weiRequested;
-    w.snapshot = d.snapshot;
-    w.pendingOn = w.createdAt = w.updatedAt = now;
-    w.source = kSourceGame;
+    Withdrawal w = pendingWithdrawal(d, now, kSourceGame);
     auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
     auto status = outcome.kind == InsertOutcome::Kind::kCreated ? http::status::created : http::status::ok;
     return jsonResponse(request, status, withdrawalJson(outcome.record, false));
@@ -370,17 +376,7 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request) {
             f->snapshot};
     if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
-    Withdrawal w;
-    w.id = randomId();
-    w.game = d.game;
-    w.email = d.email;
-    w.network = d.network;
-    w.walletAddress = d.walletAddress;
-    w.unityId = d.unityId;
-    w.weiRequested = d.weiRequested;
-    w.snapshot = d.snapshot;
-    w.pendingOn = w.createdAt = w.updatedAt = now;
-    w.source = kSourceWeb;
+    Withdrawal w = pendingWithdrawal(d, now, kSourceWeb);
     w.frameworkId = f->id;
     auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
     if (outcome.kind == InsertOutcome::Kind::kFrameworkUsed)
