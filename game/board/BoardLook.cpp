@@ -20,7 +20,9 @@ std::string spriteName(engine::SceneObject& piece) {
 }
 
 engine::Vec3 colliderExtents(engine::SceneObject& piece) {
-    auto* c = piece.getComponent<engine::Collider2D>();
+    // Pieces carry a box; asking for it by its own type skips the cast through the base.
+    engine::Collider2D* c = piece.getComponent<engine::BoxCollider2D>();
+    if (!c) c = piece.getComponent<engine::Collider2D>();
     if (!c) throw engine::Error("piece \"" + piece.name() + "\" has no collider");
     return c->bounds().extents;
 }
