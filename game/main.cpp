@@ -14,6 +14,8 @@
 #include "game/records/RefreshPlayerPrefs.h"
 #include "game/records/Coordinator.h"
 #include "game/scenes/DemoScene.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/Prefabs.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/SceneOptions.h"
@@ -206,6 +208,17 @@ int main(int argc, char** argv) {
             const LevelDefinition* level = LevelTable::game().level(opt.level);
             if (!level) throw engine::Error("there is no level " + std::to_string(opt.level));
             level->applyToGameData();
+            // The goal pictures a level card would have handed over.
+            GameAssets::load(engine);
+            const auto& goals = *level->collection;
+            if (level->missionType == GameData::MISSIONTYPE::COLLECTION) {
+                auto picture = [&](const GameData::Collection& g) {
+                    static const char* kNames[] = {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
+                    return Prefabs::candySprite(engine, kNames[static_cast<int>(g.KeoCollection)]);
+                };
+                if (!goals.empty()) GameData::Keo1 = picture(goals[0]);
+                if (goals.size() > 1) GameData::Keo2 = picture(goals[1]);
+            }
             engine.loadSceneNow(MainGameScene::kName);
             splashSingletons(engine);
         } else if (scene.empty()) {
