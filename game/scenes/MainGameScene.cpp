@@ -21,11 +21,11 @@ namespace {
 
 using engine::Vec2;
 namespace ui = engine::ui;
+using SceneCommon::kTop;
+using SceneCommon::kTopLeft;
+using SceneCommon::kTopRight;
+using SceneCommon::kCentre;
 
-constexpr Vec2 kTop{0.5f, 1.0f};
-constexpr Vec2 kTopLeft{0.0f, 1.0f};
-constexpr Vec2 kTopRight{1.0f, 1.0f};
-constexpr Vec2 kCentre{0.5f, 0.5f};
 
 engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
                     Vec2 anchor, Vec2 pos, Vec2 box, engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {

@@ -34,13 +34,13 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vec2;
 namespace ui = engine::ui;
+using SceneCommon::kTop;
+using SceneCommon::kTopLeft;
+using SceneCommon::kTopRight;
+using SceneCommon::kCentre;
+using SceneCommon::kBottom;
+using SceneCommon::kBottomRight;
 
-constexpr Vec2 kTop{0.5f, 1.0f};
-constexpr Vec2 kTopLeft{0.0f, 1.0f};
-constexpr Vec2 kTopRight{1.0f, 1.0f};
-constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kBottom{0.5f, 0.0f};
-constexpr Vec2 kBottomRight{1.0f, 0.0f};
 constexpr const char* kRewardsTemplate = "Prefabs/Rewards";
 
 std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& name) {

@@ -6,6 +6,14 @@
 
 namespace SceneCommon {
 
+// Anchor points (0..1 of the parent, y up) the builders pin their widgets to.
+inline constexpr engine::Vec2 kTop{0.5f, 1.0f};
+inline constexpr engine::Vec2 kTopLeft{0.0f, 1.0f};
+inline constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
+inline constexpr engine::Vec2 kCentre{0.5f, 0.5f};
+inline constexpr engine::Vec2 kBottom{0.5f, 0.0f};
+inline constexpr engine::Vec2 kBottomRight{1.0f, 0.0f};
+
 inline constexpr engine::Color kInk = engine::Color::hex(0x3a1450);
 inline constexpr engine::Color kCream = engine::Color::hex(0xfff6e8);
 inline constexpr engine::Color kGold = engine::Color::hex(0xffd23f);

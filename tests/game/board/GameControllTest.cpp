@@ -27,6 +27,15 @@ std::vector<int> noMoveKinds() {
 }
 void put(std::vector<int>& kinds, int r, int c, int kind) { kinds[static_cast<std::size_t>(r * 7 + c)] = kind; }
 
+// Two groups of three far apart: Tao at the left of the bottom row, Ot at the right
+// of the top row.
+std::vector<int> twoTriples() {
+    auto kinds = noMoveKinds();
+    for (int c = 0; c < 3; ++c) put(kinds, 0, c, boardtest::Tao);
+    for (int c = 4; c < 7; ++c) put(kinds, 8, c, boardtest::Ot);
+    return kinds;
+}
+
 }  // namespace
 
 class GameControllTest : public BoardFixture {};
@@ -137,10 +146,7 @@ TEST_F(GameControllTest, LevelStartPositionsComeFromAboveAndOddColumnsHigher) {
 }
 
 TEST_F(GameControllTest, PointsOfAClearJoinThoseStillOnTheirWay) {
-    auto kinds = noMoveKinds();
-    for (int c = 0; c < 3; ++c) put(kinds, 0, c, boardtest::Tao);
-    for (int c = 4; c < 7; ++c) put(kinds, 8, c, boardtest::Ot);
-    nextKinds(kinds, boardtest::Ngo);
+    nextKinds(twoTriples(), boardtest::Ngo);
     auto& b = board();
     settle();
     tapCell(b, 0, 0);
@@ -199,10 +205,7 @@ TEST_F(GameControllTest, NoMoveLeftRebuildsOnceWithTheClearSound) {
 }
 
 TEST_F(GameControllTest, ATapDuringTheClickLockIsDropped) {
-    auto kinds = noMoveKinds();
-    for (int c = 0; c < 3; ++c) put(kinds, 0, c, boardtest::Tao);
-    for (int c = 4; c < 7; ++c) put(kinds, 8, c, boardtest::Ot);
-    nextKinds(kinds, boardtest::Ngo);
+    nextKinds(twoTriples(), boardtest::Ngo);
     auto& b = board();
     settle();
     tapCell(b, 0, 0);

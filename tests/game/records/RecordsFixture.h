@@ -16,31 +16,15 @@
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
+#include "support/FixedReachability.h"
+#include "support/NetworkList.h"
 
 namespace engine::text {
 inline void PrintTo(const Decimal& d, std::ostream* os) { *os << d.toString(); }
 }  // namespace engine::text
 
-// The stats loader comes later; this list answers the two questions the records ask
-// of it, with the lookup rule of the loader (first record with that exact symbol).
-class ListDirectory : public ChainDirectory {
-  public:
-    std::vector<ChainAvalaible> chains;
-    const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override {
-        for (const auto& c : chains) {
-            if (c.symbol == symbol) return &c;
-        }
-        return nullptr;
-    }
-    bool hasChains() const override { return !chains.empty(); }
-};
-
-// The checker comes with the connectivity watch; the records only read its status.
-class SetStatus : public engine::Reachability {
-  public:
-    Status value = Status::kConnected;
-    Status status() const override { return value; }
-};
+using ListDirectory = testsupport::NetworkList;
+using SetStatus = testsupport::FixedReachability;
 
 class RecordsFixture : public ::testing::Test {
   protected:

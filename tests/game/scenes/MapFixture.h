@@ -28,27 +28,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Stage.h"
 #include "platform/ui/Text.h"
+#include "support/FixedReachability.h"
+#include "support/NetworkList.h"
 
 namespace maptest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class Networks : public ChainDirectory {
-  public:
-    std::vector<ChainAvalaible> chains;
-    const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override {
-        for (const auto& c : chains) {
-            if (c.symbol == symbol) return &c;
-        }
-        return nullptr;
-    }
-    bool hasChains() const override { return !chains.empty(); }
-};
-
-class Online : public engine::Reachability {
-  public:
-    Status status() const override { return Status::kConnected; }
-};
+using Networks = testsupport::NetworkList;
+using Online = testsupport::FixedReachability;
 
 class MapFixture : public ::testing::Test {
   public:

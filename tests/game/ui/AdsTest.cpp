@@ -16,16 +16,14 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/RectTransform.h"
 
+#include "support/FixedReachability.h"
+
 namespace {
 
 using engine::Log;
 using engine::Reachability;
 
-class SetStatus : public Reachability {
-  public:
-    Status value = Status::kConnected;
-    Status status() const override { return value; }
-};
+using SetStatus = testsupport::FixedReachability;
 
 // Our own ad service, answering at once, on a store and a connection of the test's.
 class AdsTest : public ::testing::Test {

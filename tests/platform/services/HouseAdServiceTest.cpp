@@ -18,17 +18,15 @@
 // never freed when the main thread ends; that is SDL's, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
 
+#include "support/FixedReachability.h"
+
 namespace {
 
 using engine::AdShowCompletionState;
 using engine::HouseAdService;
 using engine::Reachability;
 
-class SetStatus : public Reachability {
-  public:
-    Status value = Status::kConnected;
-    Status status() const override { return value; }
-};
+using SetStatus = testsupport::FixedReachability;
 
 // Writes down every callback, in order.
 class Recorder : public engine::AdInitializationListener,
