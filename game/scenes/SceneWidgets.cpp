@@ -1,0 +1,68 @@
+#include "game/scenes/SceneWidgets.h"
+
+#include "game/scenes/GameAssets.h"
+#include "game/ui/I18n.h"
+#include "game/ui/I18nTextTranslator.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiFactory.h"
+
+namespace SceneWidgets {
+
+namespace ui = engine::ui;
+using engine::Vec2;
+
+std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path) {
+    return GameAssets::sprite(e, "art/" + path);
+}
+
+engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
+                    Vec2 anchor, Vec2 position, Vec2 box, const LabelStyle& style) {
+    auto& t = ui::text(e, parent, std::move(name), std::move(text), size, anchor, position, box, style.align);
+    if (style.bold) t.setFontStyle(engine::kFontBold);
+    t.setColor(style.colour);
+    if (style.outline > 0) t.setOutline(style.outline);
+    t.setRaycastTarget(style.catchesPresses);
+    return t;
+}
+
+engine::Text& translated(engine::Text& t, const std::string& key) {
+    t.gameObject().addComponent<I18nTextTranslator>().TextId = key;
+    t.setText(I18n::Fields()[key]);
+    return t;
+}
+
+engine::Text& translatedLabel(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& key,
+                              float size, Vec2 anchor, Vec2 position, Vec2 box, const LabelStyle& style) {
+    return translated(label(e, parent, std::move(name), "", size, anchor, position, box, style), key);
+}
+
+engine::Button& roundButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& icon,
+                            Vec2 anchor, Vec2 position, float size, const std::string& captionKey) {
+    auto& b = ui::button(e, parent, std::move(name), art(e, "ui/buttonRound"), anchor, position, {size, size});
+    ui::image(e, b.gameObject(), "Icon", art(e, icon), SceneCommon::kCentre, {0, 4}, {size * 0.6f, size * 0.6f})
+        .setRaycastTarget(false);
+    if (!captionKey.empty()) {
+        LabelStyle caption;
+        caption.colour = SceneCommon::kInk;
+        caption.outline = 0;
+        translatedLabel(e, b.gameObject(), "Caption", captionKey, 26.0f, {0.5f, 0.0f}, {0.0f, -14.0f},
+                        {size + 54.0f, 34.0f}, caption);
+    }
+    return b;
+}
+
+engine::Button& wideButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& key,
+                           Vec2 anchor, Vec2 position, Vec2 size, float fontSize) {
+    auto& b = ui::button(e, parent, std::move(name), art(e, "ui/buttonWide"), anchor, position, size, "", fontSize);
+    LabelStyle caption;
+    caption.outline = 4.0f;
+    translatedLabel(e, b.gameObject(), "Text", key, fontSize, SceneCommon::kCentre, {0, 6}, size, caption);
+    return b;
+}
+
+engine::SceneObject& panel(engine::Engine& e, engine::SceneObject& parent, std::string name, Vec2 anchor, Vec2 position,
+                           Vec2 size) {
+    return ui::image(e, parent, std::move(name), art(e, "ui/panel"), anchor, position, size).gameObject();
+}
+
+}  // namespace SceneWidgets

@@ -1,0 +1,60 @@
+// The scene widget kit: the game's own look for labels, translated labels and
+// buttons, shared by every scene builder so no scene keeps copies of its own.
+// Art is named by its path under the art folder without extension ("ui/panel");
+// a missing piece of art is an error that names it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/scenes/SceneCommon.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+namespace SceneWidgets {
+
+// The sprite at "art/" + path; throws engine::Error naming the path when absent.
+std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path);
+
+// How a label looks. Labels never catch presses unless asked to.
+struct LabelStyle {
+    engine::Color colour = SceneCommon::kCream;
+    float outline = 3.0f;  // 0: none
+    engine::TextAnchor align = engine::TextAnchor::kMiddleCenter;
+    bool bold = true;
+    bool catchesPresses = false;
+};
+
+// A bold label in the game's look.
+engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
+                    engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 box, const LabelStyle& style = {});
+
+// Lets the label's text come from the translation table under key; the text is
+// set at once too, so a screenshot taken before the first frame shows it.
+engine::Text& translated(engine::Text& t, const std::string& key);
+
+// A label whose text is the translation of key.
+engine::Text& translatedLabel(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& key,
+                              float size, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 box,
+                              const LabelStyle& style = {});
+
+// A round button with an icon ("ui/iconBack") and, when captionKey is not empty, a
+// translated caption under it.
+engine::Button& roundButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& icon,
+                            engine::Vec2 anchor, engine::Vec2 position, float size = 112.0f,
+                            const std::string& captionKey = {});
+
+// A wide button whose caption is the translation of key (a child named "Text").
+engine::Button& wideButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& key,
+                           engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size = {360.0f, 128.0f},
+                           float fontSize = 46.0f);
+
+// A panel of the game's look ("ui/panel", sliced) that catches presses, so
+// nothing under it is touched through it.
+engine::SceneObject& panel(engine::Engine& e, engine::SceneObject& parent, std::string name, engine::Vec2 anchor,
+                           engine::Vec2 position, engine::Vec2 size);
+
+}  // namespace SceneWidgets
