@@ -17,7 +17,7 @@ using SqlRow = std::vector<std::optional<std::string>>;
 enum class SqlDialect { kSqlite, kPostgres };
 
 class SqlConnection {
-public:
+  public:
     virtual ~SqlConnection() = default;
     // Statements without parameters, several separated by ';' allowed.
     virtual void execute(const std::string& sql) = 0;
@@ -27,7 +27,8 @@ public:
     [[nodiscard]] virtual bool healthy() const { return true; }
 };
 
-std::unique_ptr<SqlConnection> openSqlite(const std::string& path);
-std::unique_ptr<SqlConnection> openPostgres(const std::string& url);
+// busyMillis: how long a statement waits for a lock before it throws StorageBusy.
+std::unique_ptr<SqlConnection> openSqlite(const std::string& path, int busyMillis = 2000);
+std::unique_ptr<SqlConnection> openPostgres(const std::string& url, int busyMillis = 2000);
 
 }  // namespace server
