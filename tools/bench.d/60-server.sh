@@ -102,7 +102,7 @@ awk -v a="$loaded_rps" -v b="$get_rps" -v pa="$loaded_p99" -v pb="$get_p99" 'BEG
 
 # A write lock held by another process: the probe is still answered at once, and a POST
 # gets 503 with Retry-After within the short bound instead of waiting for the lock.
-python3 - "$work/bench.db" 8 <<'PY' &
+python3 - "$work/bench.db" 10 <<'PY' &
 import sqlite3, sys, time
 db = sqlite3.connect(sys.argv[1], isolation_level=None)
 db.execute("BEGIN IMMEDIATE")
