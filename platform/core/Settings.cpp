@@ -23,6 +23,7 @@ Settings Settings::fromBuild() {
     s.set(setting::kHttpConnectTimeout, build::kHttpConnectTimeout);
     s.set(setting::kHttpStallTimeout, build::kHttpStallTimeout);
     s.set(setting::kBrowserOpener, build::kBrowserOpener);
+    s.set(setting::kLanguage, build::kLanguage);
     return s;
 }
 
