@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/Error.h"
@@ -39,6 +40,19 @@ HttpFailure failureOf(CURLcode code) {
         default:
             return HttpFailure::kOther;
     }
+}
+
+// An RFC 9110 token.
+bool isHeaderName(const std::string& name) {
+    if (name.empty()) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+bool isHeaderValue(const std::string& value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
 }  // namespace
@@ -112,21 +126,31 @@ HttpClient& HttpClient::current() {
 
 HttpClient* HttpClient::currentOrNull() { return currentClient; }
 
-Pending<HttpResult> HttpClient::get(const std::string& url) { return start(url, nullptr, options_); }
+Pending<HttpResult> HttpClient::get(const std::string& url, const HttpHeaders& headers) {
+    return start(url, nullptr, options_, headers);
+}
 
 Pending<HttpResult> HttpClient::get(const std::string& url, const Options& options) {
-    return start(url, nullptr, options);
+    return start(url, nullptr, options, {});
 }
 
-Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields) {
+Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers) {
     std::string body = encodeForm(fields);
-    return start(url, &body, options_);
+    return start(url, &body, options_, headers);
 }
 
-Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options) {
+Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options,
+                                      const HttpHeaders& headers) {
     auto request = std::make_unique<Request>();
     Pending<HttpResult> pending = request->pending;
     request->maximumBodyBytes = options.maximumBodyBytes;
+    for (const auto& [name, value] : headers) {
+        if (!isHeaderName(name) || !isHeaderValue(value)) {
+            // Neither is quoted: a header may well carry a secret.
+            pending.resolve(HttpResult::failed(HttpFailure::kOther, "a request header is not well formed"));
+            return pending;
+        }
+    }
     CURL* easy = curl_easy_init();
     if (!easy) {
         pending.resolve(HttpResult::failed(HttpFailure::kOther, "the HTTP request could not be set up"));
@@ -152,9 +176,14 @@ Pending<HttpResult> HttpClient::start(const std::string& url, const std::string*
         // libcurl would add "Expect: 100-continue" to larger bodies and then wait for
         // an answer that few servers give. libcurl's own Content-Type for a posted
         // body is "application/x-www-form-urlencoded".
-        request->headers = curl_slist_append(nullptr, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
+        request->headers = curl_slist_append(request->headers, "Expect:");
     }
+    for (const auto& [name, value] : headers) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        request->headers = curl_slist_append(request->headers, line.c_str());
+    }
+    if (request->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
     if (curl_multi_add_handle(impl_->multi, easy) != CURLM_OK) {
         pending.resolve(HttpResult::failed(HttpFailure::kOther, "the HTTP request could not be started"));
         return pending;

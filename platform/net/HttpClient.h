@@ -8,7 +8,9 @@
 // TLS peer and host verification are always on. Every request has a connect
 // time-out and a stall guard (no byte for so many seconds ends it), so none stays
 // open for ever; hitting either is a transport failure like any other. Redirects are
-// not followed: the redirect reply itself is the reply.
+// not followed: the redirect reply itself is the reply. Extra request headers are
+// sent as given; a name or value that could end the header line (CR, LF, NUL) or a
+// name that is not a plain token makes the request fail before anything is sent.
 #pragma once
 
 #include <cstddef>
@@ -44,11 +46,11 @@ class HttpClient : public EngineSystem {
     static HttpClient& current();
     static HttpClient* currentOrNull();
 
-    Pending<HttpResult> get(const std::string& url);
+    Pending<HttpResult> get(const std::string& url, const HttpHeaders& headers = {});
     // A GET with time-outs of its own (a quick connectivity check, say).
     Pending<HttpResult> get(const std::string& url, const Options& options);
     // POST of an "application/x-www-form-urlencoded" body, UTF-8, fields in order.
-    Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields);
+    Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers = {});
 
     // Moves every transfer on as far as it can go without waiting and resolves the
     // requests that have ended.
@@ -64,7 +66,8 @@ class HttpClient : public EngineSystem {
   private:
     struct Request;
     struct Impl;
-    Pending<HttpResult> start(const std::string& url, const std::string* postBody, const Options& options);
+    Pending<HttpResult> start(const std::string& url, const std::string* postBody, const Options& options,
+                              const HttpHeaders& headers);
 
     std::unique_ptr<Impl> impl_;
     Options options_;

@@ -61,6 +61,38 @@ TEST_F(HttpClientTest, PostSendsAUrlEncodedFormInFieldOrder) {
     EXPECT_EQ(seen.headers.find("Expect:"), std::string::npos);
 }
 
+TEST_F(HttpClientTest, ExtraHeadersGoWithGetsAndPosts) {
+    LoopbackHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::json("{}"); });
+    engine::HttpHeaders headers{{"X-Fizzmarrow-Secret", "abc123"}, {"X-Empty", ""}};
+    auto got = await(http.get(server.url("/withdraws/1/Fizzmarrow"), headers));
+    auto posted = await(http.postForm(server.url("/withdraws/"), {{"a", "1"}}, headers));
+    ASSERT_TRUE(got && got->isReply() && posted && posted->isReply());
+    for (const HttpRequestSeen& seen : server.requests()) {
+        EXPECT_NE(seen.headers.find("\r\nX-Fizzmarrow-Secret: abc123"), std::string::npos) << seen.headers;
+        EXPECT_NE(seen.headers.find("\r\nX-Empty:"), std::string::npos) << seen.headers;
+    }
+    EXPECT_EQ(server.requests().at(1).body, "a=1");
+    EXPECT_EQ(server.requests().at(1).headers.find("Expect:"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, AHeaderThatCouldSplitTheRequestSendsNothing) {
+    LoopbackHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::json("{}"); });
+    const engine::HttpHeaders bad[] = {
+        {{"X-Secret", "abc\r\nX-Admin: yes"}},
+        {{"X-Secret", std::string("abc\0def", 7)}},
+        {{"X Secret", "abc"}},
+        {{"", "abc"}},
+        {{"X-Secret:", "abc"}},
+    };
+    for (const auto& headers : bad) {
+        auto result = await(http.get(server.url("/stats"), headers));
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->transportFailed());
+        EXPECT_EQ(result->error.find("abc"), std::string::npos) << result->error;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(HttpClientTest, AnErrorStatusIsAReplyNotAFailure) {
     LoopbackHttpServer server(
         [](const HttpRequestSeen&) { return HttpAnswer::html("<html><body>Bad gateway</body></html>", 502); });
