@@ -20,6 +20,7 @@
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
+#include "game/scenes/SplashScene.h"
 #include "game/ui/HouseAdContent.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
             engine.loadSceneNow(0);
         } else {
             engine.loadSceneNow(scene);
+            // Like a level, any other scene opened directly brings what the splash makes.
+            if (scene != "Demo" && scene != SplashScene::kName) splashSingletons(engine);
         }
 
         std::unique_ptr<engine::InputScript> script;

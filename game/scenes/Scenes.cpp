@@ -3,6 +3,7 @@
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/MapScene.h"
 #include "game/scenes/SplashScene.h"
+#include "game/scenes/WithdrawScene.h"
 
 namespace Scenes {
 
@@ -10,6 +11,7 @@ void registerAll(engine::Engine& e) {
     e.scenes().add(SplashScene::kIndex, SplashScene::kName, SplashScene::build);
     e.scenes().add(MapScene::kIndex, MapScene::kName, MapScene::build);
     e.scenes().add(MainGameScene::kIndex, MainGameScene::kName, MainGameScene::build);
+    e.scenes().add(WithdrawScene::kIndex, WithdrawScene::kName, WithdrawScene::build);
 }
 
 }  // namespace Scenes
