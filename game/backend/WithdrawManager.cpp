@@ -192,9 +192,7 @@ void show(const engine::ObjectHandle& h, bool on) {
 }  // namespace
 
 void WithdrawManager::update() {
-    if (!Prefs::hasKey(PrefKeys::kTimestampId)) {
-        Prefs::setString(PrefKeys::kTimestampId, std::to_string(engine().wallClock().now().unixSeconds));
-    }
+    StatsLoader::ensureInstallationId(engine().wallClock().now().unixSeconds);
     if (sendButton) sendButton->setInteractable(!uploading_);
     show(sendSpinner, uploading_);
     if (!withdrawForm || !withdrawRequests || withdrawText == nullptr) return;

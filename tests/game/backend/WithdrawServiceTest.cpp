@@ -98,17 +98,15 @@ TEST_F(WithdrawServiceTest, AStoredRequestWhoseReplyWasLostComesOffWithTheRetry)
 }
 
 TEST_F(WithdrawServiceTest, ARefusalShowsItsReasonAndChangesNothing) {
-    startService();
-    // A balance the device and the service read differently: "1,000" is a thousand
-    // here and one coin to the service, so the service refuses 5 as above it.
-    setBalance("LTC", "1,000");
-    WithdrawManager& m = openScreen();
-    fill(m, "ana@example.com", "5");
+    WithdrawManager& m = openWithBalance("0.01000000");
+    // More places than the network's eight: the form lets it through, the service
+    // does not.
+    fill(m, "ana@example.com", "0.0015000001");
     m.withdraw();
     ASSERT_TRUE(m.uploading());
     ASSERT_TRUE(settle(m));
-    EXPECT_EQ(lastMessage(m), "The amount is above the balance of 1 LTC.");
-    EXPECT_EQ(balance("LTC"), "1,000");
+    EXPECT_EQ(lastMessage(m), "The amount has more than 8 decimal places for LTC.");
+    EXPECT_EQ(balance("LTC"), "0.01000000");
     EXPECT_TRUE(stored().empty());
     EXPECT_TRUE(WithdrawLedger::all().empty());
     EXPECT_EQ(m.mode(), 0);
