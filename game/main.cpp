@@ -20,7 +20,6 @@
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
-#include "game/scenes/SplashScene.h"
 #include "game/ui/HouseAdContent.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
@@ -35,6 +34,7 @@
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
 #include "platform/render/Sprite.h"
+#include "platform/services/DesktopBrowserOpener.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/services/RatePrompt.h"
@@ -183,6 +183,8 @@ int main(int argc, char** argv) {
         engine::AdService::bind(&ads);
         engine::DesktopShareSheet shareSheet(engine.application());
         engine::ShareSheet::bind(&shareSheet);
+        engine::DesktopBrowserOpener browser(&engine);
+        engine::BrowserOpener::bind(&browser);
         // Our rate prompt, in the game's words and colours.
         engine::RatePrompt ratePrompt(engine);
         ratePrompt.setTexts([] {
@@ -226,8 +228,8 @@ int main(int argc, char** argv) {
             engine.loadSceneNow(0);
         } else {
             engine.loadSceneNow(scene);
-            // Like a level, any other scene opened directly brings what the splash makes.
-            if (scene != "Demo" && scene != SplashScene::kName) splashSingletons(engine);
+            // A menu scene opened by name skips the splash as a level does.
+            if (scene != "Demo") splashSingletons(engine);
         }
 
         std::unique_ptr<engine::InputScript> script;
@@ -256,6 +258,7 @@ int main(int argc, char** argv) {
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);
+        engine::BrowserOpener::bind(nullptr);
         engine::RatePrompt::bind(nullptr);
     } catch (const std::exception& e) {
         engine.shutdown();

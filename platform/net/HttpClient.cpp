@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
-#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/Error.h"
@@ -42,17 +42,16 @@ HttpFailure failureOf(CURLcode code) {
     }
 }
 
-// An RFC 9110 token.
-bool isHeaderName(const std::string& name) {
+// A token for the name (RFC 9110) and no control bytes but tab in the value.
+bool validHeader(const std::string& name, const std::string& value) {
     if (name.empty()) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-    });
-}
-
-bool isHeaderValue(const std::string& value) {
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+    for (unsigned char c : name) {
+        if (c <= 32 || c >= 127 || std::strchr("()<>@,;:\\\"/[]?={}", c) != nullptr) return false;
+    }
+    for (unsigned char c : value) {
+        if ((c < 32 && c != '\t') || c == 127) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -126,12 +125,19 @@ HttpClient& HttpClient::current() {
 
 HttpClient* HttpClient::currentOrNull() { return currentClient; }
 
+Pending<HttpResult> HttpClient::get(const std::string& url) { return start(url, nullptr, options_); }
+
+Pending<HttpResult> HttpClient::get(const std::string& url, const Options& options) {
+    return start(url, nullptr, options);
+}
+
 Pending<HttpResult> HttpClient::get(const std::string& url, const HttpHeaders& headers) {
     return start(url, nullptr, options_, headers);
 }
 
-Pending<HttpResult> HttpClient::get(const std::string& url, const Options& options) {
-    return start(url, nullptr, options, {});
+Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields) {
+    std::string body = encodeForm(fields);
+    return start(url, &body, options_);
 }
 
 Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers) {
@@ -143,14 +149,15 @@ Pending<HttpResult> HttpClient::start(const std::string& url, const std::string*
                                       const HttpHeaders& headers) {
     auto request = std::make_unique<Request>();
     Pending<HttpResult> pending = request->pending;
-    request->maximumBodyBytes = options.maximumBodyBytes;
+    // A line break in a name or value would let it add headers (or a body) of its
+    // own; such a request is not sent at all.
     for (const auto& [name, value] : headers) {
-        if (!isHeaderName(name) || !isHeaderValue(value)) {
-            // Neither is quoted: a header may well carry a secret.
-            pending.resolve(HttpResult::failed(HttpFailure::kOther, "a request header is not well formed"));
+        if (!validHeader(name, value)) {
+            pending.resolve(HttpResult::failed(HttpFailure::kOther, "the header \"" + name + "\" is not valid"));
             return pending;
         }
     }
+    request->maximumBodyBytes = options.maximumBodyBytes;
     CURL* easy = curl_easy_init();
     if (!easy) {
         pending.resolve(HttpResult::failed(HttpFailure::kOther, "the HTTP request could not be set up"));
@@ -180,7 +187,7 @@ Pending<HttpResult> HttpClient::start(const std::string& url, const std::string*
     }
     for (const auto& [name, value] : headers) {
         // "Name;" is libcurl's way of sending a header with an empty value.
-        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
         request->headers = curl_slist_append(request->headers, line.c_str());
     }
     if (request->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);

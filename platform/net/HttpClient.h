@@ -8,14 +8,14 @@
 // TLS peer and host verification are always on. Every request has a connect
 // time-out and a stall guard (no byte for so many seconds ends it), so none stays
 // open for ever; hitting either is a transport failure like any other. Redirects are
-// not followed: the redirect reply itself is the reply. Extra request headers are
-// sent as given; a name or value that could end the header line (CR, LF, NUL) or a
-// name that is not a plain token makes the request fail before anything is sent.
+// not followed: the redirect reply itself is the reply.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Pending.h"
@@ -24,6 +24,9 @@
 #include "platform/net/Uri.h"
 
 namespace engine {
+
+// Extra request headers, name and value, sent in this order.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 class HttpClient : public EngineSystem {
   public:
@@ -46,11 +49,13 @@ class HttpClient : public EngineSystem {
     static HttpClient& current();
     static HttpClient* currentOrNull();
 
-    Pending<HttpResult> get(const std::string& url, const HttpHeaders& headers = {});
+    Pending<HttpResult> get(const std::string& url);
     // A GET with time-outs of its own (a quick connectivity check, say).
     Pending<HttpResult> get(const std::string& url, const Options& options);
+    Pending<HttpResult> get(const std::string& url, const HttpHeaders& headers);
     // POST of an "application/x-www-form-urlencoded" body, UTF-8, fields in order.
-    Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers = {});
+    Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields);
+    Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers);
 
     // Moves every transfer on as far as it can go without waiting and resolves the
     // requests that have ended.
@@ -67,7 +72,7 @@ class HttpClient : public EngineSystem {
     struct Request;
     struct Impl;
     Pending<HttpResult> start(const std::string& url, const std::string* postBody, const Options& options,
-                              const HttpHeaders& headers);
+                              const HttpHeaders& headers = {});
 
     std::unique_ptr<Impl> impl_;
     Options options_;

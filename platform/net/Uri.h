@@ -20,9 +20,6 @@ std::string unescapeDataString(std::string_view text);
 // Fields of a form, sent in this order.
 using HttpForm = std::vector<std::pair<std::string, std::string>>;
 
-// Extra request headers (name, value), sent in this order.
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
-
 // "application/x-www-form-urlencoded" body: name=value pairs joined by "&", both
 // escaped as data strings.
 std::string encodeForm(const HttpForm& fields);
