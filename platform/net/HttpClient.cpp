@@ -123,9 +123,23 @@ Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm&
     return start(url, &body, options_);
 }
 
-Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options) {
+Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers) {
+    std::string body = encodeForm(fields);
+    return start(url, &body, options_, headers);
+}
+
+Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options,
+                                      const HttpHeaders& headers) {
     auto request = std::make_unique<Request>();
     Pending<HttpResult> pending = request->pending;
+    for (const auto& [name, value] : headers) {
+        // A line break would let a value add headers or a body of its own.
+        if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos) {
+            pending.resolve(HttpResult::failed(HttpFailure::kOther, "a request header is not valid"));
+            return pending;
+        }
+    }
     request->maximumBodyBytes = options.maximumBodyBytes;
     CURL* easy = curl_easy_init();
     if (!easy) {
@@ -153,8 +167,10 @@ Pending<HttpResult> HttpClient::start(const std::string& url, const std::string*
         // an answer that few servers give. libcurl's own Content-Type for a posted
         // body is "application/x-www-form-urlencoded".
         request->headers = curl_slist_append(nullptr, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
     }
+    for (const auto& [name, value] : headers)
+        request->headers = curl_slist_append(request->headers, (name + ": " + value).c_str());
+    if (request->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
     if (curl_multi_add_handle(impl_->multi, easy) != CURLM_OK) {
         pending.resolve(HttpResult::failed(HttpFailure::kOther, "the HTTP request could not be started"));
         return pending;
