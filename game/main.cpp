@@ -37,6 +37,7 @@
 #include "platform/render/SdlHost.h"
 #include "platform/render/Sprite.h"
 #include "platform/services/BackendGameServices.h"
+#include "platform/services/DesktopBrowserOpener.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/services/RatePrompt.h"
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
         engine::AdService::bind(&ads);
         engine::DesktopShareSheet shareSheet(engine.application());
         engine::ShareSheet::bind(&shareSheet);
+        engine::DesktopBrowserOpener browser(&engine);
+        engine::BrowserOpener::bind(&browser);
         // Our own game services, kept by the backend; the player is read when a sign-in starts.
         engine::BackendGameServices gameServices(
             engine, http,
@@ -235,6 +238,8 @@ int main(int argc, char** argv) {
             engine.loadSceneNow(0);
         } else {
             engine.loadSceneNow(scene);
+            // A menu scene opened by name skips the splash as a level does.
+            if (scene != "Demo") splashSingletons(engine);
         }
 
         std::unique_ptr<engine::InputScript> script;
@@ -263,6 +268,7 @@ int main(int argc, char** argv) {
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);
+        engine::BrowserOpener::bind(nullptr);
         engine::RatePrompt::bind(nullptr);
     } catch (const std::exception& e) {
         engine.shutdown();

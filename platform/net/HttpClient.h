@@ -25,6 +25,7 @@
 
 namespace engine {
 
+// Extra request headers, name and value, sent in this order.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 class HttpClient : public EngineSystem {
@@ -51,10 +52,9 @@ class HttpClient : public EngineSystem {
     Pending<HttpResult> get(const std::string& url);
     // A GET with time-outs of its own (a quick connectivity check, say).
     Pending<HttpResult> get(const std::string& url, const Options& options);
+    Pending<HttpResult> get(const std::string& url, const HttpHeaders& headers);
     // POST of an "application/x-www-form-urlencoded" body, UTF-8, fields in order.
     Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields);
-    // The same with request headers of its own (name, value). A name or value that
-    // holds a line break, or a name with a colon, fails the request at once.
     Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers);
 
     // Moves every transfer on as far as it can go without waiting and resolves the
