@@ -12,14 +12,20 @@
 #include "game/levels/Shop.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/LeaderboardPanelBuilder.h"
 #include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
+#include "game/scenes/WithdrawScene.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ItemLoading.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MainMenuManager.h"
+#include "game/ui/MyBoard.h"
 #include "platform/render/Camera.h"
+#include "platform/services/GameServices.h"
 #include "platform/services/RatePrompt.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollBar.h"
@@ -405,12 +411,24 @@ void build(engine::Engine& e) {
     auto& freeGold = roundButton(e, menuPanel, "FreeGold", "ui/iconCoin", kBottom, {0, 230});
     freeGold.addHandler([&menu] { menu.FreeGold(); });
     auto& manager = menuPanel.addComponent<MainMenuManager>();
+    // The way to the withdrawal screen (the crypto panel leads there too).
+    auto& withdraw = wideButton(e, menuPanel, "Withdraw", "withdraw", kCentre, {0, -210}, {340, 110}, 44);
+    withdraw.addHandler([&manager] { manager.loadLevel(WithdrawScene::kIndex); });
     auto& more = roundButton(e, menuPanel, "MoreGames", "ui/iconStar", kBottom, {150, 230});
     more.addHandler([&manager] { manager.openShop(); });
     // The crypto panel's door: shown once its scene is part of the game.
     auto& crypto = roundButton(e, menuPanel, "Crypto", "ui/iconCoin", kTopRight, {-80, -80}, 100);
     crypto.addHandler([&manager] { manager.loadLevel(kCryptoIndex); });
     crypto.gameObject().setActive(e.scenes().byIndex(kCryptoIndex) != nullptr);
+    // The leaderboard: the press signs in and reports the best level, and opens the board.
+    auto& boardButton =
+        SceneWidgets::roundButton(e, menuPanel, "Leaderboard", "ui/iconTrophy", kTopLeft, {80, -80}, 100);
+    auto& myBoard = boardButton.gameObject().addComponent<MyBoard>();
+    auto& boardPanel = LeaderboardPanelBuilder::build(e, canvas, myBoard.leaderboard);
+    boardButton.addHandler([&myBoard, &boardPanel] {
+        if (engine::GameServices::currentOrNull()) myBoard.UpLeaderBoad();
+        boardPanel.Open();
+    });
 
     // The gold held, shown while the shop is open.
     auto& goldBar = ui::image(e, canvas, "GoldCoins", art(e, "ui/pill"), kTop, {0, -196}, {260, 72});
@@ -423,7 +441,7 @@ void build(engine::Engine& e) {
     auto& quit = quitPanel(e, canvas, menu);
     // The gold, the shop, the question and the loading cover draw over the map and
     // the menu: later siblings draw on top.
-    for (SceneObject* o : {&goldBar.gameObject(), &shop, &quit, &loading}) {
+    for (SceneObject* o : {&goldBar.gameObject(), &shop, &boardPanel.gameObject(), &quit, &loading}) {
         o->setParent(nullptr);
         o->setParent(&canvas);
     }
