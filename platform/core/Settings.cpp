@@ -22,6 +22,9 @@ Settings Settings::fromBuild() {
     s.set(setting::kReachabilityUrl, build::kReachabilityUrl);
     s.set(setting::kHttpConnectTimeout, build::kHttpConnectTimeout);
     s.set(setting::kHttpStallTimeout, build::kHttpStallTimeout);
+    s.set(setting::kBrowserOpener, build::kBrowserOpener);
+    s.set(setting::kLanguage, build::kLanguage);
+    s.set(setting::kPlayerName, "");
     return s;
 }
 
@@ -31,6 +34,8 @@ Settings Settings::load(const std::string& settingsFile) {
     s.loadEnvironment();
     return s;
 }
+
+bool Settings::isBuildOnly(std::string_view key) { return key == setting::kProductName; }
 
 bool Settings::loadFile(const std::string& path) {
     std::ifstream in(path);
@@ -48,13 +53,14 @@ bool Settings::loadFile(const std::string& path) {
         auto vfirst = value.find_first_not_of(" \t");
         value = vfirst == std::string::npos ? "" : value.substr(vfirst);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-        if (!key.empty()) set(std::move(key), std::move(value));
+        if (!key.empty() && !isBuildOnly(key)) set(std::move(key), std::move(value));
     }
     return true;
 }
 
 void Settings::loadEnvironment() {
     for (auto& [key, value] : values_) {
+        if (isBuildOnly(key)) continue;
         std::string name = "FIZZMARROW_" + key;
         if (const char* v = std::getenv(name.c_str())) value = v;
     }

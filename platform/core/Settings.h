@@ -1,6 +1,10 @@
 // Settings: defaults compiled in by CMake, overridden at run time by a settings
 // file (KEY=value lines, '#' starts a comment line) and then by the environment
 // (FIZZMARROW_<KEY>). Secrets never live here.
+//
+// The product name is a build setting only: it names the store's one-time wipe key
+// and the player's records on the service, so a name changed at run time would wipe
+// every record at the next start. Neither the file nor the environment changes it.
 #pragma once
 
 #include <map>
@@ -23,10 +27,14 @@ inline constexpr const char* kPackageId = "PACKAGE_ID";
 inline constexpr const char* kReachabilityUrl = "REACHABILITY_URL";
 inline constexpr const char* kHttpConnectTimeout = "HTTP_CONNECT_TIMEOUT";
 inline constexpr const char* kHttpStallTimeout = "HTTP_STALL_TIMEOUT";
+inline constexpr const char* kBrowserOpener = "BROWSER_OPENER";
+inline constexpr const char* kLanguage = "LANGUAGE";
+// The name the player shows on the leaderboards; empty: one made from the installation.
+inline constexpr const char* kPlayerName = "PLAYER_NAME";
 }  // namespace setting
 
 class Settings {
-public:
+  public:
     // The build's defaults only.
     static Settings fromBuild();
     // The build's defaults, then the settings file (if it exists), then the environment.
@@ -36,6 +44,8 @@ public:
     bool loadFile(const std::string& path);
     // Takes FIZZMARROW_<KEY> from the environment for every key known so far.
     void loadEnvironment();
+    // The keys that only the build sets (the product name).
+    static bool isBuildOnly(std::string_view key);
 
     std::string get(std::string_view key) const;
     double getNumber(std::string_view key, double fallback) const;
@@ -45,7 +55,7 @@ public:
     // The settings in force for the whole program (the engine sets them at start).
     static Settings& global();
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 

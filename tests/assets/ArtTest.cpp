@@ -133,12 +133,22 @@ TEST(Art, EveryNamedAssetIsThere) {
                            "ui/levelNodeLocked.svg",
                            "ui/mapBackground.svg",
                            "ui/boardFrame.svg",
+                           "ui/textField.svg",
+                           "ui/textFieldFocused.svg",
+                           "ui/popupPanel.svg",
+                           "ui/iconInfo.svg",
+                           "ui/iconWarning.svg",
+                           "ui/iconAlert.svg",
                            "logo/fizzmarrow.svg",
                            "crypto/LTC.svg",
                            "crypto/ETH.svg",
                            "crypto/BTC.svg",
                            "crypto/DOGE.svg",
-                           "crypto/only-logo.svg"};
+                           "crypto/only-logo.svg",
+                           "options/panel_normal.svg",
+                           "options/panelnormalselected.svg",
+                           "options/Btn_OtherButton_Hexagon01_Blue.svg",
+                           "options/Btn_OtherButton_Hexagon01_Red.svg"};
     for (const char* n : names) EXPECT_TRUE(fs::is_regular_file(kArt / n)) << n;
 }
 

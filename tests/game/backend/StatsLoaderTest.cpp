@@ -11,12 +11,15 @@
 #include "game/records/CipherKey.h"
 #include "game/records/Coordinator.h"
 #include "game/records/Crypto.h"
+#include "game/records/InstallationSecret.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "server/Validation.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PathBackend.h"
 
 namespace {
 
@@ -28,31 +31,7 @@ using testsupport::stepUntil;
 
 constexpr const char* kServerKey = "SERVER_KEY_7f3a";
 
-// A real peer on loopback that answers each path with what the test set for it.
-class Backend {
-  public:
-    Backend()
-        : server_([this](const HttpRequestSeen& r) {
-              std::lock_guard lock(mutex_);
-              std::string path = r.target.substr(0, r.target.find('?'));
-              for (const auto& [prefix, answer] : answers_) {
-                  if (path == prefix) return answer;
-              }
-              return HttpAnswer::html("<html>not found</html>", 404);
-          }) {}
-    void answer(const std::string& path, HttpAnswer a) {
-        std::lock_guard lock(mutex_);
-        answers_[path] = std::move(a);
-    }
-    std::string url() const { return server_.url(); }
-    std::vector<HttpRequestSeen> requests() const { return server_.requests(); }
-    std::size_t count() const { return server_.requestCount(); }
-
-  private:
-    std::mutex mutex_;
-    std::map<std::string, HttpAnswer> answers_;
-    LoopbackHttpServer server_;
-};
+using Backend = testsupport::PathBackend;
 
 class StatsLoaderTest : public ::testing::Test {
   protected:
@@ -102,7 +81,7 @@ TEST_F(StatsLoaderTest, WithoutAServiceTheFallbackFiguresStay) {
     auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
     ASSERT_TRUE(stepUntil(engine, [&] { return http.inFlight() == 0 && engine.time().frameCount() > 2; }));
     std::string id = Prefs::getString("TIMESTAMP_ID");
-    EXPECT_EQ(id.size(), 10u) << id;
+    EXPECT_EQ(id.size(), 16u) << id;
     EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
     EXPECT_EQ(loader.dynamic_key, CipherKey::fallback());
     EXPECT_EQ(CipherKey::inForce(), CipherKey::fallback());
@@ -131,10 +110,70 @@ TEST_F(StatsLoaderTest, AFirstReplyBringsTheKeyFirstTimeAndFiveGold) {
     EXPECT_EQ(CipherKey::inForce(), kServerKey);
     EXPECT_EQ(decrypt("FirstTime", kServerKey), "2024-03-09 03:04:05");
     EXPECT_EQ(decrypt("Gold", kServerKey), "5");
-    EXPECT_EQ(Prefs::getString("TIMESTAMP_ID"), "1709996645");
+    EXPECT_EQ(Prefs::getString("TIMESTAMP_ID").substr(0, 10), "1709996645");
     for (const std::string& line : engine::Log::lines()) {
         EXPECT_EQ(line.find(kServerKey), std::string::npos) << "the key reached the log: " << line;
     }
+}
+
+// Every reply that cannot be used, malformed ones included, leaves the key out of the
+// log: the reader's errors name where and what kind, never the text.
+TEST_F(StatsLoaderTest, NoStatsReplyPutsTheKeyInTheLog) {
+    const std::string key = kServerKey;
+    const std::string replies[] = {
+        R"({"base_reward":1,"dynamic_key":")" + key + R"(" x})",
+        R"({"base_reward":1,"dynamic_key":")" + key,
+        R"({"dynamic_key":")" + key + R"(","base_reward":0.5})",
+        R"({"dynamic_key":")" + key + R"(","base_reward":"many"})",
+        R"({"dynamic_key":")" + key + "\x01\"}",
+        R"([")" + key + R"("])",
+        R"({")" + key + R"(":1}})",
+    };
+    for (const std::string& reply : replies) {
+        store.deleteAll();
+        engine::Log::clear();
+        engine::Engine e;
+        engine::HttpClient client(&e);
+        Backend peer;
+        peer.answer("/stats", HttpAnswer::json(reply));
+        Coordinator::HOST = peer.url();
+        auto& loader = e.createObject("StatsLoader").addComponent<StatsLoader>();
+        ASSERT_TRUE(stepUntil(e, [&] { return peer.count() >= 2 && client.inFlight() == 0; })) << reply;
+        e.step(1.0f / 60);
+        EXPECT_EQ(loader.dynamic_key, CipherKey::fallback()) << reply;
+        EXPECT_FALSE(engine::Log::lines().empty()) << reply;
+        for (const std::string& line : engine::Log::lines()) {
+            EXPECT_EQ(line.find(key), std::string::npos) << "the key reached the log: " << line;
+        }
+        e.shutdown();
+    }
+    EXPECT_TRUE(engine::Log::contains("ERROR The stats reply could not be read; nothing changed"));
+}
+
+TEST_F(StatsLoaderTest, ANewInstallationIdentifierIsTheSecondsAndSixRandomDigits) {
+    StatsLoader::ensureInstallationId(1709996645);
+    const std::string first = Prefs::getString("TIMESTAMP_ID");
+    store.deleteAll();
+    StatsLoader::ensureInstallationId(1709996645);  // another installation in the same second
+    const std::string second = Prefs::getString("TIMESTAMP_ID");
+    for (const std::string& id : {first, second}) {
+        EXPECT_EQ(id.size(), 16u) << id;
+        EXPECT_EQ(id.rfind("1709996645", 0), 0u) << id;
+        EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
+        EXPECT_TRUE(server::isValidPlayerId(id)) << id;
+    }
+    EXPECT_NE(first, second);
+    // The service's limit leaves room: a 20-digit identifier passes, a 21-digit one not.
+    EXPECT_TRUE(server::isValidPlayerId("17099966451234567890"));
+    EXPECT_FALSE(server::isValidPlayerId("170999664512345678901"));
+
+    // An identifier of an earlier build is kept as it is, whatever the time.
+    Prefs::setString("TIMESTAMP_ID", "1600000000");
+    StatsLoader::ensureInstallationId(1709996645);
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    engine.step(1.0f / 60);
+    EXPECT_EQ(Prefs::getString("TIMESTAMP_ID"), "1600000000");
+    EXPECT_EQ(loader.installationId(), "1600000000");
 }
 
 TEST_F(StatsLoaderTest, UnreadableAndNullStatsReplies) {
@@ -182,12 +221,40 @@ TEST_F(StatsLoaderTest, AReplyWithoutAKeyKeepsTheKeyInForce) {
     EXPECT_EQ(decrypt("Gold", kServerKey), "5");
 }
 
-TEST_F(StatsLoaderTest, TheOldGweiAmountMovesToTheEthBalance) {
-    Prefs::setString("gwei_amount", "123.4");
-    backend.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey + "\"}"));
-    startLoader();
-    EXPECT_FALSE(Prefs::hasKey("gwei_amount"));
-    EXPECT_EQ(decrypt("ETH_AMOUNT", kServerKey), "123.4");
+TEST_F(StatsLoaderTest, TheOldGweiAmountIsAddedToTheEthBalance) {
+    struct Case {
+        const char* gwei;
+        const char* eth;       // plain text under the fallback key; nullptr: none stored
+        const char* ethAfter;  // plain text under the backend's key
+        bool moved;
+    };
+    const Case cases[] = {
+        {"123.4", nullptr, "123.4", true},
+        {"123,4", nullptr, "123.4", true},  // written under a decimal-comma culture
+        {"123.4", "1.500000000000000000", "124.900000000000000000", true},
+        {"123.4", "0,25", "123.65", true},
+        {"lots", "1.5", "1.5", false},  // unreadable: both stay, the rest goes on
+        {"123.4", "lots", "lots", false},
+    };
+    for (const Case& c : cases) {
+        store.deleteAll();
+        engine::Engine e;
+        engine::HttpClient client(&e);
+        Backend peer;
+        peer.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey + "\"}"));
+        Coordinator::HOST = peer.url();
+        Prefs::setString("gwei_amount", c.gwei);
+        if (c.eth) Prefs::setString("ETH_AMOUNT", Crypto::encryptData(std::string(c.eth), CipherKey::fallback()));
+        auto& loader = e.createObject("StatsLoader").addComponent<StatsLoader>();
+        ASSERT_TRUE(stepUntil(e, [&] { return peer.count() >= 2 && client.inFlight() == 0; })) << c.gwei;
+        e.step(1.0f / 60);
+        EXPECT_EQ(loader.dynamic_key, kServerKey) << c.gwei << " + " << (c.eth ? c.eth : "nothing");
+        EXPECT_EQ(Prefs::hasKey("gwei_amount"), !c.moved) << c.gwei;
+        // What was not moved was not touched either: still under the fallback key.
+        EXPECT_EQ(decrypt("ETH_AMOUNT", c.moved ? kServerKey : CipherKey::fallback()), c.ethAfter) << c.gwei;
+        EXPECT_EQ(decrypt("Gold", kServerKey), "5") << c.gwei;
+        e.shutdown();
+    }
 }
 
 TEST_F(StatsLoaderTest, TheNetworkListIsReadWholeOrNotAtAll) {
@@ -301,7 +368,8 @@ TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry)
     Prefs::setString("TIMESTAMP_ID", "1700000000");
     loader.avaibleChains = std::vector<ChainAvalaible>{chain("LTC")};
 
-    std::optional<std::optional<std::string>> framework, substractable;
+    std::optional<std::optional<engine::HttpResult>> framework;
+    std::optional<std::optional<std::string>> substractable;
     engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
         out = co_await l.createWithdrawFramework();
     }(loader, framework));
@@ -311,15 +379,22 @@ TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry)
     ASSERT_TRUE(stepUntil(engine, [&] { return framework && substractable; }));
     ASSERT_TRUE(*framework);
     ASSERT_TRUE(*substractable);
-    auto page = engine::readJson<MenuPanelCryptoGameData>(**framework);
+    ASSERT_TRUE((*framework)->isReply());
+    EXPECT_EQ((*framework)->status, 200);
+    auto page = engine::readJson<MenuPanelCryptoGameData>((*framework)->body);
     EXPECT_EQ(StatsLoader::webWithdrawalPage(page._id),
               "https://web.example/withdraws.html?id=65a1%26unityId%3Devil&game=Fizz%20marrow&unityId=1700000000");
     auto withdraws = engine::readJson<std::vector<Withdraw>>(**substractable);
     ASSERT_EQ(withdraws.size(), 1u);
     EXPECT_EQ(withdraws[0].weiRequested.toString(), "0.25");
 
+    // Both name the installation, so both prove it with its secret.
+    const std::string secretLine = std::string(InstallationSecret::kHeader) + ": " + InstallationSecret::get();
     bool sawPost = false;
     for (const HttpRequestSeen& r : backend.requests()) {
+        if (r.target.find("1700000000") != std::string::npos) {
+            EXPECT_NE(r.headers.find(secretLine), std::string::npos);
+        }
         if (r.method != "POST") continue;
         sawPost = true;
         EXPECT_EQ(r.body.rfind("sub=NON_LOGGED&game=Fizz%20marrow&transactionHash=&network=LTC&unityId=1700000000&"
@@ -336,7 +411,8 @@ TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry)
 TEST_F(StatsLoaderTest, WebWithdrawalRequestsFailQuietlyForTheCaller) {
     auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
     engine.step(1.0f / 60);
-    std::optional<std::optional<std::string>> noNetwork, refused;
+    std::optional<std::optional<engine::HttpResult>> noNetwork;
+    std::optional<std::optional<std::string>> refused;
     engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
         out = co_await l.createWithdrawFramework();
     }(loader, noNetwork));
