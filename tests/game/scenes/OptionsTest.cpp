@@ -145,6 +145,11 @@ TEST_F(OptionsTest, TheMenuLeadsToTheCryptoPanelAndBackKeysLeadBack) {
     EXPECT_EQ(e().activeSceneName(), "Crypto");
     ASSERT_NE(e().findObjectOfType<MenuPanelCrypto>(), nullptr);
 
+    button("Withdraw")->press();
+    step(2);
+    EXPECT_EQ(e().activeSceneIndex(), 5);
+    e().loadSceneNow("Crypto");
+    step();
     button("Options")->press();
     step(2);
     EXPECT_EQ(e().activeSceneIndex(), 3);
