@@ -13,6 +13,7 @@
 #include "game/levels/LevelTable.h"
 #include "game/records/RefreshPlayerPrefs.h"
 #include "game/records/Coordinator.h"
+#include "game/records/InstallationSecret.h"
 #include "game/scenes/DemoScene.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/Prefabs.h"
@@ -20,6 +21,7 @@
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
+#include "game/ui/BoardPlayer.h"
 #include "game/ui/HouseAdContent.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
@@ -34,6 +36,8 @@
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
 #include "platform/render/Sprite.h"
+#include "platform/services/BackendGameServices.h"
+#include "platform/services/DesktopBrowserOpener.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/services/RatePrompt.h"
@@ -185,6 +189,15 @@ int main(int argc, char** argv) {
         engine::AdService::bind(&ads);
         engine::DesktopShareSheet shareSheet(engine.application());
         engine::ShareSheet::bind(&shareSheet);
+        engine::DesktopBrowserOpener browser(&engine);
+        engine::BrowserOpener::bind(&browser);
+        // Our own game services, kept by the backend; the player is read when a sign-in starts.
+        engine::BackendGameServices gameServices(
+            engine, http,
+            {Coordinator::HOST, engine::Settings::global().get(engine::setting::kProductName),
+             InstallationSecret::kHeader},
+            BoardPlayer::identity);
+        engine::GameServices::bind(&gameServices);
         // Our rate prompt, in the game's words and colours.
         engine::RatePrompt ratePrompt(engine);
         ratePrompt.setTexts([] {
@@ -228,6 +241,8 @@ int main(int argc, char** argv) {
             engine.loadSceneNow(0);
         } else {
             engine.loadSceneNow(scene);
+            // A menu scene opened by name skips the splash as a level does.
+            if (scene != "Demo") splashSingletons(engine);
         }
 
         std::unique_ptr<engine::InputScript> script;
@@ -256,6 +271,7 @@ int main(int argc, char** argv) {
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);
+        engine::BrowserOpener::bind(nullptr);
         engine::RatePrompt::bind(nullptr);
     } catch (const std::exception& e) {
         engine.shutdown();

@@ -22,7 +22,9 @@ Settings Settings::fromBuild() {
     s.set(setting::kReachabilityUrl, build::kReachabilityUrl);
     s.set(setting::kHttpConnectTimeout, build::kHttpConnectTimeout);
     s.set(setting::kHttpStallTimeout, build::kHttpStallTimeout);
+    s.set(setting::kBrowserOpener, build::kBrowserOpener);
     s.set(setting::kLanguage, build::kLanguage);
+    s.set(setting::kPlayerName, "");
     return s;
 }
 
