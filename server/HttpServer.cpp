@@ -261,6 +261,9 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick)
     : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(quick))) {}
 
+HttpServer::HttpServer(HttpOptions options, std::function<HttpResponse(const HttpRequest&)> handler)
+    : HttpServer(std::move(options), [h = std::move(handler)](const HttpRequest& r, const HttpClient&) { return h(r); }) {}
+
 HttpServer::~HttpServer() {
     stop();
     wait();

@@ -52,6 +52,8 @@ struct HttpOptions {
 class HttpServer {
   public:
     HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick = {});
+    // A handler that needs nothing of the client; it too runs on the storage threads.
+    HttpServer(HttpOptions options, std::function<HttpResponse(const HttpRequest&)> handler);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
