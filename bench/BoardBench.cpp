@@ -16,6 +16,10 @@
 
 namespace {
 
+// Every step is a frame's worth of time, as the game's own loop makes them: the board
+// starts timed routines each frame, and only time passing retires them.
+constexpr float kFrame = 1.0f / 60;
+
 struct Board {
     Board() {
         engine::Log::setEcho(false);
@@ -29,7 +33,7 @@ struct Board {
         GameData::TimePlay = 100000;
         GameData::prepareLevel();
         board = &e.createObject("GameManager").addComponent<GameControll>();
-        for (int i = 0; i < 120; ++i) e.step(1.0f / 60);  // laid out and landed
+        for (int i = 0; i < 120; ++i) e.step(kFrame);  // laid out and landed
     }
     ~Board() { GameData::resetForTests(); }
     engine::Engine e;
@@ -46,7 +50,7 @@ void BM_BoardFrame(benchmark::State& state) {
             auto groups = AutoPlayer::groups(*b.board);
             if (!groups.empty()) b.board->tapPiece(*b.board->Keos[groups[0].row][groups[0].column].get());
         }
-        b.e.step(1.0f / 60);
+        b.e.step(kFrame);
     }
     state.counters["pieces"] = static_cast<double>(b.e.findAllWithTag("keo").size());
 }
@@ -60,7 +64,7 @@ void BM_SearchAndRefill(benchmark::State& state) {
         if (groups.empty()) {
             state.PauseTiming();
             g.restart();
-            for (int i = 0; i < 120; ++i) b.e.step(1.0f / 60);
+            for (int i = 0; i < 120; ++i) b.e.step(kFrame);
             state.ResumeTiming();
             continue;
         }
@@ -80,7 +84,7 @@ void BM_SearchAndRefill(benchmark::State& state) {
         }
         g.CheckAfterUpdateList();
         state.PauseTiming();
-        b.e.step(0.0f);  // the cleared pieces go
+        b.e.step(kFrame);  // the cleared pieces go, as they would in the next frame
         state.ResumeTiming();
     }
 }
@@ -113,7 +117,7 @@ void BM_NewPiece(benchmark::State& state) {
         auto& o = b.board->newKeo(nullptr, 8, 3);
         state.PauseTiming();
         b.e.destroy(o);
-        b.e.step(0.0f);
+        b.e.step(kFrame);
         state.ResumeTiming();
     }
 }

@@ -16,10 +16,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Singleton.h"
+#include "platform/crypto/SecureRandom.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/JsonRecord.h"
 #include "platform/store/Prefs.h"
-#include "platform/text/Culture.h"
+#include "platform/text/Decimal.h"
 
 using engine::Prefs;
 
@@ -69,9 +70,15 @@ void StatsLoader::externalSet() {
 
 void StatsLoader::update() {
     if (instance != this) return;
-    if (!Prefs::hasKey(PrefKeys::kTimestampId)) {
-        Prefs::setString(PrefKeys::kTimestampId, std::to_string(engine().wallClock().now().unixSeconds));
-    }
+    ensureInstallationId(engine().wallClock().now().unixSeconds);
+}
+
+void StatsLoader::ensureInstallationId(std::int64_t unixSeconds) {
+    if (Prefs::hasKey(PrefKeys::kTimestampId)) return;
+    // The seconds alone collide when two installations start in the same second, and
+    // the identifier is all the service knows a withdrawal history by.
+    Prefs::setString(PrefKeys::kTimestampId,
+                     std::to_string(unixSeconds) + engine::crypto::SecureRandom::digits(kInstallationIdRandomDigits));
 }
 
 void StatsLoader::onDestroy() {
@@ -88,9 +95,15 @@ engine::Routine StatsLoader::obtainStats() {
         co_return;
     }
     // A body of another shape (an HTML error page, a fraction in an integer member)
-    // ends the routine here with an error, and nothing changes. The body is never
-    // logged: it holds the key.
-    std::optional<Stats> reply = engine::readJsonOrNull<Stats>(r.body);
+    // ends the routine here, and nothing changes. One fixed line: the body holds the
+    // key, and no part of it or of the reader's error goes to the log.
+    std::optional<Stats> reply;
+    try {
+        reply = engine::readJsonOrNull<Stats>(r.body);
+    } catch (const std::exception&) {
+        engine::Log::error("The stats reply could not be read; nothing changed");
+        co_return;
+    }
     applyStats(reply);
 }
 
@@ -106,11 +119,7 @@ void StatsLoader::applyStats(const std::optional<Stats>& reply) {
             Prefs::setString(PrefKeys::kFirstTime,
                              Crypto::encryptData(firstTimeText(engine().wallClock().now()), dynamic_key));
         }
-        if (Prefs::hasKey(PrefKeys::kLegacyGweiAmount)) {
-            std::string old = Prefs::getString(PrefKeys::kLegacyGweiAmount);
-            Prefs::setString(PrefKeys::amount("ETH"), Crypto::encryptData(old, dynamic_key));
-            Prefs::deleteKey(PrefKeys::kLegacyGweiAmount);
-        }
+        if (Prefs::hasKey(PrefKeys::kLegacyGweiAmount)) moveLegacyBalance();
         if (!Prefs::hasKey(PrefKeys::kGold)) PlayerPrefsControll::SaveGold(5);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("The stats reply could not be applied: ") + e.what());
@@ -118,6 +127,30 @@ void StatsLoader::applyStats(const std::optional<Stats>& reply) {
         minimum_gwei = 1000;
         dynamic_key = CipherKey::fallback();
     }
+}
+
+void StatsLoader::moveLegacyBalance() {
+    // The old text is added to what the ETH balance holds already (a player who has
+    // earned on this version too), unit for unit. Whatever cannot be read stays where
+    // it is, logged without its digits, so no amount is lost and the loads go on.
+    const std::optional<engine::text::Decimal> moved =
+        engine::text::Decimal::tryParseStored(Prefs::getString(PrefKeys::kLegacyGweiAmount));
+    if (!moved) {
+        engine::Log::warning("The balance of an earlier version (\"gwei_amount\") is not a number; it stays stored");
+        return;
+    }
+    engine::text::Decimal total = *moved;
+    try {
+        total += Coordinator::getCryptoAmount("ETH");
+    } catch (const std::exception& e) {
+        engine::Log::warning(std::string("The balance of an earlier version (\"gwei_amount\") stays stored: ") +
+                             e.what());
+        return;
+    }
+    // Every digit either side carries; the next credit writes it with the network's
+    // own number of decimals.
+    EncryptedPrefs::write(PrefKeys::amount("ETH"), total.toString());
+    Prefs::deleteKey(PrefKeys::kLegacyGweiAmount);
 }
 
 engine::Routine StatsLoader::obtainChains() {
@@ -148,12 +181,7 @@ const ChainAvalaible* StatsLoader::findBySymbolActiveChain(const std::string& sy
 }
 
 engine::text::Decimal StatsLoader::obtainAmountOfCryptoByItsSymbol(const std::string& symbol) {
-    std::string key = PrefKeys::amount(symbol);
-    if (!Prefs::hasKey(key)) return engine::text::Decimal();
-    engine::text::Decimal amount;
-    EncryptedPrefs::read(
-        key, [&](const std::string& plain) { amount = engine::text::Culture::current().parseDecimal(plain); });
-    return amount;
+    return Coordinator::getCryptoAmount(symbol);
 }
 
 engine::Task<std::optional<std::string>> StatsLoader::getSubstractableWithdraws() {

@@ -107,9 +107,16 @@ class StatsLoader : public engine::Component, public ChainDirectory {
 
     // The installation identifier under "TIMESTAMP_ID" ("" before it is created).
     static std::string installationId();
+    // Creates the identifier when there is none: the Unix seconds followed by 6 digits
+    // from the secure random source (16 digits today; the service takes up to 20). An
+    // existing identifier, of 10 digits from earlier builds, is never changed. The
+    // stats loader's frame step and the withdrawal screen both call it.
+    static void ensureInstallationId(std::int64_t unixSeconds);
+    static constexpr std::size_t kInstallationIdRandomDigits = 6;
     // The web withdrawal page of a framework, its _id escaped.
     static std::string webWithdrawalPage(const std::string& frameworkId);
 
   private:
     void applyStats(const std::optional<struct Stats>& reply);
+    void moveLegacyBalance();
 };

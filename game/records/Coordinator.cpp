@@ -54,13 +54,14 @@ Decimal Coordinator::getCryptoAmount(const std::string& symbol) {
     const std::string key = PrefKeys::amount(symbol);
     if (!Prefs::hasKey(key)) return Decimal();
     Decimal amount;
-    EncryptedPrefs::read(key, [&](const std::string& plain) { amount = Culture::current().parseDecimal(plain); });
+    EncryptedPrefs::read(key, [&](const std::string& plain) { amount = Decimal::parseStored(plain); });
     return amount;
 }
 
 void Coordinator::setCryptoAmount(const std::string& symbol, const Decimal& amount) {
     const ChainAvalaible& chain = requireChain(symbol, "setCryptoAmount");
-    EncryptedPrefs::write(PrefKeys::amount(symbol), Culture::current().formatFixed(amount, placesFor(chain.decimals)));
+    EncryptedPrefs::write(PrefKeys::amount(symbol),
+                          Culture::invariant().formatFixed(amount, placesFor(chain.decimals)));
 }
 
 void Coordinator::reduceAmount(const std::string& symbol, const Decimal& amount) {
@@ -71,7 +72,9 @@ void Coordinator::reduceAmount(const std::string& symbol, const Decimal& amount)
 
 void Coordinator::creditReward(const std::string& symbol, float reward) {
     const ChainAvalaible& chain = requireChain(symbol, "creditReward");
-    const Decimal shown = Culture::current().parseDecimal(parseBasedOnDecimals(reward, chain.decimals));
+    // The digits parseBasedOnDecimals shows, without the culture's separator.
+    const Decimal shown =
+        Decimal::parse(Culture::invariant().formatFixed(static_cast<double>(reward), placesFor(chain.decimals)));
     setCryptoAmount(symbol, getCryptoAmount(symbol) + shown);
 }
 

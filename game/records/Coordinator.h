@@ -1,5 +1,8 @@
 // Crypto rewards and balances. A balance is stored per network symbol, encrypted, as
-// a decimal text with the coin's number of decimals in the current culture.
+// a decimal text with the coin's number of decimals, written with "." whatever the
+// culture: the device's language can change between two starts (a desktop launched
+// from a terminal and from a menu easily differ), and a stored amount must read back
+// as written. Only what the player sees and types follows the culture.
 //
 // Balances are added and reduced as exact decimals: a float keeps only about seven
 // digits, and a balance passed through one on every credit would lose the rest. The
@@ -26,13 +29,17 @@ class Coordinator : public engine::Component {
     // 0 without a connection. Throws engine::Error naming the symbol when the
     // selected network has no record.
     float getReward(int level) const;
-    // Fixed-point text with `decimals` places (6 when decimals <= 0), current culture.
+    // Fixed-point text with `decimals` places (6 when decimals <= 0), current culture:
+    // for showing, never for storing.
     static std::string parseBasedOnDecimals(float amount, int decimals);
     // 0 when nothing is stored; throws engine::Error when the stored text neither
-    // decrypts and parses under the key in force nor under the fallback key.
+    // decrypts and parses under the key in force nor under the fallback key. The text
+    // is read with Decimal::parseStored, so what any earlier build wrote in any
+    // culture ("12.50000000", "12,50000000") reads as written.
     static engine::text::Decimal getCryptoAmount(const std::string& symbol);
-    // Stores amount with the record's decimals places, encrypted (no flush). Throws
-    // engine::Error naming the symbol when there is no record for it.
+    // Stores amount with the record's decimals places and "." (no group separators),
+    // encrypted (no flush). Throws engine::Error naming the symbol when there is no
+    // record for it.
     static void setCryptoAmount(const std::string& symbol, const engine::text::Decimal& amount);
     // Balance minus amount, never below 0.
     static void reduceAmount(const std::string& symbol, const engine::text::Decimal& amount);

@@ -1,14 +1,20 @@
 #include "game/ui/I18n.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "game/records/PrefKeys.h"
 #include "game/ui/I18nParser.h"
+#include "game/ui/I18nTextTranslator.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/store/Prefs.h"
 
 namespace {
 
@@ -49,6 +55,25 @@ void I18n::setFields(Table t) { table() = std::make_unique<Table>(std::move(t));
 
 void I18n::reset() { table().reset(); }
 
+namespace {
+
+void fill(I18n::Table& fields, const std::string& text, const std::string& file) {
+    std::vector<std::string> seen;
+    for (auto& [key, value] : I18nParser::parse(text)) {
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            engine::Log::warning(file + ": the key \"" + key + "\" occurs again; the later text wins");
+        seen.push_back(key);
+        fields.set(std::move(key), std::move(value));
+    }
+}
+
+bool isCode(const std::string& code) {
+    if (code.empty() || code.size() > 3) return false;
+    return std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+}  // namespace
+
 void I18n::LoadLanguage() {
     if (!table()) table() = std::make_unique<Table>();
     Table& fields = *table();
@@ -59,11 +84,50 @@ void I18n::LoadLanguage() {
         engine::Log::error("The English translation file I18n/EN is missing: no texts can be shown");
         return;
     }
-    for (auto& [key, value] : I18nParser::parse(*text)) {
-        if (fields.contains(key))
-            engine::Log::warning("I18n/EN: the key \"" + key + "\" occurs again; the later text wins");
-        fields.set(std::move(key), std::move(value));
+    fill(fields, *text, "I18n/EN");
+    const std::string code = ChosenLanguage();
+    if (code.empty() || code == "EN") return;
+    // Only a plain code names a file: the choice comes from the store or a setting.
+    auto chosen = isCode(code) ? loadText("I18n/" + code) : std::nullopt;
+    if (!chosen) {
+        engine::Log::warning("no translation file for the language \"" + code + "\": showing English");
+        return;
     }
+    fill(fields, *chosen, "I18n/" + code);
+}
+
+std::string I18n::ChosenLanguage() {
+    if (engine::Prefs::bound()) {
+        std::string stored = engine::Prefs::getString(PrefKeys::kLanguage);
+        if (!stored.empty()) return stored;
+    }
+    return engine::Settings::global().get(engine::setting::kLanguage);
+}
+
+std::vector<std::string> I18n::AvailableLanguages() {
+    std::vector<std::string> codes{"EN"};
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!e || e->resources().assetFolder().empty()) return codes;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(e->resources().assetFolder() + "/I18n", ec)) {
+        std::string name = entry.path().filename().string();
+        if (isCode(name) && name != "EN") codes.push_back(name);
+    }
+    std::sort(codes.begin() + 1, codes.end());
+    return codes;
+}
+
+void I18n::ChooseLanguage(const std::string& code) {
+    if (!code.empty() && code != "EN" && !(isCode(code) && loadText("I18n/" + code)))
+        throw engine::Error("no translation file for the language \"" + code + "\"");
+    if (code.empty()) {
+        engine::Prefs::deleteKey(PrefKeys::kLanguage);
+    } else {
+        engine::Prefs::setString(PrefKeys::kLanguage, code);
+    }
+    engine::Prefs::save();
+    LoadLanguage();
+    I18nTextTranslator::refreshAll();
 }
 
 std::string I18n::GetLanguage() {

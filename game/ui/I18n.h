@@ -1,11 +1,15 @@
 // The translation table: every text the game shows in words, looked up by key. It
-// is loaded from the English file "I18n/EN" (or "I18n/en") on first use and lives
-// for the process; the device language only tells GetLanguage().
+// is loaded on first use and lives for the process. With no language chosen it is
+// the English file "I18n/EN" (or "I18n/en"), whatever the device language, which
+// only tells GetLanguage(). A language the player chose (kept in the store) or the
+// "LANGUAGE" setting loads "I18n/<code>" over the English texts, so a key the
+// file lacks, or a file that is missing, still shows in English.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class I18n {
   public:
@@ -30,9 +34,19 @@ class I18n {
     static Table& Fields();
     static void setFields(Table table);
 
-    // (Re)builds the table from the English file. Without one, logs an error naming
-    // it and leaves the table empty.
+    // (Re)builds the table from the English file and the chosen language's file.
+    // Without the English file, logs an error naming it and leaves the table empty.
     static void LoadLanguage();
+
+    // The chosen language's code ("DE"): the player's choice in the store, else the
+    // "LANGUAGE" setting, else "" (English).
+    static std::string ChosenLanguage();
+    // Keeps the player's choice (a code with a translation file; "" forgets it)
+    // in the store with a flush, rebuilds the table and puts the new texts into
+    // every translated label at once. An unknown code is an error.
+    static void ChooseLanguage(const std::string& code);
+    // The codes of the translation files shipped, "EN" first.
+    static std::vector<std::string> AvailableLanguages();
 
     // The device language as a two-letter code in lower case ("en", "es", "iw").
     static std::string GetLanguage();

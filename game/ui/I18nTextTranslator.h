@@ -1,6 +1,7 @@
-// Puts the text for a key into the labels of its scene object, once, when it starts:
-// first the plain UI text, then the rich text label (either may be missing). The
-// special id "ISOCode" shows the device language's code instead.
+// Puts the text for a key into the labels of its scene object when it starts: first
+// the plain UI text, then the rich text label (either may be missing). The special
+// id "ISOCode" shows the device language's code instead. When the player changes
+// the language every live translator puts its text in again.
 #pragma once
 
 #include <functional>
@@ -26,4 +27,13 @@ class I18nTextTranslator : public engine::Component {
     static void clearLabelWriters();
 
     void start() override;
+    void onDestroy() override;
+
+    // Puts the current table's text into the labels of every translator that has
+    // started and is not destroyed (after a change of language).
+    static void refreshAll();
+
+  private:
+    void apply();
+    bool live_ = false;
 };

@@ -33,6 +33,8 @@ struct Engine::RoutineState {
     detail::RoutineSlot slot;
     double due = 0.0;
     std::int64_t suspendFrame = 0;
+    std::uint64_t wait = 0;      // counts the waits, to tell a queued ticket is current
+    std::size_t ownerIndex = 0;  // place in the owner's list
     bool killed = false;
     bool done = false;
 };
@@ -302,9 +304,21 @@ std::uint64_t Engine::startRoutine(SceneObject& owner, Routine routine) {
     state->owner = owner.id();
     state->task = std::move(routine);
     RoutineState& ref = *state;
-    routines_.push_back(std::move(state));
+    routines_.emplace(ref.id, std::move(state));
+    auto& mine = routinesByOwner_[ref.owner];
+    ref.ownerIndex = mine.size();
+    mine.push_back(&ref);
+    ++liveRoutines_;
     resume(ref, ref.task.handle());
     return ref.id;
+}
+
+void Engine::retire(RoutineState& r, bool killed) {
+    const bool live = !r.done && !r.killed;
+    (killed ? r.killed : r.done) = true;
+    if (!live) return;
+    --liveRoutines_;
+    retired_.push_back(r.id);
 }
 
 void Engine::resume(RoutineState& r, std::coroutine_handle<> h) {
@@ -317,11 +331,11 @@ void Engine::resume(RoutineState& r, std::coroutine_handle<> h) {
         h.resume();
     } catch (const std::exception& e) {
         Log::error(e.what());
-        r.done = true;
+        retire(r, false);
     }
     slot = previous;
     if (r.task.done()) {
-        r.done = true;
+        retire(r, false);
         if (auto error = r.task.handle().promise().error) {
             try {
                 std::rethrow_exception(error);
@@ -336,69 +350,137 @@ void Engine::resume(RoutineState& r, std::coroutine_handle<> h) {
     if (!r.slot.resumePoint) {
         // Suspended on something that is not one of our waits: it can never resume.
         Log::error("a routine waited on something the engine cannot resume");
-        r.done = true;
+        retire(r, false);
         return;
     }
+    if (r.done || r.killed) return;  // stopped from inside itself
     r.suspendFrame = time_.frameCount();
-    if (r.slot.request.kind == WaitRequest::Kind::Seconds) r.due = time_.time() + r.slot.request.seconds;
+    const WaitTicket ticket{0.0, r.id, ++r.wait};
+    switch (r.slot.request.kind) {
+        case WaitRequest::Kind::Seconds:
+            r.due = time_.time() + r.slot.request.seconds;
+            timeQueue_.push_back(ticket);
+            timeQueue_.back().due = r.due;
+            std::push_heap(timeQueue_.begin(), timeQueue_.end(), LaterDue{});
+            break;
+        case WaitRequest::Kind::Until:
+            conditionWaits_.push_back(ticket);
+            break;
+        case WaitRequest::Kind::EndOfFrame:
+            endOfFrameWaits_.push_back(ticket);
+            break;
+        case WaitRequest::Kind::None:
+            break;  // never resumes, as before it was queued anywhere
+    }
+}
+
+Engine::RoutineState* Engine::waiting(const WaitTicket& t) const {
+    auto it = routines_.find(t.id);
+    if (it == routines_.end()) return nullptr;
+    RoutineState* r = it->second.get();
+    return (r->done || r->killed || r->wait != t.wait) ? nullptr : r;
 }
 
 void Engine::resumeRoutines(bool endOfFrame) {
-    const std::size_t n = routines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        RoutineState& r = *routines_[i];
-        if (r.done || r.killed) continue;
-        const WaitRequest& w = r.slot.request;
-        bool ready = false;
-        if (endOfFrame) {
-            ready = w.kind == WaitRequest::Kind::EndOfFrame;
-        } else if (time_.frameCount() > r.suspendFrame) {
-            if (w.kind == WaitRequest::Kind::Seconds) {
-                ready = time_.time() >= r.due;
-            } else if (w.kind == WaitRequest::Kind::Until) {
-                try {
-                    ready = !w.ready || w.ready();
-                } catch (const std::exception& e) {
-                    Log::error(e.what());
-                    r.done = true;
-                    continue;
-                }
+    auto byStart = [](const WaitTicket& a, const WaitTicket& b) { return a.id < b.id; };
+    if (endOfFrame) {
+        std::vector<WaitTicket> due;
+        due.swap(endOfFrameWaits_);
+        std::sort(due.begin(), due.end(), byStart);
+        for (const WaitTicket& t : due) {
+            if (RoutineState* r = waiting(t)) resume(*r, r->slot.resumePoint);
+        }
+        sweepRoutines();
+        return;
+    }
+    // What is due this frame, then resumed in start order. A routine that began its
+    // wait in this very frame waits for the next one, even for no time at all.
+    const double now = time_.time();
+    const std::int64_t frame = time_.frameCount();
+    std::vector<WaitTicket> due;
+    std::vector<WaitTicket> held;
+    while (!timeQueue_.empty() && timeQueue_.front().due <= now) {
+        std::pop_heap(timeQueue_.begin(), timeQueue_.end(), LaterDue{});
+        const WaitTicket t = timeQueue_.back();
+        timeQueue_.pop_back();
+        if (RoutineState* r = waiting(t)) (r->suspendFrame < frame ? due : held).push_back(t);
+    }
+    std::vector<WaitTicket> conditions;
+    conditions.swap(conditionWaits_);
+    for (const WaitTicket& t : conditions) {
+        if (RoutineState* r = waiting(t)) (r->suspendFrame < frame ? due : conditionWaits_).push_back(t);
+    }
+    std::sort(due.begin(), due.end(), byStart);
+    for (const WaitTicket& t : due) {
+        RoutineState* r = waiting(t);
+        if (!r) continue;
+        const WaitRequest& w = r->slot.request;
+        if (w.kind == WaitRequest::Kind::Until) {
+            bool ready = false;
+            try {
+                ready = !w.ready || w.ready();
+            } catch (const std::exception& e) {
+                Log::error(e.what());
+                retire(*r, false);
+                continue;
+            }
+            if (!ready) {
+                conditionWaits_.push_back(t);
+                continue;
             }
         }
-        if (ready) resume(r, r.slot.resumePoint);
+        resume(*r, r->slot.resumePoint);
+    }
+    for (const WaitTicket& t : held) {
+        timeQueue_.push_back(t);
+        std::push_heap(timeQueue_.begin(), timeQueue_.end(), LaterDue{});
     }
     sweepRoutines();
 }
 
 void Engine::sweepRoutines() {
     if (detail::currentRoutineSlot()) return;  // never free a frame while one runs
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return r->done || r->killed; });
+    if (retired_.empty()) return;
+    std::vector<std::uint64_t> ids;
+    ids.swap(retired_);
+    // Frames are freed after the books are straight: their locals' destructors may
+    // start or stop routines.
+    std::vector<std::unique_ptr<RoutineState>> freed;
+    freed.reserve(ids.size());
+    for (std::uint64_t id : ids) {
+        auto it = routines_.find(id);
+        if (it == routines_.end()) continue;
+        RoutineState& r = *it->second;
+        auto owner = routinesByOwner_.find(r.owner);
+        if (owner != routinesByOwner_.end()) {
+            auto& list = owner->second;
+            list[r.ownerIndex] = list.back();
+            list[r.ownerIndex]->ownerIndex = r.ownerIndex;
+            list.pop_back();
+            if (list.empty()) routinesByOwner_.erase(owner);
+        }
+        freed.push_back(std::move(it->second));
+        routines_.erase(it);
+    }
 }
 
 void Engine::stopRoutines(const SceneObject& owner) {
-    for (auto& r : routines_) {
-        if (r->owner == owner.id()) r->killed = true;
-    }
+    auto it = routinesByOwner_.find(owner.id());
+    if (it == routinesByOwner_.end()) return;
+    for (RoutineState* r : it->second) retire(*r, true);
 }
 
 void Engine::stopRoutine(std::uint64_t id) {
-    for (auto& r : routines_) {
-        if (r->id == id) r->killed = true;
-    }
+    auto it = routines_.find(id);
+    if (it != routines_.end()) retire(*it->second, true);
 }
 
 bool Engine::routineRunning(std::uint64_t id) const {
-    for (const auto& r : routines_) {
-        if (r->id == id) return !r->done && !r->killed;
-    }
-    return false;
+    auto it = routines_.find(id);
+    return it != routines_.end() && !it->second->done && !it->second->killed;
 }
 
-std::size_t Engine::routineCount() const {
-    std::size_t n = 0;
-    for (const auto& r : routines_) n += (!r->done && !r->killed) ? 1 : 0;
-    return n;
-}
+std::size_t Engine::routineCount() const { return liveRoutines_; }
 
 // ---------------------------------------------------------------- scenes
 
@@ -549,6 +631,12 @@ void Engine::shutdown() {
         }
     }
     routines_.clear();
+    routinesByOwner_.clear();
+    timeQueue_.clear();
+    conditionWaits_.clear();
+    endOfFrameWaits_.clear();
+    retired_.clear();
+    liveRoutines_ = 0;
     dueDestructions_.clear();
 }
 

@@ -34,7 +34,7 @@ namespace engine {
 // A piece of the engine layer that takes part in every frame (UI events, tweens,
 // drawing, audio). Systems run in the order they were added.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void afterEvents(Engine&) {}
     virtual void lateUpdate(Engine&) {}
@@ -45,7 +45,7 @@ public:
 
 // What the real loop needs of a window: events in, the finished frame out.
 class FrameHost {
-public:
+  public:
     virtual ~FrameHost() = default;
     // Queues this frame's events into the engine (input, focus, quit).
     virtual void pollEvents(Engine& engine) = 0;
@@ -53,7 +53,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -92,13 +92,13 @@ public:
     // Objects made inside a build scope get awake() only when the scope closes, as
     // the scene or the template is complete by then.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Engine& e);
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         Engine& engine_;
     };
 
@@ -150,12 +150,24 @@ public:
     // Runs fn behind the failure barrier: an exception is logged as "ERROR <what>".
     static void guarded(const std::function<void()>& fn);
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     friend class ObjectHandle;
 
     struct RoutineState;
+    // One wait of one routine. A routine that waits again gets a new ticket, so an
+    // old one left in a queue is recognised by its wait number and skipped.
+    struct WaitTicket {
+        double due;
+        std::uint64_t id;
+        std::uint64_t wait;
+    };
+    struct LaterDue {
+        bool operator()(const WaitTicket& a, const WaitTicket& b) const {
+            return a.due != b.due ? a.due > b.due : a.id > b.id;
+        }
+    };
     struct DueDestruction {
         double due;
         std::uint64_t order;
@@ -173,6 +185,8 @@ private:
     void runUpdates();
     void resumeRoutines(bool endOfFrame);
     void resume(RoutineState& r, std::coroutine_handle<> h);
+    RoutineState* waiting(const WaitTicket& t) const;
+    void retire(RoutineState& r, bool killed);
     void sweepRoutines();
     void runDestructions();
     void applySceneLoad();
@@ -190,7 +204,16 @@ private:
     std::uint64_t updatePassStamp_ = 0;
     bool inUpdatePass_ = false;
 
-    std::vector<std::unique_ptr<RoutineState>> routines_;
+    // Every live routine by id, and by owner for stopping them with it. Routines that
+    // wait on time sit in a queue by wake time, so a frame touches only those due;
+    // conditions are polled each frame, as they must be.
+    std::unordered_map<std::uint64_t, std::unique_ptr<RoutineState>> routines_;
+    std::unordered_map<std::uint64_t, std::vector<RoutineState*>> routinesByOwner_;
+    std::vector<WaitTicket> timeQueue_;  // a heap, soonest first
+    std::vector<WaitTicket> conditionWaits_;
+    std::vector<WaitTicket> endOfFrameWaits_;
+    std::vector<std::uint64_t> retired_;
+    std::size_t liveRoutines_ = 0;
     std::uint64_t nextRoutineId_ = 1;
 
     std::vector<DueDestruction> dueDestructions_;

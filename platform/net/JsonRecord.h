@@ -15,7 +15,8 @@
 // does not declare are ignored, members missing from the JSON keep the zero value
 // the record gives them, and a value of the wrong kind (a fraction or text in an
 // integer member, a number in a text member, null in a number) is an error that
-// names the member. A null for a text, a list, an optional or a nested record leaves
+// names the member (never its value: a reply can carry a secret, and errors reach
+// the log). A null for a text, a list, an optional or a nested record leaves
 // it at its zero value. Exact decimals are read from the number's own text.
 // Writing: compact, members in the order listed.
 #pragma once
@@ -103,13 +104,13 @@ struct Member<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bo
                 out = static_cast<T>(value);
                 return;
             case IntegerFit::kFraction:
-                fail(where, "a fraction (" + v.text() + ") in an integer member");
+                fail(where, "a fraction in an integer member");
             case IntegerFit::kOutOfRange:
-                fail(where, v.text() + " is out of range");
+                fail(where, "out of range");
             case IntegerFit::kNotANumber:
                 break;
         }
-        fail(where, "not a number: " + v.text());
+        fail(where, "not a number");
     }
     static nlohmann::ordered_json write(T value) { return value; }
 };
@@ -119,7 +120,7 @@ struct Member<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void read(const JsonValue& v, T& out, const std::string& where) {
         expectKind(v, JsonValue::Kind::kNumber, where);
         double d = 0;
-        if (!floatFromText(v.text(), d)) fail(where, "not a number: " + v.text());
+        if (!floatFromText(v.text(), d)) fail(where, "not a number");
         out = static_cast<T>(d);
     }
     // The shortest text that reads back as the same T ("0.1" for 0.1f, not the
@@ -165,7 +166,7 @@ struct Member<engine::text::Decimal> {
     static void read(const JsonValue& v, engine::text::Decimal& out, const std::string& where) {
         expectKind(v, JsonValue::Kind::kNumber, where);
         auto d = decimalFromText(v.text());
-        if (!d) fail(where, v.text() + " does not fit a decimal of 28 digits");
+        if (!d) fail(where, "does not fit a decimal of 28 digits");
         out = *d;
     }
 };
@@ -175,7 +176,7 @@ struct Member<JsonDateTime> {
     static void read(const JsonValue& v, JsonDateTime& out, const std::string& where) {
         expectKind(v, JsonValue::Kind::kString, where);
         auto parsed = JsonDateTime::parse(v.text());
-        if (!parsed) fail(where, "not a date and time: " + v.text());
+        if (!parsed) fail(where, "not a date and time");
         out = std::move(*parsed);
     }
     static nlohmann::ordered_json write(const JsonDateTime& value) { return value.text; }

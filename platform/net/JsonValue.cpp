@@ -46,8 +46,22 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(JsonValue::array()); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
-        failure = std::string(e.what()) + " (at byte " + std::to_string(position) + ")";
+    // Where and what kind of error, never the text it stopped at: a reply's text can
+    // hold a secret (the stats reply carries the cipher key) and errors reach the log.
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& e) override {
+        std::string what = e.what();
+        // The reader quotes the token it stopped at ("; last read: '...'", "number
+        // overflow parsing '...'"), always as the token given here.
+        for (const std::string& quoted : {"; last read: '" + lastToken + "'", " '" + lastToken + "'"}) {
+            if (lastToken.empty()) break;
+            for (std::size_t at = what.find(quoted); at != std::string::npos; at = what.find(quoted, at)) {
+                what.erase(at, quoted.size());
+            }
+        }
+        if (std::size_t prefix = what.find("] "); what.rfind("[json.exception.", 0) == 0 && prefix != std::string::npos)
+            what.erase(0, prefix + 2);
+        failure = what + " (at byte " + std::to_string(position) + ")";
         return false;
     }
 

@@ -19,7 +19,8 @@ class JsonValue {
     static constexpr std::size_t kMaximumDepth = 200;
 
     // Parses one JSON text (RFC 8259, nothing after it but blanks). Throws
-    // engine::Error with the reason and the byte offset on malformed input.
+    // engine::Error with the kind of error and the byte offset on malformed input;
+    // the error never quotes the input.
     static JsonValue parse(std::string_view text);
 
     JsonValue() = default;

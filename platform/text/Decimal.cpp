@@ -215,6 +215,39 @@ Decimal Decimal::parse(std::string_view text, const NumberSymbols& symbols) {
     throw Error("not a decimal number: \"" + std::string(text.substr(0, 64)) + "\"");
 }
 
+std::optional<Decimal> Decimal::tryParseStored(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && text[0] == '-') negative = true, ++i;
+    UInt128 mantissa = 0;
+    int significant = 0, scale = 0;
+    bool inFraction = false, digitBefore = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (mantissa != 0 || c != '0') ++significant;
+            if (significant > kMaxDigits) return std::nullopt;
+            mantissa = mantissa * 10 + static_cast<UInt128>(c - '0');
+            if (inFraction && ++scale > kMaxScale) return std::nullopt;
+            digitBefore = true;
+        } else if ((c == '.' || c == ',') && !inFraction && digitBefore) {
+            inFraction = true;
+            digitBefore = false;  // the separator needs a digit after it, too
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitBefore) return std::nullopt;
+    Int128 m = static_cast<Int128>(mantissa);
+    return fromParts(negative ? -m : m, scale);
+}
+
+Decimal Decimal::parseStored(std::string_view text) {
+    if (auto d = tryParseStored(text)) return *d;
+    // The text is a player's stored data: the error says what is wrong, not what it holds.
+    throw Error("not a stored amount (digits with one \".\" or \",\", " + std::to_string(text.size()) + " characters)");
+}
+
 std::string Decimal::toString(const NumberSymbols& symbols) const {
     std::string digits = digitsOf(magnitude(mantissa_));
     if (static_cast<int>(digits.size()) <= scale_)

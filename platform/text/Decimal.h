@@ -38,6 +38,17 @@ class Decimal {
     // As tryParse; throws engine::Error naming the text.
     static Decimal parse(std::string_view text, const NumberSymbols& symbols = NumberSymbols::invariant());
 
+    // The reader of stored amounts, which must mean the same on every device whatever
+    // its culture: ASCII digits with at most one "." or "," between digits as the
+    // decimal separator and an optional leading "-"; no group separators, signs of a
+    // culture, blanks or anything else. toString() writes what it reads, and so did
+    // every culture's fixed-point text of earlier builds (those carried no groups).
+    // Nothing when the text is not such a number or has more than 28 digits or 28
+    // decimals.
+    static std::optional<Decimal> tryParseStored(std::string_view text);
+    // As tryParseStored; throws engine::Error, which does not quote the text.
+    static Decimal parseStored(std::string_view text);
+
     // Every digit of the scale, no group separators: "-0.50", "12345.12345678".
     std::string toString(const NumberSymbols& symbols = NumberSymbols::invariant()) const;
 

@@ -16,6 +16,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "server/Validation.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST_F(StatsLoaderTest, WithoutAServiceTheFallbackFiguresStay) {
     auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
     ASSERT_TRUE(stepUntil(engine, [&] { return http.inFlight() == 0 && engine.time().frameCount() > 2; }));
     std::string id = Prefs::getString("TIMESTAMP_ID");
-    EXPECT_EQ(id.size(), 10u) << id;
+    EXPECT_EQ(id.size(), 16u) << id;
     EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
     EXPECT_EQ(loader.dynamic_key, CipherKey::fallback());
     EXPECT_EQ(CipherKey::inForce(), CipherKey::fallback());
@@ -131,10 +132,70 @@ TEST_F(StatsLoaderTest, AFirstReplyBringsTheKeyFirstTimeAndFiveGold) {
     EXPECT_EQ(CipherKey::inForce(), kServerKey);
     EXPECT_EQ(decrypt("FirstTime", kServerKey), "2024-03-09 03:04:05");
     EXPECT_EQ(decrypt("Gold", kServerKey), "5");
-    EXPECT_EQ(Prefs::getString("TIMESTAMP_ID"), "1709996645");
+    EXPECT_EQ(Prefs::getString("TIMESTAMP_ID").substr(0, 10), "1709996645");
     for (const std::string& line : engine::Log::lines()) {
         EXPECT_EQ(line.find(kServerKey), std::string::npos) << "the key reached the log: " << line;
     }
+}
+
+// Every reply that cannot be used, malformed ones included, leaves the key out of the
+// log: the reader's errors name where and what kind, never the text.
+TEST_F(StatsLoaderTest, NoStatsReplyPutsTheKeyInTheLog) {
+    const std::string key = kServerKey;
+    const std::string replies[] = {
+        R"({"base_reward":1,"dynamic_key":")" + key + R"(" x})",
+        R"({"base_reward":1,"dynamic_key":")" + key,
+        R"({"dynamic_key":")" + key + R"(","base_reward":0.5})",
+        R"({"dynamic_key":")" + key + R"(","base_reward":"many"})",
+        R"({"dynamic_key":")" + key + "\x01\"}",
+        R"([")" + key + R"("])",
+        R"({")" + key + R"(":1}})",
+    };
+    for (const std::string& reply : replies) {
+        store.deleteAll();
+        engine::Log::clear();
+        engine::Engine e;
+        engine::HttpClient client(&e);
+        Backend peer;
+        peer.answer("/stats", HttpAnswer::json(reply));
+        Coordinator::HOST = peer.url();
+        auto& loader = e.createObject("StatsLoader").addComponent<StatsLoader>();
+        ASSERT_TRUE(stepUntil(e, [&] { return peer.count() >= 2 && client.inFlight() == 0; })) << reply;
+        e.step(1.0f / 60);
+        EXPECT_EQ(loader.dynamic_key, CipherKey::fallback()) << reply;
+        EXPECT_FALSE(engine::Log::lines().empty()) << reply;
+        for (const std::string& line : engine::Log::lines()) {
+            EXPECT_EQ(line.find(key), std::string::npos) << "the key reached the log: " << line;
+        }
+        e.shutdown();
+    }
+    EXPECT_TRUE(engine::Log::contains("ERROR The stats reply could not be read; nothing changed"));
+}
+
+TEST_F(StatsLoaderTest, ANewInstallationIdentifierIsTheSecondsAndSixRandomDigits) {
+    StatsLoader::ensureInstallationId(1709996645);
+    const std::string first = Prefs::getString("TIMESTAMP_ID");
+    store.deleteAll();
+    StatsLoader::ensureInstallationId(1709996645);  // another installation in the same second
+    const std::string second = Prefs::getString("TIMESTAMP_ID");
+    for (const std::string& id : {first, second}) {
+        EXPECT_EQ(id.size(), 16u) << id;
+        EXPECT_EQ(id.rfind("1709996645", 0), 0u) << id;
+        EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
+        EXPECT_TRUE(server::isValidPlayerId(id)) << id;
+    }
+    EXPECT_NE(first, second);
+    // The service's limit leaves room: a 20-digit identifier passes, a 21-digit one not.
+    EXPECT_TRUE(server::isValidPlayerId("17099966451234567890"));
+    EXPECT_FALSE(server::isValidPlayerId("170999664512345678901"));
+
+    // An identifier of an earlier build is kept as it is, whatever the time.
+    Prefs::setString("TIMESTAMP_ID", "1600000000");
+    StatsLoader::ensureInstallationId(1709996645);
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    engine.step(1.0f / 60);
+    EXPECT_EQ(Prefs::getString("TIMESTAMP_ID"), "1600000000");
+    EXPECT_EQ(loader.installationId(), "1600000000");
 }
 
 TEST_F(StatsLoaderTest, UnreadableAndNullStatsReplies) {
@@ -182,12 +243,40 @@ TEST_F(StatsLoaderTest, AReplyWithoutAKeyKeepsTheKeyInForce) {
     EXPECT_EQ(decrypt("Gold", kServerKey), "5");
 }
 
-TEST_F(StatsLoaderTest, TheOldGweiAmountMovesToTheEthBalance) {
-    Prefs::setString("gwei_amount", "123.4");
-    backend.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey + "\"}"));
-    startLoader();
-    EXPECT_FALSE(Prefs::hasKey("gwei_amount"));
-    EXPECT_EQ(decrypt("ETH_AMOUNT", kServerKey), "123.4");
+TEST_F(StatsLoaderTest, TheOldGweiAmountIsAddedToTheEthBalance) {
+    struct Case {
+        const char* gwei;
+        const char* eth;       // plain text under the fallback key; nullptr: none stored
+        const char* ethAfter;  // plain text under the backend's key
+        bool moved;
+    };
+    const Case cases[] = {
+        {"123.4", nullptr, "123.4", true},
+        {"123,4", nullptr, "123.4", true},  // written under a decimal-comma culture
+        {"123.4", "1.500000000000000000", "124.900000000000000000", true},
+        {"123.4", "0,25", "123.65", true},
+        {"lots", "1.5", "1.5", false},  // unreadable: both stay, the rest goes on
+        {"123.4", "lots", "lots", false},
+    };
+    for (const Case& c : cases) {
+        store.deleteAll();
+        engine::Engine e;
+        engine::HttpClient client(&e);
+        Backend peer;
+        peer.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey + "\"}"));
+        Coordinator::HOST = peer.url();
+        Prefs::setString("gwei_amount", c.gwei);
+        if (c.eth) Prefs::setString("ETH_AMOUNT", Crypto::encryptData(std::string(c.eth), CipherKey::fallback()));
+        auto& loader = e.createObject("StatsLoader").addComponent<StatsLoader>();
+        ASSERT_TRUE(stepUntil(e, [&] { return peer.count() >= 2 && client.inFlight() == 0; })) << c.gwei;
+        e.step(1.0f / 60);
+        EXPECT_EQ(loader.dynamic_key, kServerKey) << c.gwei << " + " << (c.eth ? c.eth : "nothing");
+        EXPECT_EQ(Prefs::hasKey("gwei_amount"), !c.moved) << c.gwei;
+        // What was not moved was not touched either: still under the fallback key.
+        EXPECT_EQ(decrypt("ETH_AMOUNT", c.moved ? kServerKey : CipherKey::fallback()), c.ethAfter) << c.gwei;
+        EXPECT_EQ(decrypt("Gold", kServerKey), "5") << c.gwei;
+        e.shutdown();
+    }
 }
 
 TEST_F(StatsLoaderTest, TheNetworkListIsReadWholeOrNotAtAll) {

@@ -97,15 +97,78 @@ TEST_F(Rewards, BalanceKeepsEveryDigitThroughManyCredits) {
     EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("12345.12349428"));
 }
 
-TEST_F(Rewards, DecimalCommaCultureReadsItsOwnTexts) {
-    engine::text::Culture::setCurrent("de_DE.UTF-8");
-    Coordinator::creditReward("LTC", DifficultyManager::multiplyIntFactoryByLevelRewarding(coordinator.getReward(3)));
-    EXPECT_EQ(storedPlain("LTC"), "0,00000375");
-    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), "bjBTHLVylLbMwn8jiOhN6w==");
-    Coordinator::setCryptoAmount("LTC", Coordinator::getCryptoAmount("LTC") + dec("1234.5"));
-    EXPECT_EQ(storedPlain("LTC"), "1234,50000375");
-    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("1234.50000375"));
-    EXPECT_EQ(Coordinator::parseBasedOnDecimals(0.0f, 0), "0,000000");
+// The device's language can differ between two starts (a terminal launch and a menu
+// launch of the same desktop). Whatever culture wrote a balance, gold or a credited
+// reward, every other culture reads the same amount; only the shown text follows the
+// culture of the moment.
+TEST_F(Rewards, StoredAmountsMeanTheSameInEveryCulture) {
+    struct CultureCase {
+        const char* locale;
+        const char* shownReward;
+    };
+    const CultureCase cultures[] = {
+        {"en_US", "0.00000375"}, {"de_DE", "0,00000375"}, {"fr_FR", "0,00000375"}, {"C", "0.00000375"}};
+    DifficultyManager::saveDificulty("MEDIUM");
+    for (const CultureCase& writer : cultures) {
+        for (const CultureCase& reader : cultures) {
+            const std::string which = std::string(writer.locale) + " then " + reader.locale;
+            store.deleteAll();
+            Prefs::setString("SELECTED_CHAIN", "LTC");
+            engine::text::Culture::setCurrent(writer.locale);
+            const float reward = DifficultyManager::multiplyIntFactoryByLevelRewarding(coordinator.getReward(3));
+            EXPECT_EQ(Coordinator::parseBasedOnDecimals(reward, 8), writer.shownReward) << which;
+            Coordinator::setCryptoAmount("LTC", dec("12.5"));
+            Coordinator::creditReward("LTC", reward);
+            Coordinator::setCryptoAmount("ETH", dec("1234567.000000000000000001"));
+            PlayerPrefsControll::SaveGold(1234);
+            EXPECT_EQ(storedPlain("LTC"), "12.50000375") << which;
+
+            engine::text::Culture::setCurrent(reader.locale);
+            EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("12.50000375")) << which;
+            EXPECT_EQ(Coordinator::getCryptoAmount("ETH"), dec("1234567.000000000000000001")) << which;
+            EXPECT_EQ(PlayerPrefsControll::GetGold(), 1234) << which;
+            EXPECT_EQ(Coordinator::parseBasedOnDecimals(reward, 8), reader.shownReward) << which;
+            Coordinator::creditReward("LTC", reward);
+            EXPECT_EQ(storedPlain("LTC"), "12.50000750") << which;
+        }
+    }
+}
+
+// Balances as earlier builds stored them: in the culture of the device at the time,
+// without group separators. Each reads back as written under every culture (under
+// German a point-written 12.5 used to read as 1250000000, under French not at all).
+TEST_F(Rewards, AStoreWrittenByEarlierBuildsReadsAsWrittenInEveryCulture) {
+    struct Stored {
+        const char* symbol;
+        const char* plain;  // as an earlier build wrote it
+        const char* amount;
+    };
+    const Stored olderStore[] = {
+        {"LTC", "12.50000000", "12.5"},  // en_US or C
+        {"ETH", "12,50000000", "12.5"},  // de_DE or fr_FR
+        {"DOGE", "0,000000", "0"},       // a decimal-comma zero of a 0-decimals network
+        {"BTC", "7", "7"},
+    };
+    for (const char* reader : {"en_US", "de_DE", "fr_FR", "C"}) {
+        store.deleteAll();
+        for (const Stored& s : olderStore) {
+            Prefs::setString(std::string(s.symbol) + "_AMOUNT", Crypto::encryptData(s.plain, CipherKey::inForce()));
+        }
+        // The exact bytes of earlier builds: 0.00000375 written under German and English.
+        Prefs::setString("XMR_AMOUNT", "bjBTHLVylLbMwn8jiOhN6w==");
+        Prefs::setString("XLM_AMOUNT", "/6iNkQMJ1VLMwn8jiOhN6w==");
+        Prefs::setString("Gold", Crypto::encryptData(std::string("42"), CipherKey::inForce()));
+        engine::text::Culture::setCurrent(reader);
+        for (const Stored& s : olderStore) {
+            EXPECT_EQ(Coordinator::getCryptoAmount(s.symbol), dec(s.amount)) << s.plain << " read under " << reader;
+        }
+        EXPECT_EQ(Coordinator::getCryptoAmount("XMR"), dec("0.00000375")) << reader;
+        EXPECT_EQ(Coordinator::getCryptoAmount("XLM"), dec("0.00000375")) << reader;
+        EXPECT_EQ(PlayerPrefsControll::GetGold(), 42) << reader;
+        // The next write stores the culture-free form.
+        Coordinator::reduceAmount("ETH", dec("0.5"));
+        EXPECT_EQ(storedPlain("ETH"), "12.000000000000000000") << reader;
+    }
 }
 
 TEST_F(Rewards, AStoredTextThatDoesNotParseIsAnError) {

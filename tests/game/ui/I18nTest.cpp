@@ -10,6 +10,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
 
 namespace {
 
@@ -126,6 +129,72 @@ TEST_F(I18nTest, TranslatorSetsItsLabelsOnceAndKeepsThemOnAMissingKey) {
     I18n::Fields().set("play", "changed");
     engine.step(1.0f / 60);
     EXPECT_EQ(play.text, "Play");
+}
+
+class ChosenLanguage : public I18nTest {
+  protected:
+    void SetUp() override {
+        I18nTest::SetUp();
+        saved = engine::Settings::global();
+        engine::Settings::global().set(engine::setting::kLanguage, "");
+        engine::Prefs::bind(&store);
+        engine.resources().addText("I18n/EN", "play=Play\nback=Back\nscore=Score: ");
+        engine.resources().addText("I18n/DE", "play=Spielen\nscore=Punkte: ");
+        engine.resources().addText("I18n/RU", "play=Играть");
+    }
+    void TearDown() override {
+        engine::Prefs::bind(nullptr);
+        engine::Settings::global() = saved;
+        I18nTest::TearDown();
+    }
+    engine::Settings saved;
+    engine::MemoryPreferenceStore store;
+};
+
+TEST_F(ChosenLanguage, NoChoiceIsEnglishAndAChoiceLoadsItsFileOverEnglishAndSurvivesARestart) {
+    EXPECT_EQ(I18n::Fields()["play"], "Play");
+    I18n::ChooseLanguage("DE");
+    EXPECT_EQ(I18n::Fields()["play"], "Spielen");
+    EXPECT_EQ(I18n::Fields()["back"], "Back") << "a key the file lacks stays English";
+    I18n::reset();  // as a new process would start with the same store
+    EXPECT_EQ(I18n::ChosenLanguage(), "DE");
+    EXPECT_EQ(I18n::Fields()["score"], "Punkte: ");
+    I18n::ChooseLanguage("EN");
+    EXPECT_EQ(I18n::Fields()["play"], "Play");
+    EXPECT_THROW(I18n::ChooseLanguage("XX"), engine::Error);
+    EXPECT_THROW(I18n::ChooseLanguage("../EN"), engine::Error);
+    EXPECT_EQ(I18n::ChosenLanguage(), "EN") << "a refused choice changes nothing";
+}
+
+TEST_F(ChosenLanguage, TheSettingChoosesWhenThePlayerHasNotAndAMissingFileShowsEnglish) {
+    engine::Settings::global().set(engine::setting::kLanguage, "RU");
+    EXPECT_EQ(I18n::Fields()["play"], "Играть");
+    I18n::ChooseLanguage("DE");
+    EXPECT_EQ(I18n::Fields()["play"], "Spielen") << "the player's choice wins over the setting";
+    store.setString("LANGUAGE", "FR");  // a file this build does not ship
+    I18n::LoadLanguage();
+    EXPECT_EQ(I18n::Fields()["play"], "Play");
+    EXPECT_TRUE(engine::Log::contains("no translation file for the language \"FR\""));
+}
+
+TEST_F(ChosenLanguage, AChangeReachesEveryLiveLabelAtOnce) {
+    I18nTextTranslator::registerLabelWriter([](engine::SceneObject& o, const std::string& t) {
+        auto* label = o.getComponent<FakeLabel>();
+        if (label) label->text = t;
+        return label != nullptr;
+    });
+    auto& o = engine.createObject("play");
+    FakeLabel& label = o.addComponent<FakeLabel>();
+    o.addComponent<I18nTextTranslator>().TextId = "play";
+    auto& gone = engine.createObject("gone");
+    gone.addComponent<FakeLabel>();
+    gone.addComponent<I18nTextTranslator>().TextId = "back";
+    engine.step(1.0f / 60);
+    EXPECT_EQ(label.text, "Play");
+    engine.destroy(gone);
+    engine.step(1.0f / 60);
+    I18n::ChooseLanguage("RU");
+    EXPECT_EQ(label.text, "Играть");
 }
 
 TEST_F(I18nTest, TheGamesFileHoldsEveryKeyTheCodeLooksUp) {

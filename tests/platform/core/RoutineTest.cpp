@@ -221,3 +221,48 @@ TEST(Routine, StopAllFromInsideTheRoutineItself) {
     EXPECT_FALSE(after);
     EXPECT_EQ(e.routineCount(), 0u);
 }
+
+TEST(Routine, TimedWaitsAndConditionsInterleaveInStartOrder) {
+    // A condition is checked at its routine's turn: the one started before the timed
+    // routine that makes it true sees it a frame later, the one started after sees it
+    // in the same frame.
+    engine::Engine e;
+    auto& obj = e.createObject("o");
+    bool flag = false;
+    std::vector<std::pair<int, std::int64_t>> log;
+    auto watcher = [&](int id) -> engine::Routine {
+        co_await engine::Wait::until([&] { return flag; });
+        log.emplace_back(id, e.time().frameCount());
+    };
+    auto setter = [&]() -> engine::Routine {
+        co_await engine::Wait::seconds(0.05f);
+        flag = true;
+    };
+    obj.startRoutine(watcher(1));
+    obj.startRoutine(setter());
+    obj.startRoutine(watcher(2));
+    for (int i = 0; i < 10; ++i) e.step(kFrame);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].first, 2);
+    EXPECT_EQ(log[1].first, 1);
+    EXPECT_EQ(log[1].second, log[0].second + 1);
+}
+
+TEST(Routine, StoppedRoutinesAmongManyWaitingNeverResume) {
+    engine::Engine e;
+    auto& obj = e.createObject("o");
+    int resumed = 0;
+    auto r = [](int& n, float s) -> engine::Routine {
+        co_await engine::Wait::seconds(s);
+        ++n;
+    };
+    std::vector<std::uint64_t> ids;
+    for (int i = 0; i < 1000; ++i) ids.push_back(obj.startRoutine(r(resumed, 0.1f + 0.001f * static_cast<float>(i))));
+    for (std::size_t i = 0; i < ids.size(); i += 2) e.stopRoutine(ids[i]);
+    EXPECT_EQ(e.routineCount(), 500u);
+    EXPECT_FALSE(e.routineRunning(ids[0]));
+    EXPECT_TRUE(e.routineRunning(ids[1]));
+    for (int i = 0; i < 120; ++i) e.step(kFrame);
+    EXPECT_EQ(resumed, 500);
+    EXPECT_EQ(e.routineCount(), 0u);
+}

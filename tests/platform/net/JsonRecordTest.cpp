@@ -203,6 +203,39 @@ TEST(JsonRecord, MalformedTextIsAnError) {
     EXPECT_NO_THROW(JsonValue::parse(ok + std::string(JsonValue::kMaximumDepth, ']')));
 }
 
+// A reply can carry a secret and these errors reach the log: they say where and what
+// kind, never the text.
+TEST(JsonRecord, ErrorsNameWhereAndWhatButNeverTheText) {
+    struct Case {
+        std::string text;
+        const char* mentions;  // what the error does say
+    };
+    const Case cases[] = {
+        {R"({"base_reward":1,"dynamic_key":"SECRETKEY" x})", "at byte"},
+        {R"({"symbol":"SECRETKEY)", "missing closing quote"},
+        {"{\"symbol\":\"SECRETKEY\x01\"}", "control character"},
+        {R"({"symbol":"SECRETKEY\q"})", "at byte"},
+        {R"(["SECRETKEY", SECRETKEY])", "invalid literal"},
+        {R"({"SECRETKEY" 1})", "at byte"},
+        {R"({"chains":[{"decimals":0.987654321}]})", "chains[0].decimals"},
+        {R"({"chains":[{"decimals":98765432109876543210}]})", "chains[0].decimals"},
+        {R"({"chains":[{"baseReward":1e987654321}]})", "overflow"},
+        {R"({"when":"SECRETKEY"})", "when"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readJson<Wrapper>(c.text);
+            ADD_FAILURE() << "no error: " << c.text;
+        } catch (const engine::Error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
+            for (const char* secret : {"SECRETKEY", "987654321"}) {
+                EXPECT_EQ(what.find(secret), std::string::npos) << what;
+            }
+        }
+    }
+}
+
 TEST(JsonRecord, WritesCompactWithMembersInOrder) {
     Chain c;
     c.symbol = "L\"TC";

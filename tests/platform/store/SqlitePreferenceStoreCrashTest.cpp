@@ -65,6 +65,10 @@ TEST(SqlitePreferenceStoreCrash, EveryReopenFindsOneWholeSavedRound) {
         std::int32_t reported = lastSeen;
         {
             ChildProcess child([&](int fd) { saveRoundsForever(path, fd); });
+            // The kill must land among saves, not before the child has opened the
+            // store: on a loaded machine a fork alone can take longer than the delay.
+            std::int32_t first = 0;
+            if (child.readNumber(first)) reported = std::max(reported, first);
             std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
             child.kill();
             std::int32_t n = 0;

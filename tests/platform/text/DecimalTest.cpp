@@ -95,6 +95,59 @@ TEST(Decimal, ParsesWithOtherSymbols) {
               "12345.6");
 }
 
+TEST(Decimal, StoredAmountsReadOnlyDigitsAndOneSeparator) {
+    struct Case {
+        const char* in;
+        const char* out;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"12.50000000", "12.50000000"},
+        {"12,50000000", "12.50000000"},  // a decimal-comma culture's writing
+        {"0", "0"},
+        {"-0.50", "-0.50"},
+        {"0,000000000000000000", "0.000000000000000000"},
+        {"9999999999999999999999999999", "9999999999999999999999999999"},
+        {"0.0000000000000000000000000001", "0.0000000000000000000000000001"},
+        // The group separators that made 12.5 read as 125000000 under another culture.
+        {"1,234.50", nullptr},
+        {"1.234,50", nullptr},
+        {"1.234.567", nullptr},
+        {"12\xE2\x80\xAF"
+         "345,6",
+         nullptr},
+        {"1 000", nullptr},
+        {"", nullptr},
+        {"-", nullptr},
+        {".5", nullptr},
+        {"5.", nullptr},
+        {",", nullptr},
+        {"+1", nullptr},
+        {"\xE2\x88\x92"
+         "1",
+         nullptr},
+        {" 1", nullptr},
+        {"1\n", nullptr},
+        {"1e5", nullptr},
+        {"--1", nullptr},
+        {"10000000000000000000000000000", nullptr},    // 29 digits
+        {"0.00000000000000000000000000001", nullptr},  // 29 decimals
+    };
+    for (const auto& c : cases) {
+        auto v = Decimal::tryParseStored(c.in);
+        if (c.out == nullptr) {
+            EXPECT_FALSE(v.has_value()) << c.in;
+        } else {
+            EXPECT_EQ(v ? v->toString() : "refused", c.out) << c.in;
+        }
+    }
+    try {
+        Decimal::parseStored("SECRET 12");
+        ADD_FAILURE() << "no error";
+    } catch (const engine::Error& e) {
+        EXPECT_EQ(std::string(e.what()).find("SECRET"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Decimal, ArithmeticKeepsTheLargerScale) {
     struct Case {
         const char *a, *op, *b, *out;
