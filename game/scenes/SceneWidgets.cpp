@@ -65,4 +65,18 @@ engine::SceneObject& panel(engine::Engine& e, engine::SceneObject& parent, std::
     return ui::image(e, parent, std::move(name), art(e, "ui/panel"), anchor, position, size).gameObject();
 }
 
+engine::TextField& textField(engine::Engine& e, engine::SceneObject& parent, std::string name,
+                             const std::string& placeholderKey, Vec2 anchor, Vec2 position, Vec2 size,
+                             engine::TextContent content, int maxLength, float fontSize) {
+    auto& field =
+        ui::textField(e, parent, std::move(name), art(e, "ui/textField"), anchor, position, size, fontSize, 26.0f);
+    field.setContent(content);
+    field.setMaxLength(maxLength);
+    field.textLabel()->setColor(SceneCommon::kInk);
+    field.placeholderLabel()->setColor({SceneCommon::kInk.r, SceneCommon::kInk.g, SceneCommon::kInk.b, 0.45f});
+    field.placeholderLabel()->setFontStyle(engine::kFontItalic);
+    if (!placeholderKey.empty()) field.setPlaceholder(I18n::Fields()[placeholderKey]);
+    return field;
+}
+
 }  // namespace SceneWidgets

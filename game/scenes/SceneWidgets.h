@@ -13,6 +13,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
 
 namespace SceneWidgets {
 
@@ -56,5 +57,13 @@ engine::Button& wideButton(engine::Engine& e, engine::SceneObject& parent, std::
 // nothing under it is touched through it.
 engine::SceneObject& panel(engine::Engine& e, engine::SceneObject& parent, std::string name, engine::Vec2 anchor,
                            engine::Vec2 position, engine::Vec2 size);
+
+// A one-line text field in the game's look ("ui/textField"): ink text, its
+// placeholder the translation of placeholderKey ("" none), greyed.
+engine::TextField& textField(engine::Engine& e, engine::SceneObject& parent, std::string name,
+                             const std::string& placeholderKey, engine::Vec2 anchor, engine::Vec2 position,
+                             engine::Vec2 size = {560.0f, 96.0f},
+                             engine::TextContent content = engine::TextContent::kPlain, int maxLength = 0,
+                             float fontSize = 36.0f);
 
 }  // namespace SceneWidgets

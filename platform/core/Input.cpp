@@ -2,6 +2,43 @@
 
 namespace engine {
 
+void Input::queueKey(Key key, unsigned modifiers) {
+    TextEvent e;
+    e.kind = TextEvent::Kind::kKey;
+    e.key = key;
+    e.modifiers = modifiers;
+    textQueue_.push_back(std::move(e));
+}
+
+void Input::queueText(std::string utf8) {
+    TextEvent e;
+    e.kind = TextEvent::Kind::kText;
+    e.text = std::move(utf8);
+    textQueue_.push_back(std::move(e));
+}
+
+void Input::queueComposition(std::string utf8, int cursor, int length) {
+    TextEvent e;
+    e.kind = TextEvent::Kind::kComposition;
+    e.text = std::move(utf8);
+    e.cursor = cursor;
+    e.length = length;
+    textQueue_.push_back(std::move(e));
+}
+
+std::vector<TextEvent> Input::takeTextEvents() {
+    std::vector<TextEvent> out;
+    out.swap(textEvents_);
+    return out;
+}
+
+void Input::startTextInput(TextContent content, Vec2 screenPosition, Vec2 screenSize) {
+    textInputActive_ = true;
+    textInputContent_ = content;
+    textInputPosition_ = screenPosition;
+    textInputSize_ = screenSize;
+}
+
 void Input::beginFrame() {
     pointerDown_ = false;
     pointerTaken_ = false;
@@ -33,6 +70,8 @@ void Input::beginFrame() {
         }
     }
     queue_.clear();
+    textEvents_.clear();
+    textEvents_.swap(textQueue_);
 }
 
 }  // namespace engine

@@ -1,15 +1,38 @@
-// Pointer and back-key input of one frame. The platform host (or a test) queues
-// events; the engine applies them at the start of the next frame.
+// Pointer, back-key, key and text input of one frame. The platform host (or a test)
+// queues events; the engine applies them at the start of the next frame. A focused
+// text field asks here for text input (the on-screen keyboard, the IME), and the
+// host carries that request to the platform.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
 
 namespace engine {
 
+// The editing keys a text field reads; other keys are not queued.
+enum class Key { kBackspace, kDelete, kLeft, kRight, kHome, kEnd, kTab, kEnter, kA, kC, kV, kX };
+enum KeyModifier : unsigned { kModNone = 0, kModShift = 1, kModCtrl = 2 };
+// What a field takes, so the platform can offer the fitting on-screen keyboard.
+enum class TextContent { kPlain, kEmail, kDecimal };
+
+struct TextEvent {
+    enum class Kind { kKey, kText, kComposition };
+    Kind kind = Kind::kText;
+    Key key = Key::kEnter;
+    unsigned modifiers = kModNone;
+    // kText: committed UTF-8 text. kComposition: the IME string still being typed
+    // (empty: the composition ended).
+    std::string text;
+    // kComposition: the IME's caret inside the string in code points (-1: at its end),
+    // and how many code points after it the IME has selected.
+    int cursor = -1;
+    int length = 0;
+};
+
 class Input {
-public:
+  public:
     // The primary pointer (mouse button or first touch) went down this frame and no
     // UI control took the press.
     bool pointerDown() const { return pointerDown_ && !pointerTaken_; }
@@ -41,10 +64,27 @@ public:
         queuePointerUp(screen);
     }
 
+    void queueKey(Key key, unsigned modifiers = kModNone);
+    void queueText(std::string utf8);
+    void queueComposition(std::string utf8, int cursor = -1, int length = 0);
+    // This frame's keys, text and compositions, in the order they came.
+    const std::vector<TextEvent>& textEvents() const { return textEvents_; }
+    // Hands this frame's text events over; later readers in the frame see none.
+    std::vector<TextEvent> takeTextEvents();
+
+    // Text input wanted by a focused field, with the field's place in window pixels
+    // (upper-left corner and size) so the IME's window can sit beside it.
+    void startTextInput(TextContent content, Vec2 screenPosition, Vec2 screenSize);
+    void stopTextInput() { textInputActive_ = false; }
+    bool textInputActive() const { return textInputActive_; }
+    TextContent textInputContent() const { return textInputContent_; }
+    Vec2 textInputPosition() const { return textInputPosition_; }
+    Vec2 textInputSize() const { return textInputSize_; }
+
     // Applies the queued events as this frame's input.
     void beginFrame();
 
-private:
+  private:
     enum class EventKind { Down, Up, Move, Wheel, Back };
     struct Event {
         EventKind kind;
@@ -52,6 +92,12 @@ private:
         float amount;
     };
     std::vector<Event> queue_;
+    std::vector<TextEvent> textQueue_;
+    std::vector<TextEvent> textEvents_;
+    bool textInputActive_ = false;
+    TextContent textInputContent_ = TextContent::kPlain;
+    Vec2 textInputPosition_{};
+    Vec2 textInputSize_{};
     bool pointerDown_ = false;
     bool pointerTaken_ = false;
     bool pointerHeld_ = false;

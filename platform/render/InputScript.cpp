@@ -11,6 +11,32 @@
 
 namespace engine {
 
+namespace {
+
+bool keyNamed(const std::string& name, Key& out) {
+    static const std::pair<const char*, Key> kKeys[] = {{"backspace", Key::kBackspace},
+                                                        {"delete", Key::kDelete},
+                                                        {"left", Key::kLeft},
+                                                        {"right", Key::kRight},
+                                                        {"home", Key::kHome},
+                                                        {"end", Key::kEnd},
+                                                        {"tab", Key::kTab},
+                                                        {"enter", Key::kEnter},
+                                                        {"a", Key::kA},
+                                                        {"c", Key::kC},
+                                                        {"v", Key::kV},
+                                                        {"x", Key::kX}};
+    for (const auto& [n, k] : kKeys) {
+        if (name == n) {
+            out = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<InputScript::Command> InputScript::parse(const std::string& text, float frameTime) {
     std::vector<Command> out;
     std::istringstream in(text);
@@ -57,6 +83,25 @@ std::vector<InputScript::Command> InputScript::parse(const std::string& text, fl
                 const bool ok = std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_';
                 if (!ok) fail("a shot name is letters, digits, '-' and '_'");
             }
+        } else if (verb == "type") {
+            std::getline(words >> std::ws, c.word);
+            if (c.word.empty()) fail("type needs text");
+        } else if (verb == "key") {
+            std::string name;
+            if (!(words >> name)) fail("key needs a key name");
+            for (bool more = true; more;) {
+                more = false;
+                for (const auto& [prefix, mod] : {std::pair{"ctrl+", kModCtrl}, std::pair{"shift+", kModShift}}) {
+                    if (name.rfind(prefix, 0) == 0) {
+                        c.modifiers |= mod;
+                        name.erase(0, std::string(prefix).size());
+                        more = true;
+                    }
+                }
+            }
+            if (!keyNamed(name, c.key)) fail("unknown key " + name);
+            const bool letter = c.key == Key::kA || c.key == Key::kC || c.key == Key::kV || c.key == Key::kX;
+            if (letter && !(c.modifiers & kModCtrl)) fail("a letter key needs ctrl+ (type the text instead)");
         } else if (verb != "back" && verb != "quit") {
             fail("unknown command " + verb);
         }
@@ -101,6 +146,10 @@ void InputScript::pollEvents(Engine& engine) {
             in.queueWheel(c.x);
         else if (c.verb == "back")
             in.queueBack();
+        else if (c.verb == "type")
+            in.queueText(c.word);
+        else if (c.verb == "key")
+            in.queueKey(c.key, c.modifiers);
         else if (c.verb == "focus")
             engine.queueFocus(c.word == "on");
         else if (c.verb == "shot")

@@ -6,6 +6,9 @@
 //   tap X Y           press and release        down X Y / move X Y / up X Y
 //   wheel N           mouse wheel notches      back           the back key
 //   focus on|off      focus gained or lost     shot NAME      PNG of this frame
+//   type TEXT         the rest of the line, typed as text into the focused field
+//   key [ctrl+|shift+]NAME   an editing key: backspace delete left right home end
+//                     tab enter, or a, c, v, x with ctrl+
 //   quit              end the run
 #pragma once
 
@@ -24,6 +27,8 @@ class InputScript : public FrameHost, public EngineSystem {
         std::string verb;
         float x = 0, y = 0;
         std::string word;
+        Key key = Key::kEnter;
+        unsigned modifiers = 0;
     };
 
     // Throws engine::Error naming the line of a command it does not understand.

@@ -2,7 +2,90 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <optional>
+
+#include "platform/core/Log.h"
+
 namespace engine {
+
+namespace {
+
+std::optional<Key> editingKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return Key::kBackspace;
+        case SDLK_DELETE:
+            return Key::kDelete;
+        case SDLK_LEFT:
+            return Key::kLeft;
+        case SDLK_RIGHT:
+            return Key::kRight;
+        case SDLK_HOME:
+            return Key::kHome;
+        case SDLK_END:
+            return Key::kEnd;
+        case SDLK_TAB:
+            return Key::kTab;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+            return Key::kEnter;
+        case SDLK_a:
+            return Key::kA;
+        case SDLK_c:
+            return Key::kC;
+        case SDLK_v:
+            return Key::kV;
+        case SDLK_x:
+            return Key::kX;
+        default:
+            return std::nullopt;
+    }
+}
+
+const char* contentName(TextContent c) {
+    switch (c) {
+        case TextContent::kEmail:
+            return "e-mail";
+        case TextContent::kDecimal:
+            return "decimal";
+        case TextContent::kPlain:
+            break;
+    }
+    return "plain";
+}
+
+}  // namespace
+
+SdlHost::SdlHost(Display& display) : display_(display) {
+    // Long compositions (more than SDL's 32-byte event text) come whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+}
+
+void SdlHost::syncTextInput(const Input& in, float sx, float sy) {
+    if (!in.textInputActive()) {
+        // SDL starts text input by itself when the video starts; no field wants it.
+        if (SDL_IsTextInputActive()) SDL_StopTextInput();
+        textInputOn_ = false;
+        return;
+    }
+    const Vec2 p = in.textInputPosition(), size = in.textInputSize();
+    const int r[4] = {static_cast<int>(std::lround(p.x / sx)), static_cast<int>(std::lround(p.y / sy)),
+                      static_cast<int>(std::lround(size.x / sx)), static_cast<int>(std::lround(size.y / sy))};
+    const bool moved = r[0] != rect_[0] || r[1] != rect_[1] || r[2] != rect_[2] || r[3] != rect_[3];
+    if (!textInputOn_ || moved) {
+        SDL_Rect sr{r[0], r[1], r[2], r[3]};
+        SDL_SetTextInputRect(&sr);
+        for (int i = 0; i < 4; ++i) rect_[i] = r[i];
+    }
+    if (!textInputOn_ || keyboardContent_ != in.textInputContent()) {
+        keyboardContent_ = in.textInputContent();
+        Log::info(std::string("text input: ") + contentName(keyboardContent_) + " keyboard");
+    }
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+    textInputOn_ = true;
+}
 
 void SdlHost::pollEvents(Engine& engine) {
     SDL_Event e;
@@ -13,6 +96,7 @@ void SdlHost::pollEvents(Engine& engine) {
     const float sx = static_cast<float>(display_.width()) / static_cast<float>(ww > 0 ? ww : 1);
     const float sy = static_cast<float>(display_.height()) / static_cast<float>(wh > 0 ? wh : 1);
     auto at = [&](int x, int y) { return Vec2{static_cast<float>(x) * sx, static_cast<float>(y) * sy}; };
+    syncTextInput(in, sx > 0 ? sx : 1.0f, sy > 0 ? sy : 1.0f);
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -30,8 +114,31 @@ void SdlHost::pollEvents(Engine& engine) {
             case SDL_MOUSEWHEEL:
                 in.queueWheel(static_cast<float>(e.wheel.y));
                 break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.queueBack();
+            case SDL_KEYDOWN: {
+                const SDL_Keycode k = e.key.keysym.sym;
+                if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+                    in.queueBack();
+                    break;
+                }
+                const Uint16 mod = e.key.keysym.mod;
+                const bool ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+                const std::optional<Key> key = editingKey(k);
+                if (!key) break;
+                // Letters are text unless they come with Ctrl (select all, copy, paste, cut).
+                const bool letter = *key == Key::kA || *key == Key::kC || *key == Key::kV || *key == Key::kX;
+                if (letter && !ctrl) break;
+                in.queueKey(*key, ((mod & KMOD_SHIFT) ? kModShift : 0u) | (ctrl ? kModCtrl : 0u));
+                break;
+            }
+            case SDL_TEXTINPUT:
+                in.queueText(e.text.text);
+                break;
+            case SDL_TEXTEDITING:
+                in.queueComposition(e.edit.text, e.edit.start, e.edit.length);
+                break;
+            case SDL_TEXTEDITING_EXT:
+                in.queueComposition(e.editExt.text ? e.editExt.text : "", e.editExt.start, e.editExt.length);
+                SDL_free(e.editExt.text);
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.queueFocus(true);

@@ -211,6 +211,13 @@ Vec2 Text::preferredSize(float width) const {
     return {l.width, l.height};
 }
 
+float Text::lineWidth(const std::string& plain, float pixelScale) const {
+    if (plain.empty()) return 0.0f;
+    TTF_Font* f = Fonts::get(font_, style_, static_cast<int>(std::lround(fontSize_ * pixelScale)));
+    if (!f) return 0.0f;
+    return measure(f, plain);
+}
+
 void Text::rebuild(int pixelWidth, float scale) {
     if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;

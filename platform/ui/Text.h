@@ -60,6 +60,9 @@ class Text : public Graphic {
     std::string plainText() const;
     // The size the text takes in canvas units for a given width (0: no wrapping).
     Vec2 preferredSize(float width = 0) const;
+    // The width of one line of plain text in this label's font, size and style, in
+    // window pixels at pixelScale (1: canvas units), as draw() would lay it out.
+    float lineWidth(const std::string& plain, float pixelScale = 1.0f) const;
 
     void draw(const UiDrawContext& context, RectF rect) override;
 

@@ -1,5 +1,8 @@
 #include "platform/ui/UiFactory.h"
 
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/TextFieldCaret.h"
+
 namespace engine::ui {
 
 SceneObject& canvas(Engine& e, std::string name, int sortingOrder) {
@@ -47,6 +50,28 @@ Button& button(Engine& e, SceneObject& parent, std::string name, std::shared_ptr
         t.setOutline(2.5f);
     }
     return b;
+}
+
+TextField& textField(Engine& e, SceneObject& parent, std::string name, std::shared_ptr<Sprite> background, Vec2 anchor,
+                     Vec2 position, Vec2 size, float fontSize, float padding) {
+    Image& box = image(e, parent, std::move(name), std::move(background), anchor, position, size);
+    SceneObject& root = box.gameObject();
+    TextField& field = root.addComponent<TextField>();
+    SceneObject& viewport = stretched(e, root, "Viewport", padding, 4, padding, 4);
+    viewport.addComponent<RectMask2D>();
+    auto label = [&](std::string labelName, Color colour) -> Text& {
+        Text& t = stretched(e, viewport, std::move(labelName)).addComponent<Text>("", fontSize);
+        t.setAlignment(TextAnchor::kMiddleLeft);
+        t.setWrap(false);
+        t.setColor(colour);
+        return t;
+    };
+    const Color ink = Color::hex(0x202020);
+    Text& placeholder = label("Placeholder", {ink.r, ink.g, ink.b, 0.5f});
+    Text& text = label("Text", ink);
+    stretched(e, text.gameObject(), "Caret").addComponent<TextFieldCaret>(&field);
+    field.setParts(&text, &placeholder, viewport.getComponent<RectTransform>());
+    return field;
 }
 
 }  // namespace engine::ui

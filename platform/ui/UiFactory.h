@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
 
 namespace engine::ui {
 
@@ -30,5 +31,10 @@ Text& text(Engine& e, SceneObject& parent, std::string name, std::string content
 // An image that is a button, with a centred label when caption is not empty.
 Button& button(Engine& e, SceneObject& parent, std::string name, std::shared_ptr<Sprite> sprite, Vec2 anchor,
                Vec2 position, Vec2 size, std::string caption = {}, float fontSize = 34.0f);
+// A one-line text field on a background image (nullptr: a plain white box): a
+// clipping "Viewport" inset by padding, holding the "Placeholder" label (the text
+// colour at half strength) and the "Text" label with its "Caret".
+TextField& textField(Engine& e, SceneObject& parent, std::string name, std::shared_ptr<Sprite> background, Vec2 anchor,
+                     Vec2 position, Vec2 size, float fontSize = 34.0f, float padding = 20.0f);
 
 }  // namespace engine::ui

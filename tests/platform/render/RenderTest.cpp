@@ -97,12 +97,7 @@ TEST(ScreenCapture, ShowsSpriteColourAndOrder) {
     a.getComponent<SpriteRenderer>()->setColor(Color::hex(0x00ff00));
     SceneObject& b = piece(s.engine, "b", {0.25f, 0, 0}, 0.5f, 0, white);
     b.getComponent<SpriteRenderer>()->setColor(Color::hex(0xff0000));
-    Picture shot;
-    s.engine.startRoutine(camObj, [](Picture& out, Display& d) -> Routine {
-        co_await Wait::endOfFrame();
-        out = ScreenCapture::captureScreen(d);
-    }(shot, s.display));
-    s.engine.step(1.0f / 60);
+    Picture shot = captureAfterFrame(s, camObj);
     ASSERT_EQ(shot.width, 180);
     ASSERT_EQ(shot.height, 320);
     EXPECT_EQ(shot.at(90, 160), (Picture::Rgb{0, 255, 0}));   // green drawn over red
@@ -253,4 +248,15 @@ TEST(InputScript, ReadsTimesAndRejectsUnknownLines) {
     EXPECT_THROW(InputScript::parse("tap 1\n", 0.1f), Error);
     EXPECT_THROW(InputScript::parse("shot ../escape\n", 0.1f), Error);
     EXPECT_THROW(InputScript::parse("wait 2\nat 1 back\n", 0.1f), Error);
+
+    // Typing: the rest of the line is the text; keys take ctrl+ and shift+.
+    auto typed = InputScript::parse("type ana+fizz@example.com  x\nkey ctrl+shift+tab\nkey ctrl+v\n", 0.1f);
+    ASSERT_EQ(typed.size(), 3u);
+    EXPECT_EQ(typed[0].word, "ana+fizz@example.com  x");
+    EXPECT_EQ(typed[1].key, Key::kTab);
+    EXPECT_EQ(typed[1].modifiers, kModCtrl | kModShift);
+    EXPECT_EQ(typed[2].key, Key::kV);
+    EXPECT_THROW(InputScript::parse("key v\n", 0.1f), Error);
+    EXPECT_THROW(InputScript::parse("key escape\n", 0.1f), Error);
+    EXPECT_THROW(InputScript::parse("type\n", 0.1f), Error);
 }

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Routine.h"
 #include "platform/render/Display.h"
+#include "platform/render/Picture.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
 
@@ -29,3 +32,15 @@ inline struct SdlQuitAtExit {
 } gSdlQuitAtExit;
 
 inline std::string fixture(const std::string& name) { return std::string(FZ_TEST_DIR) + "/fixtures/" + name; }
+
+// Runs one frame and returns the screen as it was at the end of it; the capture
+// belongs to owner's routines.
+inline engine::Picture captureAfterFrame(HeadlessStage& s, engine::SceneObject& owner) {
+    engine::Picture shot;
+    s.engine.startRoutine(owner, [](engine::Picture& out, engine::Display& d) -> engine::Routine {
+        co_await engine::Wait::endOfFrame();
+        out = engine::ScreenCapture::captureScreen(d);
+    }(shot, s.display));
+    s.engine.step(1.0f / 60);
+    return shot;
+}

@@ -33,16 +33,6 @@ class TapCounter : public Component {
 // The reference screen is 720 x 1280; a 180 x 320 window is a quarter of it.
 Vec2 screenOf(const HeadlessStage& s, Vec2 reference) { return s.display.referenceToScreen(reference); }
 
-Picture captureAfterFrame(HeadlessStage& s, SceneObject& owner) {
-    Picture shot;
-    s.engine.startRoutine(owner, [](Picture& out, Display& d) -> Routine {
-        co_await Wait::endOfFrame();
-        out = ScreenCapture::captureScreen(d);
-    }(shot, s.display));
-    s.engine.step(1.0f / 60);
-    return shot;
-}
-
 }  // namespace
 
 TEST(UiSystem, APressOnAControlDoesNotReachTheBoard) {

@@ -1,0 +1,65 @@
+// The pop-up panel's animator, on the panel's own scene object: it shows the
+// queued messages one after another. A message is prepared (text, background,
+// colour, icon, font style), slides in over 1 s, stays m_delayExitTime and slides
+// out in 0.1 s; the next one waits m_maxTimeForPopup, counted from the end of the
+// slide-in. So messages queued together appear 2.5 s apart, and the first one of
+// a scene at once.
+//
+// When it starts it drops the messages an earlier scene's panel left waiting, but
+// keeps the ones queued while no panel was there to take them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/ui/PopUpType.h"
+#include "game/ui/SliderDataRunTimeSet.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+class Image;
+class RichText;
+class Sprite;
+}  // namespace engine
+
+class InfoHandler : public engine::Component {
+  public:
+    InfoHandler();
+    ~InfoHandler() override;
+
+    float m_maxTimeForPopup = 1.5f;
+    float m_currentTime = 0.0f;
+    SliderDataRunTimeSet* runtimeList = nullptr;
+    engine::Image* m_panelImage = nullptr;
+    engine::RichText* m_Text = nullptr;
+    engine::Image* m_Sprite = nullptr;
+    bool m_DrawIcon = true;
+    std::shared_ptr<engine::Sprite> basePanel;
+    engine::Color baseColor = engine::Color::white();
+    engine::Vec2 offset{0.0f, 0.0f};
+    float m_SlideInY = 0.0f;
+    float m_SlideOutY = 0.0f;
+    float m_delayExitTime = 1.0f;
+    bool messageComplete = true;
+
+    // The inset the text takes from the panel's left edge when no icon is shown.
+    static constexpr float kTextInsetWithoutIcon = 15.0f;
+
+    void ShowPopUp(const std::string& a_Message, std::shared_ptr<PopUpType> a_type);
+    void SlideIn();
+    void SlideOut();
+    void SetDataInPanel();
+
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    // Told apart from every other panel of the process, so the queue knows whose
+    // messages are whose.
+    std::uint64_t serial() const { return serial_; }
+
+  private:
+    std::uint64_t serial_;
+};
