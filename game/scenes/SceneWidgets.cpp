@@ -75,7 +75,8 @@ engine::TextField& textField(engine::Engine& e, engine::SceneObject& parent, std
     field.textLabel()->setColor(SceneCommon::kInk);
     field.placeholderLabel()->setColor({SceneCommon::kInk.r, SceneCommon::kInk.g, SceneCommon::kInk.b, 0.45f});
     field.placeholderLabel()->setFontStyle(engine::kFontItalic);
-    if (!placeholderKey.empty()) field.setPlaceholder(I18n::Fields()[placeholderKey]);
+    field.setFocusSprite(art(e, "ui/textFieldFocused"));
+    if (!placeholderKey.empty()) translated(*field.placeholderLabel(), placeholderKey);
     return field;
 }
 

@@ -58,8 +58,9 @@ engine::Button& wideButton(engine::Engine& e, engine::SceneObject& parent, std::
 engine::SceneObject& panel(engine::Engine& e, engine::SceneObject& parent, std::string name, engine::Vec2 anchor,
                            engine::Vec2 position, engine::Vec2 size);
 
-// A one-line text field in the game's look ("ui/textField"): ink text, its
-// placeholder the translation of placeholderKey ("" none), greyed.
+// A one-line text field in the game's look ("ui/textField", "ui/textFieldFocused"
+// while focused): ink text, its placeholder the translation of placeholderKey
+// ("" none), greyed, following a change of language.
 engine::TextField& textField(engine::Engine& e, engine::SceneObject& parent, std::string name,
                              const std::string& placeholderKey, engine::Vec2 anchor, engine::Vec2 position,
                              engine::Vec2 size = {560.0f, 96.0f},

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Registry.h"
 #include "platform/text/Utf8.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -63,6 +64,7 @@ void TextField::setParts(Text* text, Text* placeholder, RectTransform* viewport)
     label_ = text;
     placeholderLabel_ = placeholder;
     viewport_ = viewport;
+    if (placeholderLabel_) placeholderLabel_->setText(placeholder_);
     refreshView();
 }
 
@@ -74,9 +76,30 @@ void TextField::setText(const std::string& utf8) {
     refreshView();
 }
 
+std::string TextField::placeholder() const { return placeholderLabel_ ? placeholderLabel_->text() : placeholder_; }
+
 void TextField::setPlaceholder(std::string utf8) {
     placeholder_ = clean(utf8);
+    if (placeholderLabel_) placeholderLabel_->setText(placeholder_);
     refreshView();
+}
+
+void TextField::setFocusSprite(std::shared_ptr<Sprite> sprite) {
+    auto* background = gameObject().getComponent<Image>();
+    if (background && !focusSprite_) normalSprite_ = background->sprite();
+    focusSprite_ = std::move(sprite);
+    refreshLook();
+}
+
+void TextField::refreshLook() {
+    const Color tint = interactable_ ? Color::white() : disabledTint;
+    if (auto* background = gameObject().getComponent<Image>()) {
+        background->setStateTint(tint);
+        if (focusSprite_) background->setSprite(focused_ ? focusSprite_ : normalSprite_);
+    }
+    for (Text* t : {label_, placeholderLabel_}) {
+        if (t) t->setStateTint(tint);
+    }
 }
 
 void TextField::setMaxLength(int codePoints) {
@@ -116,6 +139,7 @@ std::size_t TextField::onChange(Handler handler) {
 void TextField::setInteractable(bool on) {
     interactable_ = on;
     if (!on) endEditing();
+    refreshLook();
 }
 
 void TextField::focus() {
@@ -137,7 +161,8 @@ void TextField::endEditing() {
     composition_.clear();
     anchor_ = caret_;
     bool another = false;
-    for (TextField* f : Registry<TextField>::all()) another = another || (f != this && f->focused_);
+    for (TextField* f : Registry<TextField>::all())
+        another = another || (f != this && f->focused_ && &f->engine() == &engine());
     if (!another) engine().input().stopTextInput();
     refreshView();
 }
@@ -370,10 +395,8 @@ void TextField::requestTextInput() {
 }
 
 void TextField::refreshView() {
-    if (placeholderLabel_) {
-        placeholderLabel_->setText(placeholder_);
-        placeholderLabel_->gameObject().setActive(text_.empty() && composition_.empty());
-    }
+    refreshLook();
+    if (placeholderLabel_) placeholderLabel_->gameObject().setActive(text_.empty() && composition_.empty());
     if (!label_) return;
     label_->setText(shownText());
     // Keep the caret inside the viewport: scroll the label sideways under it.

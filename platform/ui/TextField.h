@@ -17,17 +17,21 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
+#include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/PointerHandler.h"
 
 namespace engine {
 
+class Image;
 class RectTransform;
+class Sprite;
 class Text;
 
 class TextField : public Component, public PointerHandler {
@@ -47,7 +51,9 @@ class TextField : public Component, public PointerHandler {
     // cut to the maximum length; the caret goes to the end. No change handler runs.
     const std::string& text() const { return text_; }
     void setText(const std::string& utf8);
-    const std::string& placeholder() const { return placeholder_; }
+    // Written to the placeholder label once; a translator on that label may change
+    // it later (a new language), and the label's text is the placeholder then.
+    std::string placeholder() const;
     void setPlaceholder(std::string utf8);
     // In code points; 0: no limit.
     int maxLength() const { return maxLength_; }
@@ -68,8 +74,12 @@ class TextField : public Component, public PointerHandler {
     std::size_t onChange(Handler handler);
 
     bool interactable() const { return interactable_; }
-    // Off: presses do not focus the field, and editing ends.
+    // Off: presses do not focus the field, editing ends, and the field is shown
+    // faded by disabledTint.
     void setInteractable(bool on);
+    Color disabledTint = {0.75f, 0.75f, 0.75f, 0.6f};
+    // The background image's sprite while the field is focused (nullptr: the same).
+    void setFocusSprite(std::shared_ptr<Sprite> sprite);
 
     // As a press on the field would: the field takes the text events from now on.
     void focus();
@@ -119,12 +129,14 @@ class TextField : public Component, public PointerHandler {
     void restartBlink();
     void requestTextInput();
     void refreshView();
+    void refreshLook();
     int codePointAt(float canvasX) const;
     int length() const;
 
     Text* label_ = nullptr;
     Text* placeholderLabel_ = nullptr;
     RectTransform* viewport_ = nullptr;
+    std::shared_ptr<Sprite> focusSprite_, normalSprite_;
     std::string text_;
     std::string placeholder_;
     std::string composition_;

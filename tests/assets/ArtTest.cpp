@@ -134,6 +134,7 @@ TEST(Art, EveryNamedAssetIsThere) {
                            "ui/mapBackground.svg",
                            "ui/boardFrame.svg",
                            "ui/textField.svg",
+                           "ui/textFieldFocused.svg",
                            "ui/popupPanel.svg",
                            "ui/iconInfo.svg",
                            "ui/iconWarning.svg",

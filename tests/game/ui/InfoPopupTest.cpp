@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/GameWiring.h"
 #include "game/scenes/PopupPanel.h"
+#include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
+#include "game/ui/I18n.h"
+#include "game/ui/I18nTextTranslator.h"
 #include "game/ui/InfoHandler.h"
 #include "game/ui/InfoPopupUtil.h"
 #include "game/ui/SliderDataRunTimeSet.h"
@@ -241,9 +246,49 @@ TEST_F(InfoPopupTest, TheRuntimeSetKeepsOneOfEachItem) {
     EXPECT_EQ(queue().GetCount(), 2);
 }
 
-// The three looks as the player sees them, written where a person can look.
+// The kit's field: its placeholder is translated, and follows a change of language;
+// focused, it wears the focused frame.
+TEST_F(InfoPopupTest, TheKitsTextFieldTranslatesItsPlaceholder) {
+    GameWiring::install();
+    I18n::Table texts;
+    texts.set("email", "E-mail");
+    I18n::setFields(texts);
+    e.loadSceneNow("NoPanel");
+    auto& field = SceneWidgets::textField(e, *e.find("Canvas"), "Email", "email", SceneCommon::kCentre, {0, 0});
+    step();
+    EXPECT_EQ(field.placeholder(), "E-mail");
+    texts.set("email", "Courriel");
+    I18n::setFields(texts);
+    I18nTextTranslator::refreshAll();
+    step();
+    EXPECT_EQ(field.placeholder(), "Courriel");
+    EXPECT_EQ(field.placeholderLabel()->text(), "Courriel");
+    auto* frame = field.gameObject().getComponent<engine::Image>();
+    EXPECT_EQ(frame->sprite(), GameAssets::sprite(e, "art/ui/textField"));
+    field.focus();
+    EXPECT_EQ(frame->sprite(), GameAssets::sprite(e, "art/ui/textFieldFocused"));
+    field.endEditing();
+    EXPECT_EQ(frame->sprite(), GameAssets::sprite(e, "art/ui/textField"));
+    I18n::reset();
+}
+
+// The three looks as the player sees them over a form of text fields, written
+// where a person can look.
 TEST_F(InfoPopupTest, Screenshot) {
     e.loadSceneNow("WithPanel");
+    engine::SceneObject& canvas = *e.find("Canvas");
+    auto& email = SceneWidgets::textField(e, canvas, "Email", "email", SceneCommon::kCentre, {0, 120}, {560, 96},
+                                          engine::TextContent::kEmail, 254);
+    auto& amount = SceneWidgets::textField(e, canvas, "Amount", "amount", SceneCommon::kCentre, {0, 0}, {560, 96},
+                                           engine::TextContent::kDecimal, 40);
+    auto& wallet = SceneWidgets::textField(e, canvas, "Wallet", "wallet_address", SceneCommon::kCentre, {0, -120},
+                                           {560, 96}, engine::TextContent::kPlain, 128);
+    engine::TextField::setTabOrder({&email, &amount, &wallet});
+    email.setText("ana+fizz@example.com");
+    step();
+    amount.focus();
+    e.input().queueText("0,5");
+    e.input().queueComposition("25");
     step();
     const std::string folder = FZ_BINARY_DIR "/shots/popups";
     std::filesystem::create_directories(folder);

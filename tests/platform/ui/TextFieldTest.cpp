@@ -156,11 +156,15 @@ TEST(TextField, APressFocusesAndAPressOutsideEndsEditing) {
     f.step();
     EXPECT_EQ(email.text(), "ana+fizz@example.com");
 
-    // A field that cannot be used is not focused by a press, and a disabled one stops editing.
+    // A field that cannot be used is not focused by a press and is shown faded;
+    // a hidden one stops editing.
     email.setInteractable(false);
     f.tapField(200);
     EXPECT_FALSE(email.isFocused());
+    EXPECT_EQ(email.textLabel()->stateTint(), email.disabledTint);
+    EXPECT_EQ(email.gameObject().getComponent<Image>()->stateTint(), email.disabledTint);
     email.setInteractable(true);
+    EXPECT_EQ(email.textLabel()->stateTint(), Color::white());
     f.tapField(200);
     ASSERT_TRUE(email.isFocused());
     email.gameObject().setActive(false);
