@@ -1,5 +1,5 @@
-# Build-time defaults of the settings. Every one of them can be overridden at
-# run time by the settings file or by FIZZMARROW_<KEY> in the environment.
+# Build-time defaults of the settings. Every one of them but the product name can be
+# overridden at run time by the settings file or by FIZZMARROW_<KEY> in the environment.
 set(FZ_HOST "http://127.0.0.1:8088" CACHE STRING "Backend base address")
 set(FZ_FRONTEND_WEB "http://127.0.0.1:8088" CACHE STRING "Web front-end base address")
 set(FZ_BLOCK_EXPLORER "https://explorer.fizzmarrow.game" CACHE STRING "Block-explorer base address")
@@ -7,7 +7,8 @@ set(FZ_STORE_BASE "https://store.fizzmarrow.game" CACHE STRING "Store base addre
 set(FZ_DEVELOPER_PAGE "https://store.fizzmarrow.game/store/apps/dev?id=Fizzmarrow" CACHE STRING "Developer page")
 set(FZ_AD_GAME_ID "fizzmarrow-house" CACHE STRING "Ad service game identifier")
 set(FZ_FALLBACK_KEY "KV_PLOW_BRICK_ZEN_YAXH" CACHE STRING "Fallback cipher key")
-set(FZ_PRODUCT_NAME "Fizzmarrow" CACHE STRING "Product name")
+set(FZ_PRODUCT_NAME "Fizzmarrow" CACHE STRING "Product name (build only: it keys the player's records)")
+include(${CMAKE_CURRENT_LIST_DIR}/CheckProductName.cmake)
 set(FZ_PACKAGE_ID "com.fizzmarrow.game" CACHE STRING "Package identifier")
 set(FZ_REACHABILITY_URL "http://127.0.0.1:8088/generate_204" CACHE STRING "Reachability check address")
 set(FZ_HTTP_CONNECT_TIMEOUT "30" CACHE STRING "HTTP connect time-out in seconds")

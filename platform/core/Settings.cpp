@@ -33,6 +33,8 @@ Settings Settings::load(const std::string& settingsFile) {
     return s;
 }
 
+bool Settings::isBuildOnly(std::string_view key) { return key == setting::kProductName; }
+
 bool Settings::loadFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) return false;
@@ -49,13 +51,14 @@ bool Settings::loadFile(const std::string& path) {
         auto vfirst = value.find_first_not_of(" \t");
         value = vfirst == std::string::npos ? "" : value.substr(vfirst);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-        if (!key.empty()) set(std::move(key), std::move(value));
+        if (!key.empty() && !isBuildOnly(key)) set(std::move(key), std::move(value));
     }
     return true;
 }
 
 void Settings::loadEnvironment() {
     for (auto& [key, value] : values_) {
+        if (isBuildOnly(key)) continue;
         std::string name = "FIZZMARROW_" + key;
         if (const char* v = std::getenv(name.c_str())) value = v;
     }

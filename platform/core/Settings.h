@@ -1,6 +1,10 @@
 // Settings: defaults compiled in by CMake, overridden at run time by a settings
 // file (KEY=value lines, '#' starts a comment line) and then by the environment
 // (FIZZMARROW_<KEY>). Secrets never live here.
+//
+// The product name is a build setting only: it names the store's one-time wipe key
+// and the player's records on the service, so a name changed at run time would wipe
+// every record at the next start. Neither the file nor the environment changes it.
 #pragma once
 
 #include <map>
@@ -27,7 +31,7 @@ inline constexpr const char* kLanguage = "LANGUAGE";
 }  // namespace setting
 
 class Settings {
-public:
+  public:
     // The build's defaults only.
     static Settings fromBuild();
     // The build's defaults, then the settings file (if it exists), then the environment.
@@ -37,6 +41,8 @@ public:
     bool loadFile(const std::string& path);
     // Takes FIZZMARROW_<KEY> from the environment for every key known so far.
     void loadEnvironment();
+    // The keys that only the build sets (the product name).
+    static bool isBuildOnly(std::string_view key);
 
     std::string get(std::string_view key) const;
     double getNumber(std::string_view key, double fallback) const;
@@ -46,7 +52,7 @@ public:
     // The settings in force for the whole program (the engine sets them at start).
     static Settings& global();
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 

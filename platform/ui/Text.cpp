@@ -181,6 +181,9 @@ Layout layout(const std::vector<Run>& runs, const std::string& family, float sca
     return out;
 }
 
+// A text shrinks to fit its box down to this share of its size, no further.
+constexpr float kSmallestFit = 0.3f;
+
 Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 void blit(SDL_Surface* glyphs, SDL_Surface* target, int x, int y, bool first) {
@@ -218,13 +221,30 @@ float Text::lineWidth(const std::string& plain, float pixelScale) const {
     return measure(f, plain);
 }
 
-void Text::rebuild(int pixelWidth, float scale) {
+void Text::rebuild(int pixelWidth, int pixelHeight, float fullScale) {
     if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     texW_ = texH_ = 0;
     auto runs = parse(text_, rich_, style_, {color_.r, color_.g, color_.b, 1.0f}, fontSize_);
-    Layout l =
-        layout(runs, font_, scale, wrap_ ? static_cast<float>(pixelWidth) : 0.0f, lineSpacing_, fontSize_, style_);
+    const float maxWidth = wrap_ ? static_cast<float>(pixelWidth) : 0.0f;
+    float scale = fullScale;
+    Layout l = layout(runs, font_, scale, maxWidth, lineSpacing_, fontSize_, style_);
+    // A word wider than the box stands alone on a line that is too wide; a text
+    // taller than the box spills over it. Either way: smaller, in steps.
+    auto fits = [&](const Layout& candidate) {
+        return candidate.width <= static_cast<float>(pixelWidth) + 1.0f &&
+               candidate.height <= static_cast<float>(pixelHeight) + 1.0f;
+    };
+    const float smallest = fullScale * kSmallestFit;
+    for (int tries = 0; shrink_ && pixelWidth > 0 && pixelHeight > 0 && !fits(l) && scale > smallest && tries < 12;
+         ++tries) {
+        // Straight to the size the overflow asks for, then on in small steps, since a
+        // smaller font wraps differently.
+        const float need = std::min(static_cast<float>(pixelWidth) / std::max(l.width, 1.0f),
+                                    std::sqrt(static_cast<float>(pixelHeight) / std::max(l.height, 1.0f)));
+        scale = std::max(smallest, scale * std::min(need, 0.95f));
+        l = layout(runs, font_, scale, maxWidth, lineSpacing_, fontSize_, style_);
+    }
     if (l.width <= 0 || l.height <= 0) return;
     const int pad = static_cast<int>(std::ceil(outline_ * scale));
     const int sx = static_cast<int>(std::lround(shadow_.x * scale)),
@@ -276,10 +296,12 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
     if (text_.empty()) return;
     const float scale = ctx.pixelScale;
     const int pixelWidth = static_cast<int>(std::lround(rect.w));
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "|%s|%u|%d|%.3f|%d|%.3f|%.3f|%.3f|%.2f|%.2f|%.2f|%d|%d", font_.c_str(), style_,
-                  static_cast<int>(std::lround(fontSize_ * scale * 4)), lineSpacing_, wrap_ ? pixelWidth : -1, color_.r,
-                  color_.g, color_.b, outline_, shadow_.x, shadow_.y, rich_ ? 1 : 0, static_cast<int>(alignment_));
+    const int pixelHeight = static_cast<int>(std::lround(rect.h));
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "|%s|%u|%d|%.3f|%d|%d|%.3f|%.3f|%.3f|%.2f|%.2f|%.2f|%d|%d", font_.c_str(), style_,
+                  static_cast<int>(std::lround(fontSize_ * scale * 4)), lineSpacing_, pixelWidth,
+                  shrink_ ? pixelHeight : -1, color_.r, color_.g, color_.b, outline_, shadow_.x, shadow_.y,
+                  rich_ ? 1 : 0, static_cast<int>(alignment_));
     std::string key = text_ + buf;
     const std::uint64_t serial = Display::serialOf(ctx.renderer);
     if (owner_ != ctx.renderer || ownerSerial_ != serial || key != key_) {
@@ -288,7 +310,7 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
         owner_ = ctx.renderer;
         ownerSerial_ = serial;
         key_ = std::move(key);
-        rebuild(pixelWidth, scale);
+        rebuild(pixelWidth, pixelHeight, scale);
     }
     if (!texture_) return;
     const int align = static_cast<int>(alignment_);

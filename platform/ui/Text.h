@@ -47,6 +47,10 @@ class Text : public Graphic {
     // Breaks lines at word ends to stay inside the rectangle's width.
     bool wrap() const { return wrap_; }
     void setWrap(bool w) { wrap_ = w; }
+    // Shrinks the text (down to 30 % of its size) when it would not fit its rectangle,
+    // so a longer translation never spills out of its box or breaks inside a word.
+    bool shrinkToFit() const { return shrink_; }
+    void setShrinkToFit(bool s) { shrink_ = s; }
     bool richText() const { return rich_; }
     void setRichText(bool r) { rich_ = r; }
     // A dark outline around the glyphs, in canvas units (0: none); keeps labels
@@ -67,7 +71,7 @@ class Text : public Graphic {
     void draw(const UiDrawContext& context, RectF rect) override;
 
   private:
-    void rebuild(int pixelWidth, float pixelScale);
+    void rebuild(int pixelWidth, int pixelHeight, float pixelScale);
     std::string text_;
     std::string font_ = "DejaVuSans";
     float fontSize_ = 32.0f;
@@ -76,6 +80,7 @@ class Text : public Graphic {
     float lineSpacing_ = 1.0f;
     bool wrap_ = true;
     bool rich_ = false;
+    bool shrink_ = true;
     float outline_ = 0.0f;
     Color outlineColor_ = Color::black();
     Vec2 shadow_{};

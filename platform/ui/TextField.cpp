@@ -62,6 +62,8 @@ TextField::~TextField() { Registry<TextField>::remove(this); }
 
 void TextField::setParts(Text* text, Text* placeholder, RectTransform* viewport) {
     label_ = text;
+    // The typed text scrolls inside the field; shrinking it would move it off its caret.
+    if (label_) label_->setShrinkToFit(false);
     placeholderLabel_ = placeholder;
     viewport_ = viewport;
     if (placeholderLabel_) placeholderLabel_->setText(placeholder_);

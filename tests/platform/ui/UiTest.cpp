@@ -259,3 +259,36 @@ TEST(Text, BreaksLinesAndReadsRichTags) {
     auto& rich = canvas.addComponent<RichText>("<b>Gold</b> <color=#ffcc00>100</color> <size=10>x</size> <q>", 30);
     EXPECT_EQ(rich.plainText(), "Gold 100 x <q>");
 }
+
+TEST(Text, ALongerTextShrinksIntoItsBoxInsteadOfSpilling) {
+    // The box spans reference x 260..460 and y 600..680 (pixels: half of that).
+    // Bright pixels outside it would be text that spilled.
+    struct Case {
+        const char* text;
+        bool wrap;
+    };
+    const Case cases[] = {{"Geschwindigkeitsbegrenzung", true},        // one word wider than the box
+                          {"one two three four five six seven", true},  // more lines than the box holds
+                          {"Wiederholen bitte jetzt", false}};          // one line, too wide
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HeadlessStage s(360, 640);
+        SceneObject& cam = s.engine.createObject("cam");
+        cam.addComponent<Camera>().setBackgroundColor(Color::black());
+        SceneObject& canvas = ui::canvas(s.engine, "Canvas");
+        Text& t = ui::text(s.engine, canvas, "Label", c.text, 40, {0.5f, 0.5f}, {0, 0}, {200, 80});
+        t.setColor(Color::white());
+        t.setWrap(c.wrap);
+        Picture p = captureAfterFrame(s, cam);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                if (p.at(x, y).r < 128) continue;
+                const bool in = x >= 129 && x <= 231 && y >= 299 && y <= 341;
+                (in ? inside : outside) += 1;
+            }
+        }
+        EXPECT_GT(inside, 50);
+        EXPECT_EQ(outside, 0);
+    }
+}
