@@ -2,18 +2,18 @@
 
 #include <sys/socket.h>
 
-#include <cerrno>
-
+#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -30,6 +30,14 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kChunkExtensionLimit = 256;
+constexpr std::size_t kBufferSlack = 4096;
+
+// One line per failure, its kind only: the message of a parser or TLS error holds no
+// request data, and nothing else is written.
+void logConnectionError(const char* what) {
+    std::fprintf(stderr, "fizzmarrow-server: error kind=connection: %s\n", what);
+}
 
 HttpResponse makeResponse(const HttpRequest& request, http::status status, std::string body,
                           std::string_view contentType) {
@@ -69,7 +77,7 @@ struct HttpServer::Impl {
     HttpResponse handle(const HttpRequest& request) {
         try {
             return handler(request);
-        } catch (const std::exception&) {
+        } catch (...) {
             // The reason may hold stored data; the reply stays generic.
             return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
         }
@@ -80,19 +88,26 @@ struct HttpServer::Impl {
     template <class Stream>
     asio::awaitable<void> serve(Stream& stream, beast::flat_buffer& buffer) {
         auto& socket = beast::get_lowest_layer(stream);
-        for (;;) {
+        for (bool first = true;; first = false) {
             http::request_parser<http::string_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
             parser.body_limit(options.bodyLimit);
-            // Waiting for the next request of a keep-alive client: idle time-out. Once
-            // bytes come in, the whole request must be there within the read time-out.
-            socket.expires_after(std::chrono::seconds(buffer.size() == 0 ? options.idleTimeoutSeconds
-                                                                         : options.readTimeoutSeconds));
+            // Chunk extensions mean nothing to this service; a long one is only a way to make
+            // the parser hold bytes.
+            auto chunkHeader = [](std::uint64_t, beast::string_view extensions, beast::error_code& ec) {
+                if (extensions.size() > kChunkExtensionLimit) ec = http::error::bad_chunk_extension;
+            };
+            parser.on_chunk_header(chunkHeader);
+            // A keep-alive client waiting for its next request gets the idle time-out. A new
+            // connection, or one whose next request has begun, must send it whole within the
+            // read time-out.
+            socket.expires_after(std::chrono::seconds(first || buffer.size() > 0 ? options.readTimeoutSeconds
+                                                                                 : options.idleTimeoutSeconds));
             {
                 auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, kAsTuple);
                 (void)n;
                 if (ec) {
-                    co_await refuseIfTooLarge(stream, ec);
+                    co_await refuse(stream, ec);
                     co_return;
                 }
             }
@@ -101,7 +116,7 @@ struct HttpServer::Impl {
                 auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAsTuple);
                 (void)n;
                 if (ec) {
-                    co_await refuseIfTooLarge(stream, ec);
+                    co_await refuse(stream, ec);
                     co_return;
                 }
             }
@@ -114,25 +129,45 @@ struct HttpServer::Impl {
         }
     }
 
+    // A request that broke a limit or the protocol gets a reason before the connection
+    // ends; a client that went away or went quiet gets nothing.
     template <class Stream>
-    asio::awaitable<void> refuseIfTooLarge(Stream& stream, beast::error_code ec) {
-        if (ec != http::error::body_limit && ec != http::error::header_limit) co_return;
-        HttpResponse response{ec == http::error::body_limit ? http::status::payload_too_large
-                                                            : http::status::request_header_fields_too_large,
-                              11};
+    asio::awaitable<void> refuse(Stream& stream, beast::error_code ec) {
+        http::status status = http::status::bad_request;
+        if (ec == http::error::body_limit)
+            status = http::status::payload_too_large;
+        else if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+            status = http::status::request_header_fields_too_large;
+        else if (ec.category() != http::make_error_code(http::error::bad_method).category() ||
+                 ec == http::error::end_of_stream || ec == http::error::partial_message)
+            co_return;
+        HttpResponse response{status, 11};
         response.set(http::field::content_type, "text/plain; charset=utf-8");
-        response.body() = "The request is too large.";
+        response.body() =
+            status == http::status::bad_request ? "The request could not be read." : "The request is too large.";
         response.keep_alive(false);
         response.prepare_payload();
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(options.readTimeoutSeconds));
         auto [wec, n] = co_await http::async_write(stream, response, kAsTuple);
-        (void)wec;
         (void)n;
+        if (wec) co_return;
+        // Closing with the rest of the request unread would reset the connection, and the
+        // client could lose the reason; read and drop a bounded amount first.
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(1));
+        std::array<char, 16 * 1024> scratch;
+        for (std::size_t drained = 0; drained < options.bodyLimit;) {
+            auto [rec, got] = co_await stream.async_read_some(asio::buffer(scratch), kAsTuple);
+            if (rec) break;
+            drained += got;
+        }
     }
 
     asio::awaitable<void> session(tcp::socket socket) {
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        beast::flat_buffer buffer;
+        // Bounds every byte the parser has to hold at once: the header, a chunk line and
+        // the trailer (bodies pass through it into the request as they come).
+        beast::flat_buffer buffer(options.headerLimit + kBufferSlack);
         if (tls) {
             beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *tls);
             beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(options.readTimeoutSeconds));
@@ -149,6 +184,18 @@ struct HttpServer::Impl {
         }
     }
 
+    // Whatever one connection throws ends that connection alone; it must never reach the
+    // event loop, where it would end the process.
+    asio::awaitable<void> guardedSession(tcp::socket socket) {
+        try {
+            co_await session(std::move(socket));
+        } catch (const std::exception& e) {
+            logConnectionError(e.what());
+        } catch (...) {
+            logConnectionError("unknown exception");
+        }
+    }
+
     asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor) {
         for (;;) {
             auto [ec, socket] = co_await acceptor.async_accept(kAsTuple);
@@ -156,7 +203,7 @@ struct HttpServer::Impl {
                 if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
                 continue;  // a client that vanished during the handshake, or too many files: go on
             }
-            asio::co_spawn(acceptor.get_executor(), session(std::move(socket)), asio::detached);
+            asio::co_spawn(acceptor.get_executor(), guardedSession(std::move(socket)), [](std::exception_ptr) {});
         }
     }
 };
@@ -208,7 +255,9 @@ void HttpServer::start() {
                                 ec.message());
         }
         if (i == 0) s.boundPort = acceptor->local_endpoint().port();
-        asio::co_spawn(*loop, s.acceptLoop(*acceptor), asio::detached);
+        asio::co_spawn(*loop, s.acceptLoop(*acceptor), [](std::exception_ptr e) {
+            if (e) logConnectionError("the accept loop ended");
+        });
         s.acceptors.push_back(std::move(acceptor));
         s.loops.push_back(std::move(loop));
     }

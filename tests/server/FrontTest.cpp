@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -61,6 +64,72 @@ TEST(HttpFront, IdleKeepAliveClientsDoNotHoldTheOnlyThread) {
     EXPECT_EQ(res.result_int(), 200u);
 }
 
+// Sends bytes as they are on a connection of its own and returns what came back before
+// the service closed it (a reset after a refusal counts as the end).
+std::string rawExchange(std::uint16_t port, const std::string& bytes) {
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    beast::error_code ec;
+    asio::write(socket, asio::buffer(bytes), ec);
+    socket.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    std::string reply;
+    char chunk[4096];
+    for (;;) {
+        std::size_t n = socket.read_some(asio::buffer(chunk), ec);
+        reply.append(chunk, n);
+        if (ec) break;
+    }
+    return reply;
+}
+
+std::string chunkedWithTrailer(std::size_t trailerBytes) {
+    return "POST /withdraws/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Transfer-Encoding: chunked\r\nTrailer: X-Pad\r\n\r\n4\r\ngame\r\n0\r\nX-Pad: " +
+           std::string(trailerBytes, 'a') + "\r\n\r\n";
+}
+
+TEST(HttpFront, NoRequestEndsTheProcessAndBrokenOnesGetAReason) {
+    TempDir dir;
+    RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path));
+    const std::string chunked =
+        "POST /withdraws/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* statusLine;  // the reply's first line, when the reply arrives before the reset
+    };
+    const std::vector<Case> cases = {
+        {"trailer field of 65,535 bytes", chunkedWithTrailer(65535), "HTTP/1.1 431"},
+        {"trailer field of 200,000 bytes", chunkedWithTrailer(200000), "HTTP/1.1 431"},
+        {"many small trailer fields",
+         chunked + "0\r\n" +
+             [] {
+                 std::string fields;
+                 for (int i = 0; i < 5000; ++i) fields += "X-F" + std::to_string(i) + ": v\r\n";
+                 return fields;
+             }() +
+             "\r\n",
+         "HTTP/1.1 431"},
+        {"chunk extension of 300 bytes", chunked + "4;" + std::string(300, 'e') + "\r\ngame\r\n0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"chunk line of 100,000 bytes", chunked + "4;" + std::string(100000, 'e'), "HTTP/1.1 431"},
+        {"chunk size not hex", chunked + "zz\r\ngame\r\n0\r\n\r\n", "HTTP/1.1 400"},
+        {"binary noise", std::string("\x00\x01\xff GET / HTTP/1.1\r\n\r\n", 22), "HTTP/1.1 400"},
+        {"header line without a colon", "GET /stats HTTP/1.1\r\nHost x\r\n\r\n", "HTTP/1.1 400"},
+    };
+    for (const auto& c : cases) {
+        std::string reply = rawExchange(s.port, c.bytes);
+        if (!reply.empty()) {
+            EXPECT_EQ(reply.substr(0, 12), c.statusLine) << c.name;
+        }
+        EXPECT_EQ(request(s.port, "GET", "/generate_204").status, 204) << "after " << c.name;
+    }
+    // The first of them arrives in full: the parser stops on it, not the network.
+    EXPECT_EQ(rawExchange(s.port, chunkedWithTrailer(65535)).substr(0, 12), "HTTP/1.1 431");
+}
+
 std::string serverBinary() { return std::string(FZ_BINARY_DIR) + "/server/fizzmarrow-server"; }
 
 pid_t startBinary(const std::vector<std::string>& args, const std::string& log) {
@@ -100,9 +169,13 @@ TEST(Process, AnAcknowledgedWithdrawalSurvivesSigkill) {
     std::vector<std::string> args = {"--listen", "127.0.0.1:" + std::to_string(port), "--db", db};
     pid_t pid = startBinary(args, (dir.path / "1.log").string());
     ASSERT_TRUE(waitUntilServing(port));
-    auto body = form({{"game", "Fizzmarrow"}, {"transactionHash", ""}, {"network", "LTC"},
-                      {"walletAddress", "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a"}, {"email", "p@example.com"},
-                      {"unityId", "1700000001"}, {"weiRequested", "0.0015"},
+    auto body = form({{"game", "Fizzmarrow"},
+                      {"transactionHash", ""},
+                      {"network", "LTC"},
+                      {"walletAddress", "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a"},
+                      {"email", "p@example.com"},
+                      {"unityId", "1700000001"},
+                      {"weiRequested", "0.0015"},
                       {"playerPrefsOnRequest", snapshotWithBalance("LTC", "0.002")}});
     auto posted = request(port, "POST", "/withdraws/", body);
     ASSERT_EQ(posted.status, 201) << posted.body;
@@ -134,13 +207,31 @@ TEST(Process, ServesHttpsWhenGivenACertificate) {
                              "sqlite://" + (dir.path / "s.db").string(), "--cert", cert, "--key", key},
                             (dir.path / "tls.log").string());
     std::string out = (dir.path / "curl.out").string();
-    std::string curl = "curl -s --retry 20 --retry-connrefused --retry-delay 0 --cacert " + cert +
-                       " -o " + out + " -w '%{http_code}' https://127.0.0.1:" + std::to_string(port) +
-                       "/chainsAvalaible > " + out + ".code";
+    std::string curl = "curl -s --retry 20 --retry-connrefused --retry-delay 0 --cacert " + cert + " -o " + out +
+                       " -w '%{http_code}' https://127.0.0.1:" + std::to_string(port) + "/chainsAvalaible > " + out +
+                       ".code";
     int rc = std::system(curl.c_str());
+    // The trailer that ended the process over HTTPS too: the connection ends, the process stays.
+    {
+        asio::io_context io;
+        asio::ssl::context tls(asio::ssl::context::tls_client);
+        beast::ssl_stream<beast::tcp_stream> stream(io, tls);
+        beast::get_lowest_layer(stream).connect({asio::ip::make_address("127.0.0.1"), port});
+        stream.handshake(asio::ssl::stream_base::client);
+        beast::error_code ec;
+        asio::write(stream, asio::buffer(chunkedWithTrailer(70000)), ec);
+        char reply[64] = {};
+        stream.read_some(asio::buffer(reply), ec);
+        if (!ec) {
+            EXPECT_EQ(std::string(reply, 12), "HTTP/1.1 431");
+        }
+    }
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the process ended";
+    int again = std::system(curl.c_str());
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     ASSERT_EQ(rc, 0);
+    EXPECT_EQ(again, 0);
     std::ifstream code(out + ".code");
     std::string status;
     code >> status;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the network layer's libFuzzer targets with clang and runs each for a while.
+# Builds the network layer's libFuzzer targets (and the service's HTTP front's) with clang
+# and runs each for a while.
 # FUZZ_SECONDS sets how long (15 by default); FUZZ_SECONDS=0 only builds them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,6 +24,16 @@ if [ -f tests/fuzz/net/I18nFuzz.cpp ]; then
   build fuzz_i18n tests/fuzz/net/I18nFuzz.cpp game/ui/I18nParser.cpp
   targets+=(fuzz_i18n)
 fi
+
+# The HTTP front, driven over loopback. clang 14 cannot emit its coroutines under
+# -fsanitize=function ("a difference across sections"); every other check stays on.
+front=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -I.)
+if [ ! -f "$out/HttpServer.o" ] || [ server/HttpServer.cpp -nt "$out/HttpServer.o" ] || [ server/HttpServer.h -nt "$out/HttpServer.o" ]; then
+  clang++ "${front[@]}" -fsanitize=fuzzer-no-link -c server/HttpServer.cpp -o "$out/HttpServer.o"
+fi
+clang++ "${front[@]}" -fsanitize=fuzzer tests/fuzz/net/HttpFrontFuzz.cpp "$out/HttpServer.o" -lssl -lcrypto -lpthread \
+  -o "$out/fuzz_http_front"
+targets+=(fuzz_http_front)
 
 [ "$seconds" -gt 0 ] || exit 0
 for t in "${targets[@]}"; do
