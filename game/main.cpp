@@ -33,6 +33,7 @@
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
 #include "platform/render/Sprite.h"
+#include "platform/services/DesktopBrowserOpener.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/services/RatePrompt.h"
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
         engine::AdService::bind(&ads);
         engine::DesktopShareSheet shareSheet(engine.application());
         engine::ShareSheet::bind(&shareSheet);
+        engine::DesktopBrowserOpener browser(&engine);
+        engine::BrowserOpener::bind(&browser);
         // Our rate prompt, in the game's words and colours.
         engine::RatePrompt ratePrompt(engine);
         ratePrompt.setTexts([] {
@@ -268,6 +271,8 @@ int main(int argc, char** argv) {
             engine.loadSceneNow(0);
         } else {
             engine.loadSceneNow(scene);
+            // A menu scene opened by name skips the splash as a level does.
+            if (scene != "Demo") splashSingletons(engine);
         }
 
         std::unique_ptr<engine::InputScript> script;
@@ -296,6 +301,7 @@ int main(int argc, char** argv) {
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);
+        engine::BrowserOpener::bind(nullptr);
         engine::RatePrompt::bind(nullptr);
     } catch (const std::exception& e) {
         engine.shutdown();

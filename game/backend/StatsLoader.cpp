@@ -8,6 +8,7 @@
 #include "game/records/Coordinator.h"
 #include "game/records/Crypto.h"
 #include "game/records/EncryptedPrefs.h"
+#include "game/records/InstallationSecret.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "platform/core/Application.h"
@@ -46,6 +47,9 @@ std::optional<std::string> storedText(const std::string& key) {
     if (!Prefs::hasKey(key)) return std::nullopt;
     return Prefs::getString(key);
 }
+
+// Names this installation to the service beside its identifier.
+engine::HttpHeaders secretHeader() { return {{InstallationSecret::kHeader, InstallationSecret::get()}}; }
 
 }  // namespace
 
@@ -127,6 +131,7 @@ void StatsLoader::applyStats(const std::optional<Stats>& reply) {
         minimum_gwei = 1000;
         dynamic_key = CipherKey::fallback();
     }
+    statsHandled = true;
 }
 
 void StatsLoader::moveLegacyBalance() {
@@ -186,7 +191,7 @@ engine::text::Decimal StatsLoader::obtainAmountOfCryptoByItsSymbol(const std::st
 
 engine::Task<std::optional<std::string>> StatsLoader::getSubstractableWithdraws() {
     engine::HttpResult r = co_await engine::HttpClient::current().get(
-        BackendAddress::substractableWithdraws(installationId(), productName()));
+        BackendAddress::substractableWithdraws(installationId(), productName()), secretHeader());
     if (r.transportFailed()) {
         engine::Log::error(r.error);
         co_return std::nullopt;
@@ -194,16 +199,13 @@ engine::Task<std::optional<std::string>> StatsLoader::getSubstractableWithdraws(
     co_return std::move(r.body);
 }
 
-engine::Task<std::optional<std::string>> StatsLoader::createWithdrawFramework() {
+engine::Task<std::optional<engine::HttpResult>> StatsLoader::createWithdrawFramework() {
     std::optional<engine::HttpForm> form = getFormMetadata("NON_LOGGED");
     if (!form) co_return std::nullopt;
     engine::HttpResult r = co_await engine::HttpClient::current().postForm(
-        BackendAddress::createWithdrawFramework(installationId()), *form);
-    if (r.transportFailed()) {
-        engine::Log::error(r.error);
-        co_return std::nullopt;
-    }
-    co_return std::move(r.body);
+        BackendAddress::createWithdrawFramework(installationId()), *form, secretHeader());
+    if (r.transportFailed()) engine::Log::error(r.error);
+    co_return std::move(r);
 }
 
 StatsLoader::PlayerPrefsData StatsLoader::playerPrefsSnapshot() {

@@ -14,6 +14,7 @@
 #include "game/records/ChainDirectory.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
+#include "platform/net/HttpResult.h"
 #include "platform/net/Uri.h"
 #include "platform/text/Decimal.h"
 
@@ -27,6 +28,9 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     std::string dynamic_key;
     // The network list in the order of the backend's reply; absent until one arrives.
     std::optional<std::vector<ChainAvalaible>> avaibleChains;
+    // A stats reply has been handled, so dynamic_key is the key the backend means
+    // (or, after a reply that could not be applied, the fallback on purpose).
+    bool statsHandled = false;
 
     // The form snapshot sent with a withdraw framework: preference values, the
     // encrypted ones as stored (cipher text).
@@ -97,9 +101,12 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     engine::text::Decimal obtainAmountOfCryptoByItsSymbol(const std::string& symbol);
 
     // The reply text, or nothing after a transport failure (logged as "ERROR ...").
+    // Both requests carry the installation secret.
     engine::Task<std::optional<std::string>> getSubstractableWithdraws();
-    // Nothing, too, when there is no active network (then nothing is sent).
-    engine::Task<std::optional<std::string>> createWithdrawFramework();
+    // The reply with its status, or the transport failure (logged as "ERROR ...");
+    // nothing when there is no active network (then nothing is sent). The status
+    // is kept because only a 2xx reply names a framework that exists.
+    engine::Task<std::optional<engine::HttpResult>> createWithdrawFramework();
 
     // The framework form; nothing without an active network.
     std::optional<engine::HttpForm> getFormMetadata(const std::string& subUser);

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/ArtLibrary.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 
 namespace GameAssets {
 
@@ -37,6 +38,10 @@ void load(engine::Engine& e) {
                 res.add(folder + lower, sprite);
                 res.add(folder + name, sprite);
             }
+        }
+        // The options screen's button faces, as the textures it makes its sprites from.
+        for (const auto& [path, sprite] : res.getAll<engine::Sprite>("art/options")) {
+            res.add(sprite->name(), sprite->texture());
         }
     }
     Prefabs::registerBoard(e);

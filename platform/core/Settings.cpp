@@ -22,6 +22,7 @@ Settings Settings::fromBuild() {
     s.set(setting::kReachabilityUrl, build::kReachabilityUrl);
     s.set(setting::kHttpConnectTimeout, build::kHttpConnectTimeout);
     s.set(setting::kHttpStallTimeout, build::kHttpStallTimeout);
+    s.set(setting::kBrowserOpener, build::kBrowserOpener);
     s.set(setting::kLanguage, build::kLanguage);
     return s;
 }

@@ -27,6 +27,7 @@ inline constexpr const char* kPackageId = "PACKAGE_ID";
 inline constexpr const char* kReachabilityUrl = "REACHABILITY_URL";
 inline constexpr const char* kHttpConnectTimeout = "HTTP_CONNECT_TIMEOUT";
 inline constexpr const char* kHttpStallTimeout = "HTTP_STALL_TIMEOUT";
+inline constexpr const char* kBrowserOpener = "BROWSER_OPENER";
 inline constexpr const char* kLanguage = "LANGUAGE";
 }  // namespace setting
 

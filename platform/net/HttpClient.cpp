@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -39,6 +40,18 @@ HttpFailure failureOf(CURLcode code) {
         default:
             return HttpFailure::kOther;
     }
+}
+
+// A token for the name (RFC 9110) and no control bytes but tab in the value.
+bool validHeader(const std::string& name, const std::string& value) {
+    if (name.empty()) return false;
+    for (unsigned char c : name) {
+        if (c <= 32 || c >= 127 || std::strchr("()<>@,;:\\\"/[]?={}", c) != nullptr) return false;
+    }
+    for (unsigned char c : value) {
+        if ((c < 32 && c != '\t') || c == 127) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -118,14 +131,32 @@ Pending<HttpResult> HttpClient::get(const std::string& url, const Options& optio
     return start(url, nullptr, options);
 }
 
+Pending<HttpResult> HttpClient::get(const std::string& url, const HttpHeaders& headers) {
+    return start(url, nullptr, options_, headers);
+}
+
 Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields) {
     std::string body = encodeForm(fields);
     return start(url, &body, options_);
 }
 
-Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options) {
+Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers) {
+    std::string body = encodeForm(fields);
+    return start(url, &body, options_, headers);
+}
+
+Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options,
+                                      const HttpHeaders& headers) {
     auto request = std::make_unique<Request>();
     Pending<HttpResult> pending = request->pending;
+    // A line break in a name or value would let it add headers (or a body) of its
+    // own; such a request is not sent at all.
+    for (const auto& [name, value] : headers) {
+        if (!validHeader(name, value)) {
+            pending.resolve(HttpResult::failed(HttpFailure::kOther, "the header \"" + name + "\" is not valid"));
+            return pending;
+        }
+    }
     request->maximumBodyBytes = options.maximumBodyBytes;
     CURL* easy = curl_easy_init();
     if (!easy) {
@@ -152,9 +183,14 @@ Pending<HttpResult> HttpClient::start(const std::string& url, const std::string*
         // libcurl would add "Expect: 100-continue" to larger bodies and then wait for
         // an answer that few servers give. libcurl's own Content-Type for a posted
         // body is "application/x-www-form-urlencoded".
-        request->headers = curl_slist_append(nullptr, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
+        request->headers = curl_slist_append(request->headers, "Expect:");
     }
+    for (const auto& [name, value] : headers) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        request->headers = curl_slist_append(request->headers, line.c_str());
+    }
+    if (request->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
     if (curl_multi_add_handle(impl_->multi, easy) != CURLM_OK) {
         pending.resolve(HttpResult::failed(HttpFailure::kOther, "the HTTP request could not be started"));
         return pending;

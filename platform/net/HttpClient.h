@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Pending.h"
@@ -22,6 +24,9 @@
 #include "platform/net/Uri.h"
 
 namespace engine {
+
+// Extra request headers, name and value, sent in this order.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 class HttpClient : public EngineSystem {
   public:
@@ -47,8 +52,10 @@ class HttpClient : public EngineSystem {
     Pending<HttpResult> get(const std::string& url);
     // A GET with time-outs of its own (a quick connectivity check, say).
     Pending<HttpResult> get(const std::string& url, const Options& options);
+    Pending<HttpResult> get(const std::string& url, const HttpHeaders& headers);
     // POST of an "application/x-www-form-urlencoded" body, UTF-8, fields in order.
     Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields);
+    Pending<HttpResult> postForm(const std::string& url, const HttpForm& fields, const HttpHeaders& headers);
 
     // Moves every transfer on as far as it can go without waiting and resolves the
     // requests that have ended.
@@ -64,7 +71,8 @@ class HttpClient : public EngineSystem {
   private:
     struct Request;
     struct Impl;
-    Pending<HttpResult> start(const std::string& url, const std::string* postBody, const Options& options);
+    Pending<HttpResult> start(const std::string& url, const std::string* postBody, const Options& options,
+                              const HttpHeaders& headers = {});
 
     std::unique_ptr<Impl> impl_;
     Options options_;

@@ -22,7 +22,7 @@ float VerticalLayoutGroup::arrange(Vec2 size) {
     bool first = true;
     const float inner = size.x - padding.left - padding.right;
     for (SceneObject* child : gameObject().children()) {
-        if (!child->activeSelf()) continue;
+        if (!child->activeSelf() || child->destroyPending()) continue;
         auto* r = child->getComponent<RectTransform>();
         if (!r) continue;
         if (!first) y += spacing;
@@ -41,7 +41,7 @@ float GridLayoutGroup::arrange(Vec2 size) {
     if (cols <= 0) cols = std::max(1, static_cast<int>(std::floor((inner + spacing.x) / (cellSize.x + spacing.x))));
     std::vector<RectTransform*> items;
     for (SceneObject* child : gameObject().children()) {
-        if (!child->activeSelf()) continue;
+        if (!child->activeSelf() || child->destroyPending()) continue;
         if (auto* r = child->getComponent<RectTransform>()) items.push_back(r);
     }
     const float rowWidth = static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x;

@@ -144,7 +144,11 @@ TEST(Art, EveryNamedAssetIsThere) {
                            "crypto/ETH.svg",
                            "crypto/BTC.svg",
                            "crypto/DOGE.svg",
-                           "crypto/only-logo.svg"};
+                           "crypto/only-logo.svg",
+                           "options/panel_normal.svg",
+                           "options/panelnormalselected.svg",
+                           "options/Btn_OtherButton_Hexagon01_Blue.svg",
+                           "options/Btn_OtherButton_Hexagon01_Red.svg"};
     for (const char* n : names) EXPECT_TRUE(fs::is_regular_file(kArt / n)) << n;
 }
 

@@ -11,6 +11,7 @@
 #include "game/records/CipherKey.h"
 #include "game/records/Coordinator.h"
 #include "game/records/Crypto.h"
+#include "game/records/InstallationSecret.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/net/HttpClient.h"
@@ -18,6 +19,7 @@
 #include "platform/store/Prefs.h"
 #include "server/Validation.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PathBackend.h"
 
 namespace {
 
@@ -29,31 +31,7 @@ using testsupport::stepUntil;
 
 constexpr const char* kServerKey = "SERVER_KEY_7f3a";
 
-// A real peer on loopback that answers each path with what the test set for it.
-class Backend {
-  public:
-    Backend()
-        : server_([this](const HttpRequestSeen& r) {
-              std::lock_guard lock(mutex_);
-              std::string path = r.target.substr(0, r.target.find('?'));
-              for (const auto& [prefix, answer] : answers_) {
-                  if (path == prefix) return answer;
-              }
-              return HttpAnswer::html("<html>not found</html>", 404);
-          }) {}
-    void answer(const std::string& path, HttpAnswer a) {
-        std::lock_guard lock(mutex_);
-        answers_[path] = std::move(a);
-    }
-    std::string url() const { return server_.url(); }
-    std::vector<HttpRequestSeen> requests() const { return server_.requests(); }
-    std::size_t count() const { return server_.requestCount(); }
-
-  private:
-    std::mutex mutex_;
-    std::map<std::string, HttpAnswer> answers_;
-    LoopbackHttpServer server_;
-};
+using Backend = testsupport::PathBackend;
 
 class StatsLoaderTest : public ::testing::Test {
   protected:
@@ -390,7 +368,8 @@ TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry)
     Prefs::setString("TIMESTAMP_ID", "1700000000");
     loader.avaibleChains = std::vector<ChainAvalaible>{chain("LTC")};
 
-    std::optional<std::optional<std::string>> framework, substractable;
+    std::optional<std::optional<engine::HttpResult>> framework;
+    std::optional<std::optional<std::string>> substractable;
     engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
         out = co_await l.createWithdrawFramework();
     }(loader, framework));
@@ -400,15 +379,22 @@ TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry)
     ASSERT_TRUE(stepUntil(engine, [&] { return framework && substractable; }));
     ASSERT_TRUE(*framework);
     ASSERT_TRUE(*substractable);
-    auto page = engine::readJson<MenuPanelCryptoGameData>(**framework);
+    ASSERT_TRUE((*framework)->isReply());
+    EXPECT_EQ((*framework)->status, 200);
+    auto page = engine::readJson<MenuPanelCryptoGameData>((*framework)->body);
     EXPECT_EQ(StatsLoader::webWithdrawalPage(page._id),
               "https://web.example/withdraws.html?id=65a1%26unityId%3Devil&game=Fizz%20marrow&unityId=1700000000");
     auto withdraws = engine::readJson<std::vector<Withdraw>>(**substractable);
     ASSERT_EQ(withdraws.size(), 1u);
     EXPECT_EQ(withdraws[0].weiRequested.toString(), "0.25");
 
+    // Both name the installation, so both prove it with its secret.
+    const std::string secretLine = std::string(InstallationSecret::kHeader) + ": " + InstallationSecret::get();
     bool sawPost = false;
     for (const HttpRequestSeen& r : backend.requests()) {
+        if (r.target.find("1700000000") != std::string::npos) {
+            EXPECT_NE(r.headers.find(secretLine), std::string::npos);
+        }
         if (r.method != "POST") continue;
         sawPost = true;
         EXPECT_EQ(r.body.rfind("sub=NON_LOGGED&game=Fizz%20marrow&transactionHash=&network=LTC&unityId=1700000000&"
@@ -425,7 +411,8 @@ TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry)
 TEST_F(StatsLoaderTest, WebWithdrawalRequestsFailQuietlyForTheCaller) {
     auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
     engine.step(1.0f / 60);
-    std::optional<std::optional<std::string>> noNetwork, refused;
+    std::optional<std::optional<engine::HttpResult>> noNetwork;
+    std::optional<std::optional<std::string>> refused;
     engine.startRoutine(loader.gameObject(), [](StatsLoader& l, auto& out) -> engine::Routine {
         out = co_await l.createWithdrawFramework();
     }(loader, noNetwork));

@@ -61,6 +61,28 @@ TEST_F(HttpClientTest, PostSendsAUrlEncodedFormInFieldOrder) {
     EXPECT_EQ(seen.headers.find("Expect:"), std::string::npos);
 }
 
+TEST_F(HttpClientTest, ExtraHeadersGoWithGetAndPostAndABrokenOneSendsNothing) {
+    LoopbackHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::json("{}"); });
+    const engine::HttpHeaders secret{{"X-Fizzmarrow-Secret", "ab12"}};
+    auto got = await(http.get(server.url("/a"), secret));
+    auto posted = await(http.postForm(server.url("/b"), {{"k", "v"}}, secret));
+    ASSERT_TRUE(got && got->isReply() && posted && posted->isReply());
+    for (const HttpRequestSeen& seen : server.requests()) {
+        EXPECT_NE(seen.headers.find("\r\nX-Fizzmarrow-Secret: ab12"), std::string::npos) << seen.headers;
+    }
+    EXPECT_EQ(server.requests().at(1).body, "k=v");
+
+    // A value or a name that could start a header line of its own.
+    for (const engine::HttpHeaders& bad :
+         {engine::HttpHeaders{{"X-A", "1\r\nX-Injected: 1"}}, engine::HttpHeaders{{"X-A: 1\r\nX-B", "2"}},
+          engine::HttpHeaders{{"", "1"}}}) {
+        auto refused = await(http.get(server.url("/c"), bad));
+        ASSERT_TRUE(refused);
+        EXPECT_TRUE(refused->transportFailed());
+    }
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
 TEST_F(HttpClientTest, AnErrorStatusIsAReplyNotAFailure) {
     LoopbackHttpServer server(
         [](const HttpRequestSeen&) { return HttpAnswer::html("<html><body>Bad gateway</body></html>", 502); });

@@ -1,0 +1,133 @@
+#include "game/backend/MenuPanelCrypto.h"
+
+#include "game/backend/MenuPanelCryptoGameData.h"
+#include "game/backend/StatsLoader.h"
+#include "game/records/PendingWithdraws.h"
+#include "game/records/WithdrawLedger.h"
+#include "game/ui/I18n.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/net/JsonRecord.h"
+#include "platform/services/BrowserOpener.h"
+
+namespace {
+
+constexpr int kOptionsScene = 3;
+constexpr int kMenuScene = 1;
+
+// A pass asks the backend for what it hands out only once; it may only do so when
+// what arrives can be read and written: the network list and the key are in.
+bool readyToReconcile() {
+    StatsLoader* loader = StatsLoader::instance;
+    return loader != nullptr && loader->statsHandled && loader->hasChains();
+}
+
+}  // namespace
+
+void MenuPanelCrypto::onWithdrawClickWrapper() { startRoutine(onWithdrawClick()); }
+
+engine::Routine MenuPanelCrypto::onWithdrawClick() {
+    StatsLoader* loader = StatsLoader::instance;
+    if (loader == nullptr) {
+        tell("web_withdraw_no_network");
+        co_return;
+    }
+    std::optional<engine::HttpResult> reply = co_await loader->createWithdrawFramework();
+    if (!reply) {
+        tell("web_withdraw_no_network");
+        co_return;
+    }
+    if (reply->transportFailed()) {
+        tell("web_withdraw_no_connection");
+        co_return;
+    }
+    if (reply->status < 200 || reply->status > 299) {
+        tell("web_withdraw_refused", std::to_string(reply->status));
+        co_return;
+    }
+    MenuPanelCryptoGameData framework;
+    try {
+        std::optional<MenuPanelCryptoGameData> read = engine::readJsonOrNull<MenuPanelCryptoGameData>(reply->body);
+        if (read) framework = std::move(*read);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("the withdraw framework reply could not be read: ") + e.what());
+    }
+    // A page for an empty id would show the player a withdrawal that does not exist.
+    if (framework._id.empty()) {
+        tell("web_withdraw_refused", std::to_string(reply->status));
+        co_return;
+    }
+    const std::string page = StatsLoader::webWithdrawalPage(framework._id);
+    engine::BrowserOpener* browser = engine::BrowserOpener::currentOrNull();
+    if (browser == nullptr) {
+        tell("browser_failed", page);
+        co_return;
+    }
+    // The panel may be gone by the time the opener reports.
+    engine::ObjectHandle self = gameObject().handle();
+    browser->open(page, [self, page](engine::OpenResult result, const std::string& detail) {
+        if (result == engine::OpenResult::kOpened) return;
+        engine::Log::warning("the web withdrawal page did not open: " + detail);
+        if (engine::SceneObject* o = self.get()) {
+            if (auto* panel = o->getComponent<MenuPanelCrypto>()) panel->tell("browser_failed", page);
+        }
+    });
+}
+
+void MenuPanelCrypto::onClickOptions() { engine().loadScene(kOptionsScene); }
+
+void MenuPanelCrypto::goMenu() { engine().loadScene(kMenuScene); }
+
+void MenuPanelCrypto::goWithdraw() { engine().loadScene(withdrawScene); }
+
+void MenuPanelCrypto::update() {
+    if (engine().input().backDown()) {
+        engine().input().takeBack();
+        goMenu();
+    }
+}
+
+void MenuPanelCrypto::onFocus(bool /*focused*/) { startRoutine(CheckClosedFrameworks()); }
+
+engine::Routine MenuPanelCrypto::CheckClosedFrameworks() {
+    co_await engine::Wait::until(readyToReconcile);
+    if (passRunning_) {
+        // The pass under way asks once more when it is done.
+        passWanted_ = true;
+        co_return;
+    }
+    StatsLoader& loader = *StatsLoader::instance;
+    engine().startRoutine(loader.gameObject(), reconcile(loader));
+}
+
+engine::Routine MenuPanelCrypto::reconcile(StatsLoader& loader) {
+    // Reset however the pass ends: finished, failed, or destroyed with the loader.
+    struct Running {
+        Running() { passRunning_ = true; }
+        ~Running() { passRunning_ = false; }
+    } running;
+    do {
+        passWanted_ = false;
+        // Both must be readable before anything is asked for: what the backend hands
+        // out now it never hands out again.
+        WithdrawLedger::all();
+        PendingWithdraws::all();
+        std::optional<std::string> reply = co_await loader.getSubstractableWithdraws();
+        PendingWithdraws::Outcome outcome;
+        std::vector<Withdraw> fresh;
+        if (reply) fresh = PendingWithdraws::readReply(*reply, &outcome.refused);
+        // Without a reply, what is still waiting may be applicable now all the same.
+        PendingWithdraws::Outcome settled = PendingWithdraws::settle(fresh);
+        engine::Log::info("Web withdrawals: " + std::to_string(settled.applied) + " applied, " +
+                          std::to_string(settled.already) + " already applied, " + std::to_string(settled.waiting) +
+                          " waiting, " + std::to_string(outcome.refused) + " refused");
+    } while (passWanted_);
+}
+
+void MenuPanelCrypto::tell(const std::string& key, const std::string& detail) {
+    const auto& fields = I18n::Fields();
+    std::string message = fields.contains(key) ? fields[key] : key;
+    if (!detail.empty()) message += detail;
+    engine::Log::info("Crypto panel: " + message);
+    if (showMessage) showMessage(message);
+}

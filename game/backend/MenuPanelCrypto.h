@@ -1,0 +1,55 @@
+// The crypto panel of the menu: the web withdrawal (a withdraw framework posted to
+// the backend, then its page opened in the browser), the way to the in-game
+// withdrawal screen, to the options and back to the menu, and the reconciliation of
+// web withdrawals whenever the application gains or loses focus.
+//
+// A page opens only for a framework the backend has made (a 2xx reply naming an
+// _id); every other outcome opens nothing and tells the player why. The
+// reconciliation applies each web withdrawal exactly once (the ledger of applied
+// _ids, shared with the withdrawal screen) and loses none: what the backend hands
+// out is kept in the store until it can be applied (PendingWithdraws). Its request
+// runs on the stats loader, which outlives the panel, so a reply that arrives after
+// the player has left the panel is still applied.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+
+class StatsLoader;
+
+class MenuPanelCrypto : public engine::Component {
+  public:
+    // Scene references the panel keeps for its scene; its behaviour does not use them.
+    engine::ObjectHandle shopButton;
+    engine::ObjectHandle cryptoWallet;
+    // The in-game withdrawal screen.
+    std::string withdrawScene = "Withdraw";
+    // How a message reaches the player (the scene's pop-up panel); logged either way.
+    std::function<void(const std::string& message)> showMessage;
+
+    void onWithdrawClickWrapper();
+    engine::Routine onWithdrawClick();
+    void onClickOptions();
+    void goMenu();
+    void goWithdraw();
+
+    void update() override;
+    void onFocus(bool focused) override;
+
+    // A reconciliation pass is under way (at most one runs at a time).
+    static bool reconciling() { return passRunning_; }
+
+  private:
+    engine::Routine CheckClosedFrameworks();
+    // One pass and, if more were asked for meanwhile, one more: on the stats loader.
+    static engine::Routine reconcile(StatsLoader& loader);
+    void tell(const std::string& key, const std::string& detail = {});
+
+    bool userHasLogged = false;
+    static inline bool passRunning_ = false;
+    static inline bool passWanted_ = false;
+};

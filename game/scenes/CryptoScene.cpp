@@ -1,0 +1,96 @@
+#include "game/scenes/CryptoScene.h"
+
+#include "game/backend/MenuPanelCrypto.h"
+#include "game/records/CoinsWallet.h"
+#include "game/records/CryptoWallet.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UiFactory.h"
+
+namespace CryptoScene {
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+namespace ui = engine::ui;
+using SceneCommon::kBottom;
+using SceneCommon::kCentre;
+using SceneCommon::kTop;
+using SceneCommon::kTopLeft;
+using SceneWidgets::art;
+
+SceneWidgets::LabelStyle inkStyle(engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
+    SceneWidgets::LabelStyle s;
+    s.colour = SceneCommon::kInk;
+    s.outline = 0;
+    s.align = align;
+    return s;
+}
+
+// The balance on the selected network: its logo and the amount with the symbol.
+SceneObject& walletDisplay(engine::Engine& e, SceneObject& parent) {
+    auto& pill = ui::image(e, parent, "CryptoWallet", art(e, "ui/pill"), kTop, {0, -250}, {520, 96});
+    ui::image(e, pill.gameObject(), "Icon_Amount", nullptr, {0.0f, 0.5f}, {58, 2}, {72, 72}).setPreserveAspect(true);
+    SceneWidgets::label(e, pill.gameObject(), "Text_Value_Amount", "", 34, kCentre, {40, 2}, {400, 70},
+                        inkStyle(engine::TextAnchor::kMiddleLeft));
+    pill.gameObject().addComponent<CryptoWallet>();
+    return pill.gameObject();
+}
+
+// The gold held, with its caption.
+void goldDisplay(engine::Engine& e, SceneObject& parent) {
+    auto& pill = ui::image(e, parent, "CoinsWallet", art(e, "ui/pill"), kTop, {0, -370}, {520, 96});
+    ui::image(e, pill.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {58, 2}, {64, 64})
+        .setRaycastTarget(false);
+    SceneWidgets::label(e, pill.gameObject(), "Text_Stat_Amount_Gold", "", 30, {0.0f, 0.5f}, {230, 2}, {240, 60},
+                        inkStyle(engine::TextAnchor::kMiddleLeft));
+    SceneWidgets::label(e, pill.gameObject(), "Text_Value_Amount_Gold", "", 36, {1.0f, 0.5f}, {-90, 2}, {150, 60},
+                        inkStyle(engine::TextAnchor::kMiddleRight));
+    pill.gameObject().addComponent<CoinsWallet>();
+}
+
+}  // namespace
+
+void build(engine::Engine& e) {
+    GameAssets::load(e);
+    SceneCommon::soundPlayer(e);
+    e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
+    auto& canvas = ui::canvas(e, "Canvas");
+    ui::image(e, canvas, "Background", art(e, "ui/mapBackground"), kCentre, {0, 0}, {720, 1280})
+        .setRaycastTarget(false);
+    ui::stretched(e, canvas, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x4a2070, 0.45f));
+
+    auto& card = SceneWidgets::panel(e, canvas, "CryptoPanel", kCentre, {0, -30}, {640, 1020});
+    auto& panel = card.addComponent<MenuPanelCrypto>();
+    SceneWidgets::LabelStyle title;
+    title.colour = SceneCommon::kGold;
+    title.outline = 5.0f;
+    SceneWidgets::translatedLabel(e, card, "Title", "crypto_title", 56, kTop, {0, -110}, {520, 80}, title);
+    panel.cryptoWallet = walletDisplay(e, card).handle();
+    goldDisplay(e, card);
+
+    auto& web = SceneWidgets::wideButton(e, card, "WebWithdraw", "web_withdraw", kTop, {0, -520}, {500, 128}, 36);
+    web.addHandler([&panel] { panel.onWithdrawClickWrapper(); });
+    auto& withdraw = SceneWidgets::wideButton(e, card, "Withdraw", "withdraw", kTop, {0, -670}, {480, 128}, 44);
+    withdraw.addHandler([&panel] { panel.goWithdraw(); });
+    auto& options = SceneWidgets::wideButton(e, card, "Options", "options", kTop, {0, -820}, {480, 128}, 44);
+    options.addHandler([&panel] { panel.onClickOptions(); });
+
+    // What went wrong, when something did, in the panel's own words.
+    auto& message = SceneWidgets::label(e, card, "Message", "", 26, kBottom, {0, 70}, {540, 80},
+                                        inkStyle(engine::TextAnchor::kMiddleCenter));
+    engine::ObjectHandle messageHandle = message.gameObject().handle();
+    panel.showMessage = [messageHandle](const std::string& text) {
+        if (SceneObject* o = messageHandle.get()) {
+            if (auto* t = o->getComponent<engine::Text>()) t->setText(text);
+        }
+    };
+
+    auto& back = SceneWidgets::roundButton(e, canvas, "BackButton", "ui/iconBack", kTopLeft, {80, -80}, 100);
+    back.addHandler([&panel] { panel.goMenu(); });
+}
+
+}  // namespace CryptoScene

@@ -1,0 +1,128 @@
+#include "game/scenes/OptionsScene.h"
+
+#include "game/records/DifficultyManager.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
+#include "game/ui/OptionsManager.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiFactory.h"
+
+namespace OptionsScene {
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vec2;
+namespace ui = engine::ui;
+using SceneCommon::kCentre;
+using SceneCommon::kTop;
+using SceneCommon::kTopLeft;
+using SceneWidgets::art;
+
+constexpr Vec2 kChainCell{136, 136};
+
+SceneWidgets::LabelStyle inkStyle() {
+    SceneWidgets::LabelStyle s;
+    s.colour = SceneCommon::kInk;
+    s.outline = 0;
+    return s;
+}
+
+SceneWidgets::LabelStyle headingStyle() {
+    SceneWidgets::LabelStyle s;
+    s.colour = Color::hex(0xd0408e);
+    s.outline = 0;
+    return s;
+}
+
+// One network button: the hexagon face (blue until chosen) and the network's logo.
+void registerChainItem(engine::Engine& e) {
+    if (e.resources().get<engine::ObjectTemplate>(kChainItemTemplate)) return;
+    e.resources().addTemplate(kChainItemTemplate, [&e](SceneObject& root) {
+        root.addComponent<engine::RectTransform>().setSizeDelta(kChainCell);
+        root.addComponent<engine::Image>().setPreserveAspect(true);
+        root.addComponent<engine::Button>();
+        ui::image(e, root, "Icon", nullptr, kCentre, {0, 0}, {100, 100}).setRaycastTarget(false);
+    });
+}
+
+// A difficulty button: named and tagged as the manager looks for it.
+void difficultyButton(engine::Engine& e, SceneObject& parent, OptionsManager& manager, const std::string& value,
+                      const char* captionKey, float x) {
+    auto& b = ui::button(e, parent, value, art(e, "options/panel_normal"), kTop, {x, -720}, {170, 96});
+    b.gameObject().setTag(OptionsManager::kDifficultyTag);
+    SceneWidgets::translatedLabel(e, b.gameObject(), "Text", captionKey, 32, kCentre, {0, 4}, {160, 80}, inkStyle());
+    b.addHandler([&manager, value] { manager.setDifficulty(value); });
+}
+
+// The time switch: a track with its knob on the left (off) or on the right (on).
+engine::Toggle& timeSwitch(engine::Engine& e, SceneObject& parent) {
+    auto& root = ui::rect(e, parent, "TimeSwitch", kTop, {120, -880}, {150, 70});
+    auto& off = ui::image(e, root, "Off", art(e, "ui/buttonWideDisabled"), kCentre, {0, 0}, {150, 70});
+    ui::image(e, off.gameObject(), "Knob", art(e, "ui/buttonRound"), {0.0f, 0.5f}, {35, 2}, {62, 62})
+        .setRaycastTarget(false);
+    auto& on = ui::image(e, root, "On", art(e, "ui/buttonWide"), kCentre, {0, 0}, {150, 70});
+    ui::image(e, on.gameObject(), "Knob", art(e, "ui/buttonRoundSelected"), {1.0f, 0.5f}, {-35, 2}, {62, 62})
+        .setRaycastTarget(false);
+    auto& toggle = root.addComponent<engine::Toggle>();
+    toggle.setCheck(&on.gameObject());
+    toggle.setOffFace(&off.gameObject());
+    return toggle;
+}
+
+}  // namespace
+
+void build(engine::Engine& e) {
+    GameAssets::load(e);
+    SceneCommon::soundPlayer(e);
+    registerChainItem(e);
+    e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
+    auto& canvas = ui::canvas(e, "Canvas");
+    ui::image(e, canvas, "Background", art(e, "ui/mapBackground"), kCentre, {0, 0}, {720, 1280})
+        .setRaycastTarget(false);
+    ui::stretched(e, canvas, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x4a2070, 0.45f));
+
+    auto& card = SceneWidgets::panel(e, canvas, "OptionsPanel", kCentre, {0, -30}, {660, 1060});
+    auto& manager = e.createObject("OptionsManager").addComponent<OptionsManager>();
+    SceneWidgets::LabelStyle title;
+    title.colour = SceneCommon::kGold;
+    title.outline = 5.0f;
+    SceneWidgets::translatedLabel(e, card, "Title", "options", 56, kTop, {0, -100}, {520, 80}, title);
+
+    // The chosen network and the balance in it; the scene's texts until a list is in.
+    SceneWidgets::translatedLabel(e, card, "NetworkHeading", "network", 34, kTop, {0, -175}, {520, 44}, headingStyle());
+    auto& coin = SceneWidgets::label(e, card, "SelectedCoin", "-", 36, kTop, {0, -225}, {560, 50}, inkStyle());
+    coin.setRichText(true);
+    auto& amount = SceneWidgets::label(e, card, "Amount", "-", 34, kTop, {0, -275}, {560, 50}, inkStyle());
+    amount.setRichText(true);
+
+    auto& grid = ui::rect(e, card, "Networks", kTop, {0, -440}, {600, 290});
+    auto& layout = grid.addComponent<engine::GridLayoutGroup>();
+    layout.cellSize = kChainCell;
+    layout.spacing = {14, 14};
+    layout.columns = 0;
+
+    SceneWidgets::translatedLabel(e, card, "DifficultyHeading", "difficulty", 34, kTop, {0, -640}, {520, 44},
+                                  headingStyle());
+    difficultyButton(e, card, manager, DifficultyManager::EASY, "easy", -185);
+    difficultyButton(e, card, manager, DifficultyManager::MEDIUM, "medium", 0);
+    difficultyButton(e, card, manager, DifficultyManager::HARD, "hard", 185);
+
+    SceneWidgets::translatedLabel(e, card, "TimeHeading", "time_switch", 34, kTop, {-110, -880}, {300, 50},
+                                  headingStyle());
+    auto& toggle = timeSwitch(e, card);
+    toggle.addHandler([&manager](bool on) { manager.onChangeTimeSetter(on); });
+
+    manager.toggleOption = &toggle;
+    manager.prefabListItem = kChainItemTemplate;
+    manager.containerListItems = grid.handle();
+
+    auto& back = SceneWidgets::roundButton(e, canvas, "BackButton", "ui/iconBack", kTopLeft, {80, -80}, 100);
+    back.addHandler([&manager] { manager.goBack(); });
+}
+
+}  // namespace OptionsScene
