@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/UiLayout.h"
 
 namespace engine {
@@ -83,6 +84,16 @@ PointerHandler* UiSystem::liveHandler() const {
 
 void UiSystem::afterEvents(Engine& engine) {
     Input& in = engine.input();
+    // The back key first ends editing, as it first hides a phone's keyboard: the
+    // scene does not also go back with a half-typed form.
+    if (in.backDown()) {
+        for (TextField* f : Registry<TextField>::all()) {
+            if (&f->engine() == &engine && f->isFocused()) {
+                f->endEditing();
+                in.takeBack();
+            }
+        }
+    }
     const Vec2 screen = in.pointerPosition();
     const Vec2 pos = toCanvas(screen);
     if (in.pointerDownRaw()) {

@@ -4,7 +4,8 @@
 // graphic that catches presses (Graphic::raycastTarget, on by default for images,
 // off for texts) is taken with Input::takePointer(), so Input::pointerDown() stays
 // false for the board. Decorative full-screen images over a board must switch
-// raycastTarget off.
+// raycastTarget off. While a text field is focused, the back key ends its editing
+// and is taken, so the scene does not see it.
 #pragma once
 
 #include <cstdint>

@@ -152,6 +152,16 @@ TEST(TextField, APressFocusesAndAPressOutsideEndsEditing) {
     f.tap({360, 1200});
     EXPECT_FALSE(email.isFocused());
     EXPECT_FALSE(f.in().textInputActive());
+    // The back key too ends editing, and the scene does not see it; then it is the scene's.
+    f.tapField(200);
+    ASSERT_TRUE(email.isFocused());
+    f.in().queueBack();
+    f.step();
+    EXPECT_FALSE(email.isFocused());
+    EXPECT_FALSE(f.in().backDown());
+    f.in().queueBack();
+    f.step();
+    EXPECT_TRUE(f.in().backDown());
     f.in().queueText("more");
     f.step();
     EXPECT_EQ(email.text(), "ana+fizz@example.com");
