@@ -11,6 +11,7 @@
 #include "game/backend/StatsLoader.h"
 #include "game/levels/LevelTable.h"
 #include "game/records/Coordinator.h"
+#include "game/records/InstallationSecret.h"
 #include "game/records/RefreshPlayerPrefs.h"
 #include "game/scenes/DemoScene.h"
 #include "game/scenes/GameAssets.h"
@@ -19,6 +20,7 @@
 #include "game/scenes/Prefabs.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
+#include "game/ui/BoardPlayer.h"
 #include "game/ui/HouseAdContent.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
@@ -33,6 +35,7 @@
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
 #include "platform/render/Sprite.h"
+#include "platform/services/BackendGameServices.h"
 #include "platform/services/DesktopBrowserOpener.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/HouseAdService.h"
@@ -228,6 +231,13 @@ int main(int argc, char** argv) {
         engine::ShareSheet::bind(&shareSheet);
         engine::DesktopBrowserOpener browser(&engine);
         engine::BrowserOpener::bind(&browser);
+        // Our own game services, kept by the backend; the player is read when a sign-in starts.
+        engine::BackendGameServices gameServices(
+            engine, http,
+            {Coordinator::HOST, engine::Settings::global().get(engine::setting::kProductName),
+             InstallationSecret::kHeader},
+            BoardPlayer::identity);
+        engine::GameServices::bind(&gameServices);
         // Our rate prompt, in the game's words and colours.
         engine::RatePrompt ratePrompt(engine);
         ratePrompt.setTexts([] {

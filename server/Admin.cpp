@@ -20,7 +20,11 @@ const char* const kAdminUsage =
     "  network-disable SYMBOL | network-enable SYMBOL\n"
     "  batches PLAYER                                      reported web withdrawals, by report time\n"
     "  release PLAYER REPORTED_AT                          make a reported batch substractable again\n"
-    "  set base_reward|minimum_gwei N                      the figures of /stats\n";
+    "  set base_reward|minimum_gwei N                      the figures of /stats\n"
+    "  boards GAME                                         the game's leaderboards\n"
+    "  board GAME BOARD [--limit N]                        a leaderboard, best first (100 unless told)\n"
+    "  board-remove GAME BOARD PLAYER                      take a player's entry off a leaderboard\n"
+    "  board-release GAME PLAYER                           forget a player's sign-in secret (scores stay)\n";
 
 namespace {
 
@@ -80,6 +84,7 @@ int runAdmin(Storage& storage, const std::vector<std::string>& args, std::ostrea
         err << kAdminUsage;
         return 2;
     }
+    if (auto handled = runBoardAdmin(storage, args, out, err)) return *handled;
     const std::string& cmd = args[0];
     auto need = [&](std::size_t n) {
         if (args.size() < n + 1) {

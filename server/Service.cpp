@@ -190,7 +190,8 @@ std::string chainsJson(const std::vector<Network>& networks) {
     return out;
 }
 
-Service::Service(Storage& storage, ServiceOptions options) : storage_(storage), options_(std::move(options)) {}
+Service::Service(Storage& storage, ServiceOptions options)
+    : storage_(storage), options_(std::move(options)), leaderboards_(storage, options_.leaderboards) {}
 
 void Service::start() {
     storage_.migrate(seedNetworks());
@@ -255,6 +256,7 @@ HttpResponse Service::handle(const HttpRequest& request) {
     }
     if (s.size() == 3 && s[0] == "web" && s[1] == "frameworks")
         return route(get, [&] { return webFramework(request, s[2]); });
+    if (auto reply = leaderboards_.handle(request, s, t.query)) return std::move(*reply);
     return textResponse(request, http::status::not_found, "Nothing is served at this address.");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "server/HttpServer.h"
+#include "server/LeaderboardRoutes.h"
 #include "server/Storage.h"
 
 namespace server {
@@ -24,6 +25,7 @@ struct ServiceOptions {
     int frameworkLifetimeSeconds = 3600;
     // The network list and the figures of /stats are read from the store at most this often.
     int networkCacheMillis = 1000;
+    LeaderboardOptions leaderboards;
 };
 
 // What the game reads from the balance snapshot: SYMBOL + "_AMOUNT", at the top level (the
@@ -63,6 +65,7 @@ private:
 
     Storage& storage_;
     ServiceOptions options_;
+    LeaderboardRoutes leaderboards_;
     std::string key_;
     std::mutex cacheMutex_;
     std::shared_ptr<const Cache> cache_;

@@ -98,6 +98,7 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
             "CREATE INDEX withdrawals_repeat ON withdrawals (unity_id, network, wallet_address, amount_key, "
             "  created_at);"
             "CREATE INDEX withdrawals_reported ON withdrawals (unity_id, reported_at) WHERE reported_at IS NOT NULL;",
+        leaderboardSchema(),
     };
 }
 
@@ -139,40 +140,6 @@ void SqlStorage::release(std::unique_ptr<SqlConnection> connection) {
     else
         --open_;
     available_.notify_one();
-}
-
-class SqlStorage::Lease {
-public:
-    explicit Lease(SqlStorage& s) : storage_(s), connection_(s.acquire()) {}
-    ~Lease() { storage_.release(std::move(connection_)); }
-    SqlConnection& operator*() { return *connection_; }
-    SqlConnection* operator->() { return connection_.get(); }
-
-private:
-    SqlStorage& storage_;
-    std::unique_ptr<SqlConnection> connection_;
-};
-
-template <class Body>
-auto SqlStorage::writeTransaction(SqlConnection& c, const std::string& lockKey, Body&& body) {
-    if (dialect_ == SqlDialect::kSqlite) {
-        c.execute("BEGIN IMMEDIATE");
-    } else {
-        c.execute("BEGIN");
-    }
-    try {
-        if (dialect_ == SqlDialect::kPostgres && !lockKey.empty())
-            c.query("SELECT pg_advisory_xact_lock(hashtext(?))", {lockKey});
-        auto result = body();
-        c.execute("COMMIT");
-        return result;
-    } catch (...) {
-        try {
-            c.execute("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
 }
 
 void SqlStorage::migrate(const std::vector<Network>& seedNetworks) {

@@ -11,6 +11,9 @@
 
 namespace server {
 
+// The schema step that adds the boards (same SQL on both stores).
+std::string leaderboardSchema();
+
 class SqlStorage final : public Storage {
 public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
@@ -36,6 +39,15 @@ public:
     std::optional<Withdrawal> deny(const std::string& id, const std::string& reason, std::int64_t now) override;
     std::vector<ReportedBatch> reportedBatches(const std::string& unityId) override;
     int releaseBatch(const std::string& unityId, std::int64_t reportedAt) override;
+    BoardSignIn signInBoardPlayer(const BoardPlayer& player) override;
+    BoardReport reportBoardScore(const std::string& game, const std::string& board, const std::string& unityId,
+                                 const std::string& secretHash, std::int64_t score, std::int64_t now) override;
+    std::vector<BoardEntry> boardTop(const std::string& game, const std::string& board, int count) override;
+    std::optional<BoardEntry> boardEntry(const std::string& game, const std::string& board,
+                                         const std::string& unityId) override;
+    std::vector<std::string> boards(const std::string& game) override;
+    bool removeBoardEntry(const std::string& game, const std::string& board, const std::string& unityId) override;
+    bool releaseBoardPlayer(const std::string& game, const std::string& unityId) override;
 
 private:
     class Lease;
@@ -54,5 +66,39 @@ private:
     int open_ = 0;
     int capacity_;
 };
+
+class SqlStorage::Lease {
+public:
+    explicit Lease(SqlStorage& s) : storage_(s), connection_(s.acquire()) {}
+    ~Lease() { storage_.release(std::move(connection_)); }
+    SqlConnection& operator*() { return *connection_; }
+    SqlConnection* operator->() { return connection_.get(); }
+
+private:
+    SqlStorage& storage_;
+    std::unique_ptr<SqlConnection> connection_;
+};
+
+template <class Body>
+inline auto SqlStorage::writeTransaction(SqlConnection& c, const std::string& lockKey, Body&& body) {
+    if (dialect_ == SqlDialect::kSqlite) {
+        c.execute("BEGIN IMMEDIATE");
+    } else {
+        c.execute("BEGIN");
+    }
+    try {
+        if (dialect_ == SqlDialect::kPostgres && !lockKey.empty())
+            c.query("SELECT pg_advisory_xact_lock(hashtext(?))", {lockKey});
+        auto result = body();
+        c.execute("COMMIT");
+        return result;
+    } catch (...) {
+        try {
+            c.execute("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
 
 }  // namespace server

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "server/Leaderboard.h"
 #include "server/Records.h"
 
 namespace server {
@@ -71,6 +72,25 @@ public:
     virtual std::vector<ReportedBatch> reportedBatches(const std::string& unityId) = 0;
     // Makes the withdrawals reported at that moment substractable again; returns how many.
     virtual int releaseBatch(const std::string& unityId, std::int64_t reportedAt) = 0;
+
+    // The game services' boards (server/Leaderboard.h).
+    // Registers the player with its secret's hash, or renames it when the hash is the
+    // one registered; a registered player with another hash is refused and kept as it was.
+    virtual BoardSignIn signInBoardPlayer(const BoardPlayer& player) = 0;
+    // Stores the score when the player's hash matches and the score is higher than the
+    // stored one; an equal score keeps the time it was first reached.
+    virtual BoardReport reportBoardScore(const std::string& game, const std::string& board, const std::string& unityId,
+                                         const std::string& secretHash, std::int64_t score, std::int64_t now) = 0;
+    // The best `count` entries, best first, with their ranks.
+    virtual std::vector<BoardEntry> boardTop(const std::string& game, const std::string& board, int count) = 0;
+    // One player's entry and rank; nothing when the player has no score on the board.
+    virtual std::optional<BoardEntry> boardEntry(const std::string& game, const std::string& board,
+                                                 const std::string& unityId) = 0;
+    // The boards of a game that hold or held a score, in the order they were first used.
+    virtual std::vector<std::string> boards(const std::string& game) = 0;
+    virtual bool removeBoardEntry(const std::string& game, const std::string& board, const std::string& unityId) = 0;
+    // Forgets a player's registration (its scores stay), so the next sign-in binds a new secret.
+    virtual bool releaseBoardPlayer(const std::string& game, const std::string& unityId) = 0;
 };
 
 // "sqlite://PATH" or "postgresql://..." / "postgres://...". Throws engine::Error for

@@ -1,5 +1,5 @@
-// The web withdrawal page, built into the service so that it is served wherever the
-// service runs: the page, its script and its style sheet.
+// The web pages (withdrawal and leaderboard), built into the service so that they are
+// served wherever the service runs: each page, its script and its style sheet.
 #pragma once
 
 #include <string>
@@ -8,7 +8,8 @@
 
 namespace server {
 
-// "withdraws.html", "withdraws.js" or "withdraws.css"; 404 for any other name.
+// "withdraws.html", "withdraws.js", "withdraws.css", "leaderboard.html", "leaderboard.js"
+// or "leaderboard.css"; 404 for any other name.
 HttpResponse webAsset(const HttpRequest& request, const std::string& name);
 
 }  // namespace server

@@ -17,7 +17,9 @@ const char* const kUsage =
     "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
     "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
     "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (a fixed cipher key instead of the stored one),\n"
-    "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's)\n";
+    "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's),\n"
+    "               FIZZMARROW_SERVER_LEVEL_COUNT (levels of the game's level table, the highest\n"
+    "               leaderboard score; default 50)\n";
 
 std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
@@ -77,6 +79,11 @@ int main(int argc, char** argv) {
         server::ServiceOptions options;
         options.dynamicKey = env("FIZZMARROW_SERVER_DYNAMIC_KEY");
         if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
+        if (auto levels = env("FIZZMARROW_SERVER_LEVEL_COUNT")) {
+            auto count = server::parseBoardScore(*levels, 1000000);
+            if (!count || *count == 0) throw std::runtime_error("FIZZMARROW_SERVER_LEVEL_COUNT must be 1 to 1000000");
+            options.leaderboards.levelCount = *count;
+        }
         server::Service service(*storage, options);
         service.start();
         if (admin) {

@@ -12,14 +12,19 @@
 #include "game/levels/Shop.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/LeaderboardPanelBuilder.h"
 #include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ItemLoading.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MainMenuManager.h"
+#include "game/ui/MyBoard.h"
 #include "platform/render/Camera.h"
+#include "platform/services/GameServices.h"
 #include "platform/services/RatePrompt.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollBar.h"
@@ -411,6 +416,15 @@ void build(engine::Engine& e) {
     auto& crypto = roundButton(e, menuPanel, "Crypto", "ui/iconCoin", kTopRight, {-80, -80}, 100);
     crypto.addHandler([&manager] { manager.loadLevel(kCryptoIndex); });
     crypto.gameObject().setActive(e.scenes().byIndex(kCryptoIndex) != nullptr);
+    // The leaderboard: the press signs in and reports the best level, and opens the board.
+    auto& boardButton =
+        SceneWidgets::roundButton(e, menuPanel, "Leaderboard", "ui/iconTrophy", kTopLeft, {80, -80}, 100);
+    auto& myBoard = boardButton.gameObject().addComponent<MyBoard>();
+    auto& boardPanel = LeaderboardPanelBuilder::build(e, canvas, myBoard.leaderboard);
+    boardButton.addHandler([&myBoard, &boardPanel] {
+        if (engine::GameServices::currentOrNull()) myBoard.UpLeaderBoad();
+        boardPanel.Open();
+    });
 
     // The gold held, shown while the shop is open.
     auto& goldBar = ui::image(e, canvas, "GoldCoins", art(e, "ui/pill"), kTop, {0, -196}, {260, 72});
@@ -423,7 +437,7 @@ void build(engine::Engine& e) {
     auto& quit = quitPanel(e, canvas, menu);
     // The gold, the shop, the question and the loading cover draw over the map and
     // the menu: later siblings draw on top.
-    for (SceneObject* o : {&goldBar.gameObject(), &shop, &quit, &loading}) {
+    for (SceneObject* o : {&goldBar.gameObject(), &shop, &boardPanel.gameObject(), &quit, &loading}) {
         o->setParent(nullptr);
         o->setParent(&canvas);
     }

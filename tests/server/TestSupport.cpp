@@ -27,13 +27,14 @@ namespace http = beast::http;
 namespace fs = std::filesystem;
 
 Reply request(std::uint16_t port, const std::string& method, const std::string& target, const std::string& body,
-              const std::string& contentType) {
+              const std::string& contentType, const Headers& headers) {
     asio::io_context io;
     asio::ip::tcp::socket socket(io);
     socket.connect({asio::ip::make_address("127.0.0.1"), port});
     http::request<http::string_body> req{http::string_to_verb(method), target, 11};
     req.set(http::field::host, "127.0.0.1");
     req.keep_alive(false);
+    for (const auto& [name, value] : headers) req.set(name, value);
     if (!body.empty() || method == "POST") {
         req.set(http::field::content_type, contentType);
         req.body() = body;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "server/HttpServer.h"
 #include "server/Service.h"
@@ -19,9 +21,11 @@ struct Reply {
     std::string contentType;
 };
 
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
 // One request on its own connection to 127.0.0.1:port.
 Reply request(std::uint16_t port, const std::string& method, const std::string& target, const std::string& body = "",
-              const std::string& contentType = "application/x-www-form-urlencoded");
+              const std::string& contentType = "application/x-www-form-urlencoded", const Headers& headers = {});
 // "a=b&c=d" with every value escaped.
 std::string form(std::initializer_list<std::pair<std::string, std::string>> fields);
 

@@ -232,7 +232,14 @@ TEST_F(I18nTest, TheGamesFileHoldsEveryKeyTheCodeLooksUp) {
                           "later_button",
                           "sendButton",
                           "not_now_button",
-                          "never_button"};
+                          "never_button",
+                          "leaderboard",
+                          "leaderboard_rank",
+                          "leaderboard_player",
+                          "leaderboard_you",
+                          "leaderboard_offline",
+                          "leaderboard_empty",
+                          "leaderboard_not_ranked"};
     for (const char* k : keys) {
         ASSERT_TRUE(I18n::Fields().contains(k)) << k;
         EXPECT_FALSE(I18n::Fields()[k].empty()) << k;

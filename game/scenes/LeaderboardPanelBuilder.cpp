@@ -1,0 +1,127 @@
+#include "game/scenes/LeaderboardPanelBuilder.h"
+
+#include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
+#include "game/ui/LeaderboardPanel.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UiFactory.h"
+
+namespace LeaderboardPanelBuilder {
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::TextAnchor;
+using engine::Vec2;
+using SceneCommon::kBottom;
+using SceneCommon::kCentre;
+using SceneCommon::kTop;
+using SceneCommon::kTopRight;
+using SceneWidgets::LabelStyle;
+namespace ui = engine::ui;
+
+constexpr float kRowWidth = 580.0f;
+constexpr float kRowHeight = 60.0f;
+constexpr float kRowStep = 66.0f;
+
+LabelStyle plain(Color colour, TextAnchor align) {
+    LabelStyle s;
+    s.colour = colour;
+    s.outline = 0.0f;
+    s.align = align;
+    return s;
+}
+
+// Rank, name and best level across one row; the podium's ranks in gold.
+LeaderboardPanel::Row row(engine::Engine& e, SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 at,
+                          Vec2 size, Color tint, float fontSize) {
+    auto& back = ui::image(e, parent, name, SceneWidgets::art(e, "ui/pill"), anchor, at, size);
+    back.setColor(tint);
+    back.setRaycastTarget(false);
+    SceneObject& o = back.gameObject();
+    LeaderboardPanel::Row r;
+    r.object = o.handle();
+    const float h = size.y;
+    r.rank = &SceneWidgets::label(e, o, "Rank", "", fontSize, {0.0f, 0.5f}, {52, 2}, {84, h},
+                                  plain(SceneCommon::kInk, TextAnchor::kMiddleCenter));
+    LabelStyle nameStyle = plain(SceneCommon::kInk, TextAnchor::kMiddleLeft);
+    nameStyle.bold = false;
+    r.name = &SceneWidgets::label(e, o, "Name", "", fontSize, {0.0f, 0.5f}, {100 + 170, 2}, {340, h}, nameStyle);
+    r.name->setWrap(false);
+    r.score = &SceneWidgets::label(e, o, "Score", "", fontSize, {1.0f, 0.5f}, {-72, 2}, {100, h},
+                                   plain(SceneCommon::kInk, TextAnchor::kMiddleRight));
+    return r;
+}
+
+}  // namespace
+
+LeaderboardPanel& build(engine::Engine& e, SceneObject& canvas, const std::string& leaderboard) {
+    auto& root = ui::stretched(e, canvas, "Leaderboard");
+    root.addComponent<engine::Image>().setColor(Color::hex(0x1a0628, 0.6f));
+    root.addComponent<engine::Button>();  // the dim takes the presses meant for the menu
+    auto& panel = root.addComponent<LeaderboardPanel>();
+    panel.leaderboard = leaderboard;
+
+    SceneObject& card = SceneWidgets::panel(e, root, "Card", kCentre, {0, -10}, {660, 1080});
+    LabelStyle title;
+    title.colour = SceneCommon::kGold;
+    title.outline = 5.0f;
+    SceneWidgets::translatedLabel(e, card, "Title", "leaderboard", 58, kTop, {0, -80}, {520, 84}, title);
+    auto& close = SceneWidgets::roundButton(e, card, "Close", "ui/iconClose", kTopRight, {-10, -10}, 92);
+    close.addHandler([&panel] { panel.Close(); });
+
+    const LabelStyle head = plain(Color::hex(0x8a4cc0), TextAnchor::kMiddleCenter);
+    SceneWidgets::translatedLabel(e, card, "RankHead", "leaderboard_rank", 24, kTop, {-238, -150}, {90, 36}, head);
+    LabelStyle nameHead = head;
+    nameHead.align = TextAnchor::kMiddleLeft;
+    SceneWidgets::translatedLabel(e, card, "NameHead", "leaderboard_player", 24, kTop, {-20, -150}, {340, 36},
+                                  nameHead);
+    LabelStyle levelHead = head;
+    levelHead.align = TextAnchor::kMiddleRight;
+    SceneWidgets::translatedLabel(e, card, "LevelHead", "level", 24, kTop, {220, -150}, {120, 36}, levelHead);
+
+    // The list: a masked viewport that scrolls its rows.
+    auto& view = ui::rect(e, card, "List", kTop, {0, -520}, {kRowWidth + 20, 690});
+    view.addComponent<engine::Image>().setColor(Color::hex(0x8a4cc0, 0.08f));
+    view.addComponent<engine::RectMask2D>();
+    auto& content = e.createObject("Content", &view).addComponent<engine::RectTransform>();
+    content.setSizeDelta({0, kRowStep * LeaderboardPanel::kRows + 10});
+    auto& scroll = view.addComponent<engine::ScrollView>();
+    scroll.setContent(&content);
+    for (int i = 0; i < LeaderboardPanel::kRows; ++i) {
+        const Color tint = i < 3 ? Color::hex(0xffe27a) : Color::hex(0xffffff, i % 2 ? 0.75f : 0.95f);
+        panel.rows.push_back(row(e, content.gameObject(), "Row" + std::to_string(i + 1), kTop,
+                                 {0, -10 - kRowHeight / 2 - kRowStep * static_cast<float>(i)}, {kRowWidth, kRowHeight},
+                                 tint, 28));
+    }
+    panel.list = view.handle();
+
+    // The player's own row, wherever the player ranks.
+    LabelStyle you = plain(Color::hex(0x8a4cc0), TextAnchor::kMiddleLeft);
+    SceneWidgets::translatedLabel(e, card, "YouHead", "leaderboard_you", 24, kBottom, {-150, 190}, {260, 36}, you);
+    panel.own = row(e, card, "Own", kBottom, {0, 130}, {kRowWidth, 78}, Color::hex(0x6cd0ff), 30);
+
+    // The spinner: three dots that swell in turn while the board loads.
+    auto& spinner = ui::rect(e, card, "Spinner", kCentre, {0, 40}, {200, 60});
+    const Color colours[] = {Color::hex(0xff5fa8), Color::hex(0xffd23f), Color::hex(0x6cd0ff)};
+    for (int i = 0; i < 3; ++i) {
+        auto& dot = ui::image(e, spinner, "Dot", SceneWidgets::art(e, "ui/pathDot"), kCentre,
+                              {60.0f * static_cast<float>(i - 1), 0}, {44, 44});
+        dot.setColor(colours[i]);
+        dot.setRaycastTarget(false);
+        panel.spinnerDots.push_back(dot.gameObject().handle());
+    }
+    panel.spinner = spinner.handle();
+
+    LabelStyle note = plain(SceneCommon::kInk, TextAnchor::kMiddleCenter);
+    panel.message = &SceneWidgets::label(e, card, "Message", "", 34, kCentre, {0, 40}, {540, 220}, note);
+    root.setActive(false);
+    return panel;
+}
+
+}  // namespace LeaderboardPanelBuilder

@@ -1,0 +1,55 @@
+// The game services' endpoints: a player signs in to a game with its installation's
+// secret (sent in the X-Fizzmarrow-Secret header), reports scores with it, and anyone
+// reads a board's top and a player's rank; the board's web page reads the same.
+//
+//   POST /leaderboards/{game}/players            form unityId, name       sign in (register or rename)
+//   POST /leaderboards/{game}/{board}/scores     form unityId, score      report a score
+//   GET  /leaderboards/{game}                                             the game's boards
+//   GET  /leaderboards/{game}/{board}?top=N&player=ID                     the top N, and that player's row
+//   GET  /leaderboards/{game}/{board}/players/{id}                        one player's row
+//   GET  /leaderboard.html?game=...&board=...                             the web page
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/HttpServer.h"
+#include "server/Storage.h"
+
+namespace server {
+
+inline constexpr const char* kSecretHeader = "X-Fizzmarrow-Secret";
+
+struct LeaderboardOptions {
+    // A score is a best level: 0 to the number of levels of the game's level table.
+    std::int64_t levelCount = 50;
+};
+
+class LeaderboardRoutes {
+public:
+    LeaderboardRoutes(Storage& storage, LeaderboardOptions options);
+
+    // The reply when the address is one of the boards', nothing otherwise.
+    std::optional<HttpResponse> handle(const HttpRequest& request, const std::vector<std::string>& segments,
+                                       const std::map<std::string, std::string>& query);
+
+private:
+    HttpResponse signIn(const HttpRequest& request, const std::string& game);
+    HttpResponse report(const HttpRequest& request, const std::string& game, const std::string& board);
+    HttpResponse listBoards(const HttpRequest& request, const std::string& game);
+    HttpResponse top(const HttpRequest& request, const std::string& game, const std::string& board,
+                     const std::map<std::string, std::string>& query);
+    HttpResponse player(const HttpRequest& request, const std::string& game, const std::string& board,
+                        const std::string& unityId);
+
+    Storage& storage_;
+    LeaderboardOptions options_;
+};
+
+// {"rank":1,"name":"...","score":12}: what anyone may read of an entry.
+std::string boardEntryJson(const BoardEntry& entry);
+
+}  // namespace server
