@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,12 @@ struct WithdrawRequest {
     // Exact: a withdrawal is nearly always a fraction of a coin, and a whole-number
     // member would make every real history unreadable.
     engine::text::Decimal weiRequested;
-    std::string status;             // "completed", "error", anything else is pending
+    std::string status;  // "completed", "error", anything else is pending
     engine::JsonValue errorOn;
     engine::JsonDateTime pendingOn;  // null here makes the whole reply unreadable
     engine::JsonValue completedOn;
     std::string playerPrefsOnRequest;
-    engine::JsonDateTime createdAt;
+    std::optional<engine::JsonDateTime> createdAt;  // null shows an empty date
     engine::JsonDateTime updatedAt;
     std::int32_t _v = 0;  // the JSON member "__v" (a name C++ keeps for itself)
 

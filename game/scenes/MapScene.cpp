@@ -15,6 +15,7 @@
 #include "game/scenes/LeaderboardPanelBuilder.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
+#include "game/scenes/WithdrawScene.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
 #include "game/ui/I18nTextTranslator.h"
@@ -410,6 +411,9 @@ void build(engine::Engine& e) {
     auto& freeGold = roundButton(e, menuPanel, "FreeGold", "ui/iconCoin", kBottom, {0, 230});
     freeGold.addHandler([&menu] { menu.FreeGold(); });
     auto& manager = menuPanel.addComponent<MainMenuManager>();
+    // The way to the withdrawal screen (the crypto panel leads there too).
+    auto& withdraw = wideButton(e, menuPanel, "Withdraw", "withdraw", kCentre, {0, -210}, {340, 110}, 44);
+    withdraw.addHandler([&manager] { manager.loadLevel(WithdrawScene::kIndex); });
     auto& more = roundButton(e, menuPanel, "MoreGames", "ui/iconStar", kBottom, {150, 230});
     more.addHandler([&manager] { manager.openShop(); });
     // The crypto panel's door: shown once its scene is part of the game.

@@ -5,6 +5,7 @@
 #include "game/scenes/MapScene.h"
 #include "game/scenes/OptionsScene.h"
 #include "game/scenes/SplashScene.h"
+#include "game/scenes/WithdrawScene.h"
 
 namespace Scenes {
 
@@ -14,6 +15,7 @@ void registerAll(engine::Engine& e) {
     e.scenes().add(MainGameScene::kIndex, MainGameScene::kName, MainGameScene::build);
     e.scenes().add(OptionsScene::kIndex, OptionsScene::kName, OptionsScene::build);
     e.scenes().add(CryptoScene::kIndex, CryptoScene::kName, CryptoScene::build);
+    e.scenes().add(WithdrawScene::kIndex, WithdrawScene::kName, WithdrawScene::build);
 }
 
 }  // namespace Scenes

@@ -456,7 +456,7 @@ TEST(WithdrawRequests, TheHistoryReplyIsReadAsAWholeOrNotAtAll) {
     ASSERT_EQ(list.requests.size(), 1u);
     EXPECT_EQ(list.requests[0]._id, "65a1b2c3d4e5");
     EXPECT_TRUE(list.requests[0].transactionHash.isNull());
-    EXPECT_EQ(list.requests[0].createdAt.hour, 3);
+    EXPECT_EQ(list.requests[0].createdAt->hour, 3);
     EXPECT_EQ(list.requests[0].weiRequested.toString(), "12");
     EXPECT_TRUE(WithdrawRequests::fromHistoryReply("[]").requests.empty());
     auto replaced = [&](const std::string& from, const std::string& to) {
@@ -468,6 +468,9 @@ TEST(WithdrawRequests, TheHistoryReplyIsReadAsAWholeOrNotAtAll) {
     auto withFraction = replaced("\"weiRequested\":12", "\"weiRequested\":0.00150");
     EXPECT_EQ(WithdrawRequests::fromHistoryReply("[" + withFraction + "]").requests[0].weiRequested.toString(),
               "0.00150");
+    // A request without a creation time is listed all the same (its date shows empty).
+    auto withNullCreated = replaced("\"createdAt\":\"2024-01-02T03:04:05.000Z\"", "\"createdAt\":null");
+    EXPECT_FALSE(WithdrawRequests::fromHistoryReply("[" + withNullCreated + "]").requests[0].createdAt);
     auto withText = replaced("\"weiRequested\":12", "\"weiRequested\":\"12\"");
     auto withNullDate = replaced("\"pendingOn\":\"2024-01-02T03:04:05.000Z\"", "\"pendingOn\":null");
     for (const std::string& bad : {withText, withNullDate, std::string("<html>")}) {

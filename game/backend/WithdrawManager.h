@@ -1,0 +1,104 @@
+// The withdrawal screen's controller: the form (e-mail, amount, wallet address, the
+// minimum line and the balance display) and the history of requests, two modes of
+// one screen. A form that passes the check is posted as a withdrawal request; the
+// service's reply decides what happens, and a stored request comes off the balance
+// exactly once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "game/backend/ChainAvalaible.h"
+#include "game/backend/WithdrawRequest.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/net/HttpResult.h"
+#include "platform/text/Decimal.h"
+
+namespace engine {
+class Button;
+class Sprite;
+class Text;
+}  // namespace engine
+
+class WithdrawManager : public engine::Component {
+  public:
+    // The template path of one history row (the scene registers it).
+    static constexpr const char* kRowTemplate = "Prefabs/WithdrawRequest";
+    // The permanent entry of the history list that says there are no requests.
+    static constexpr const char* kListNotFound = "ListNotFound";
+    // The size every history row is given, in canvas units.
+    static constexpr float kRowWidth = 735.0f;
+    static constexpr float kRowHeight = 212.0f;
+
+    // References set in the scene.
+    engine::ObjectHandle withdrawForm;
+    engine::ObjectHandle withdrawRequests;
+    std::string prefabListItem = kRowTemplate;
+    engine::ObjectHandle containerListItems;
+    engine::Text* email = nullptr;
+    engine::Text* amount = nullptr;
+    engine::Text* amount_placeholder = nullptr;
+    engine::Text* address = nullptr;
+    engine::Text* addressPlaceholder = nullptr;
+    std::shared_ptr<engine::Sprite> pending;
+    std::shared_ptr<engine::Sprite> denied;
+    std::shared_ptr<engine::Sprite> completed;
+    engine::Text* withdrawText = nullptr;
+    engine::ObjectHandle prefabWallet;
+    // The send control, disabled with its spinner shown while a request is under way.
+    engine::Button* sendButton = nullptr;
+    engine::ObjectHandle sendSpinner;
+
+    void update() override;
+
+    // The send control: checks the form and, when it passes, starts Upload.
+    void withdraw();
+    // 0 = the form, any other value = the history; 1 also reloads the history.
+    void changeActiveMode(int newMode);
+    engine::Routine obtainWithdrawRequests();
+    void goBackToMainMenu();
+
+    int mode() const { return activeMode; }
+    bool uploading() const { return uploading_; }
+    // What the screen has told the player so far, in order.
+    const std::vector<std::string>& shownMessages() const { return messages_; }
+
+    // The e-mail check: the text, trimmed, is an RFC 5322 addr-spec and does not end
+    // with ".".
+    static bool IsValidEmail(const std::string& email);
+    // minWithdrawal x 10^decimals, exactly. Throws engine::Error when it does not fit
+    // the decimal type (decimals above 28, or too many digits).
+    static engine::text::Decimal minimumOf(const ChainAvalaible& chain);
+    // The flat snapshot of preference values sent with a withdrawal request.
+    static nlohmann::ordered_json withdrawalSnapshot();
+    // Opens the payout's transaction page of a completed request; false when there
+    // is nothing to open.
+    static bool openTransactionPage(const WithdrawRequest& request);
+
+  private:
+    engine::Routine Upload(std::string emailParam, engine::text::Decimal gweiParam, std::string addressParam);
+    void resetListChains();
+    void inform(const std::string& message, std::shared_ptr<engine::Sprite> icon);
+    void addRow(const WithdrawRequest& request);
+
+    // What a reply to a withdrawal request came to. A stored request has come off the
+    // balance once it is applied (now or by an earlier reply of the same record).
+    struct ReplyOutcome {
+        enum Kind { kStored, kRefused, kFailed } kind;
+        std::string text;  // the record's _id, the service's reason, or the failure
+        bool applied = false;
+    };
+    // Applies the reply to the stored balance; touches nothing of the screen.
+    static ReplyOutcome settleReply(const engine::HttpResult& r, const std::string& symbol);
+
+    std::int32_t activeMode = 0;
+    bool uploading_ = false;
+    // Each history load gets a number; a load that a later one overtook adds nothing.
+    std::uint64_t historyLoad_ = 0;
+    std::vector<std::string> messages_;
+};

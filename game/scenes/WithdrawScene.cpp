@@ -1,0 +1,236 @@
+#include "game/scenes/WithdrawScene.h"
+
+#include <cmath>
+
+#include "game/backend/WithdrawManager.h"
+#include "game/records/CryptoWallet.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UiFactory.h"
+
+namespace WithdrawScene {
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vec2;
+namespace ui = engine::ui;
+using SceneCommon::kBottom;
+using SceneCommon::kCentre;
+using SceneCommon::kTop;
+using SceneWidgets::art;
+using SceneWidgets::label;
+using SceneWidgets::LabelStyle;
+using SceneWidgets::translatedLabel;
+
+constexpr Vec2 kPanelAt{0, -725};
+constexpr Vec2 kPanelSize{660, 780};
+constexpr Vec2 kTopLeft{0.0f, 1.0f};
+constexpr Vec2 kTopRight{1.0f, 1.0f};
+constexpr Vec2 kBottomLeft{0.0f, 0.0f};
+constexpr Vec2 kBottomRight{1.0f, 0.0f};
+constexpr Color kRowTint = Color::hex(0xfff1f8);
+constexpr Color kHint = Color::hex(0x8a7596);
+
+LabelStyle inkStyle(engine::TextAnchor align = engine::TextAnchor::kMiddleLeft, bool bold = true) {
+    LabelStyle s;
+    s.colour = SceneCommon::kInk;
+    s.outline = 0;
+    s.align = align;
+    s.bold = bold;
+    return s;
+}
+
+// The selected tab wears the selected face, the other one is dimmed; the manager's
+// mode decides which (it also changes after a reply).
+class TabFaces : public engine::Component {
+  public:
+    const WithdrawManager* manager = nullptr;
+    engine::Image* formTab = nullptr;
+    engine::Image* historyTab = nullptr;
+    std::shared_ptr<engine::Sprite> normal, selected;
+    void update() override {
+        if (!manager || !formTab || !historyTab) return;
+        wear(*formTab, manager->mode() == 0);
+        wear(*historyTab, manager->mode() != 0);
+    }
+
+  private:
+    void wear(engine::Image& tab, bool on) {
+        tab.setSprite(on ? selected : normal);
+        tab.setColor(on ? Color::white() : Color::hex(0xc8b8d8, 0.9f));
+    }
+};
+
+// A coin that fills itself round and round while a request is under way.
+class SweepSpinner : public engine::Component {
+  public:
+    engine::Image* face = nullptr;
+    void update() override {
+        if (face) face->setFillAmount(static_cast<float>(std::fmod(engine().time().unscaledTime(), 1.0)));
+    }
+};
+
+// The hint shows only while its field is empty.
+class HintWhileEmpty : public engine::Component {
+  public:
+    engine::Text* text = nullptr;
+    engine::Text* hint = nullptr;
+    void update() override {
+        if (text && hint) hint->setEnabled(text->text().empty());
+    }
+};
+
+// One labelled input line of the form: its caption above, the typed text and the
+// hint shown while it is empty.
+struct Field {
+    engine::Text* text;
+    engine::Text* placeholder;
+};
+
+Field field(engine::Engine& e, SceneObject& form, const std::string& name, const std::string& captionKey, float y) {
+    translatedLabel(e, form, name + "Label", captionKey, 30, kTop, {0, y}, {560, 44}, inkStyle());
+    auto& box = ui::image(e, form, name, art(e, "ui/pill"), kTop, {0, y - 58}, {580, 76});
+    auto& hint = label(e, box.gameObject(), "Placeholder", "", 28, kCentre, {0, 2}, {530, 60},
+                       inkStyle(engine::TextAnchor::kMiddleLeft, false));
+    hint.setColor(kHint);
+    hint.setWrap(false);
+    auto& text = label(e, box.gameObject(), "Text", "", 28, kCentre, {0, 2}, {530, 60}, inkStyle());
+    text.setWrap(false);
+    auto& h = box.gameObject().addComponent<HintWhileEmpty>();
+    h.text = &text;
+    h.hint = &hint;
+    return {&text, &hint};
+}
+
+void registerRow(engine::Engine& e) {
+    if (e.resources().get<engine::ObjectTemplate>(WithdrawManager::kRowTemplate)) return;
+    e.resources().addTemplate(WithdrawManager::kRowTemplate, [&e](SceneObject& row) {
+        row.addComponent<engine::RectTransform>().setSizeDelta(
+            {WithdrawManager::kRowWidth, WithdrawManager::kRowHeight});
+        auto& back = row.addComponent<engine::Image>(art(e, "ui/panel"));
+        back.setColor(kRowTint);
+        back.setRaycastTarget(false);
+        ui::image(e, row, "Image", nullptr, {0.0f, 0.5f}, {70, 22}, {92, 92}).setRaycastTarget(false);
+        label(e, row, "Title", "", 30, kTopLeft, {300, -40}, {300, 44}, inkStyle());
+        label(e, row, "Date", "", 20, kTopLeft, {300, -80}, {300, 30},
+              inkStyle(engine::TextAnchor::kMiddleLeft, false));
+        label(e, row, "Status label", "", 26, kTopLeft, {300, -118}, {300, 36}, inkStyle());
+        auto& amount = label(e, row, "Gwei", "", 30, kTopRight, {-148, -40}, {220, 44},
+                             inkStyle(engine::TextAnchor::kMiddleRight));
+        amount.setColor(Color::hex(0xb0307a));
+        label(e, row, "Gwei label", "", 22, kTopRight, {-148, -80}, {220, 30},
+              inkStyle(engine::TextAnchor::kMiddleRight, false));
+        // The hash of a paid request is long and has no blanks to break at: the
+        // whole width of the row, under the search button.
+        auto& description = label(e, row, "Description", "", 13, kBottomLeft, {318, 44}, {556, 30},
+                                  inkStyle(engine::TextAnchor::kMiddleLeft, false));
+        description.setColor(kHint);
+        SceneWidgets::roundButton(e, row, "Search", "ui/iconSearch", kTopRight, {-56, -118}, 64);
+    });
+}
+
+}  // namespace
+
+void build(engine::Engine& e) {
+    GameAssets::load(e);
+    SceneCommon::soundPlayer(e);
+    registerRow(e);
+    e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
+    auto& canvas = ui::canvas(e, "Canvas");
+    auto& controller = e.createObject("WithdrawManager");
+    auto& manager = controller.addComponent<WithdrawManager>();
+
+    ui::image(e, canvas, "Background", art(e, "ui/mapBackground"), kCentre, {0, 0}, {720, 1280})
+        .setRaycastTarget(false);
+    ui::stretched(e, canvas, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x4a2070, 0.45f));
+
+    // The top bar: back to the menu, and the title.
+    auto& topBar = ui::image(e, canvas, "TopBar", art(e, "ui/panel"), kTop, {0, -70}, {720, 150});
+    topBar.setColor(Color::hex(0x8a4cc0));
+    auto& back =
+        SceneWidgets::roundButton(e, topBar.gameObject(), "BackButton", "ui/iconBack", {0.0f, 0.5f}, {80, 0}, 96);
+    back.addHandler([&manager] { manager.goBackToMainMenu(); });
+    LabelStyle title;
+    title.colour = SceneCommon::kGold;
+    title.outline = 5.0f;
+    translatedLabel(e, topBar.gameObject(), "Title", "withdraw", 52, kCentre, {20, 0}, {440, 80}, title);
+
+    // The balance of the active network, shown with the form only.
+    auto& wallet = ui::image(e, canvas, "Wallet", art(e, "ui/pill"), kTop, {0, -196}, {440, 76});
+    ui::image(e, wallet.gameObject(), "Icon_Amount", nullptr, {0.0f, 0.5f}, {44, 2}, {56, 56}).setPreserveAspect(true);
+    label(e, wallet.gameObject(), "Text_Value_Amount", "", 30, kCentre, {30, 2}, {340, 60},
+          inkStyle(engine::TextAnchor::kMiddleCenter));
+    wallet.gameObject().addComponent<CryptoWallet>();
+
+    // The two tabs.
+    auto& formTab = SceneWidgets::wideButton(e, canvas, "FormTab", "withdraw", kTop, {-165, -300}, {310, 100}, 40);
+    formTab.addHandler([&manager] { manager.changeActiveMode(0); });
+    auto& historyTab = SceneWidgets::wideButton(e, canvas, "HistoryTab", "history", kTop, {165, -300}, {310, 100}, 40);
+    historyTab.addHandler([&manager] { manager.changeActiveMode(1); });
+    auto& faces = controller.addComponent<TabFaces>();
+    faces.manager = &manager;
+    faces.formTab = formTab.gameObject().getComponent<engine::Image>();
+    faces.historyTab = historyTab.gameObject().getComponent<engine::Image>();
+    faces.normal = art(e, "ui/buttonWide");
+    faces.selected = art(e, "ui/buttonWideSelected");
+
+    // The form.
+    SceneObject& form = SceneWidgets::panel(e, canvas, "WithdrawForm", kTop, kPanelAt, kPanelSize);
+    const Field mail = field(e, form, "Email", "email", -60);
+    const Field amount = field(e, form, "Amount", "amount", -210);
+    const Field walletAddress = field(e, form, "Address", "wallet_address", -360);
+    auto& minimum =
+        label(e, form, "MinWithdraw", "", 26, kTop, {0, -540}, {580, 80}, inkStyle(engine::TextAnchor::kMiddleCenter));
+    auto& send = SceneWidgets::wideButton(e, form, "Send", "send", kBottom, {0, 100}, {360, 120}, 46);
+    send.addHandler([&manager] { manager.withdraw(); });
+    auto& spinner = ui::image(e, send.gameObject(), "Spinner", art(e, "ui/iconCoin"), {1.0f, 0.5f}, {-44, 6}, {52, 52});
+    spinner.setType(engine::Image::Type::kFilled);
+    spinner.setFillMethod(engine::Image::FillMethod::kRadial360);
+    spinner.setRaycastTarget(false);
+    spinner.gameObject().addComponent<SweepSpinner>().face = &spinner;
+    spinner.gameObject().setActive(false);
+
+    // The history: a scrolling list of rows over the permanent "no requests" entry.
+    SceneObject& history = SceneWidgets::panel(e, canvas, "WithdrawRequests", kTop, kPanelAt, kPanelSize);
+    auto& view = ui::stretched(e, history, "Viewport", 22, 26, 22, 26);
+    view.addComponent<engine::RectMask2D>();
+    auto& content = e.createObject("Content", &view).addComponent<engine::RectTransform>();
+    content.setAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    content.setPivot({0.5f, 1.0f});
+    content.setSizeDelta({0, 0});
+    auto& list = content.gameObject().addComponent<engine::VerticalLayoutGroup>();
+    list.spacing = 14;
+    list.fitHeight = true;
+    auto& none = translatedLabel(e, content.gameObject(), WithdrawManager::kListNotFound, "no_requests", 34, kTop,
+                                 {0, -60}, {560, 120}, inkStyle(engine::TextAnchor::kMiddleCenter));
+    none.setRaycastTarget(false);
+    auto& scroll = view.addComponent<engine::ScrollView>();
+    scroll.setContent(&content);
+    history.setActive(false);
+
+    manager.withdrawForm = form.handle();
+    manager.withdrawRequests = history.handle();
+    manager.containerListItems = content.gameObject().handle();
+    manager.email = mail.text;
+    manager.amount = amount.text;
+    manager.amount_placeholder = amount.placeholder;
+    manager.address = walletAddress.text;
+    manager.addressPlaceholder = walletAddress.placeholder;
+    manager.pending = art(e, "ui/statusPending");
+    manager.denied = art(e, "ui/statusDenied");
+    manager.completed = art(e, "ui/statusCompleted");
+    manager.withdrawText = &minimum;
+    manager.prefabWallet = wallet.gameObject().handle();
+    manager.sendButton = &send;
+    manager.sendSpinner = spinner.gameObject().handle();
+}
+
+}  // namespace WithdrawScene

@@ -1,0 +1,234 @@
+// The withdrawal screen on the real engine, drawn offscreen, with a fresh in-memory
+// store and the game's scene table. A test either binds a network list of its own
+// (the form's checks need no peer) or runs the real service in this process on a
+// loopback port with a SQLite file, and a stats loader that reads it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/backend/StatsLoader.h"
+#include "game/backend/WithdrawManager.h"
+#include "game/records/ChainDirectory.h"
+#include "game/records/CipherKey.h"
+#include "game/records/Coordinator.h"
+#include "game/records/Crypto.h"
+#include "game/records/WithdrawLedger.h"
+#include "game/scenes/GameWiring.h"
+#include "game/scenes/Scenes.h"
+#include "game/ui/I18n.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/Display.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
+#include "platform/text/Culture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Stage.h"
+#include "platform/ui/Text.h"
+#include "server/HttpServer.h"
+#include "server/Service.h"
+#include "server/Storage.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/NetworkList.h"
+
+namespace withdrawtest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr const char* kServiceKey = "WITHDRAW_TEST_SERVICE_KEY";
+// 16 to 128 letters and digits.
+constexpr const char* kWallet = "ltc1qwithdrawtestaddress42";
+
+// The service of ./run play, in this process: SQLite in a folder of its own.
+struct LoopbackService {
+    LoopbackService() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("fz-withdraw-" + std::to_string(::getpid()) + "-" + std::to_string(++serial()));
+        std::filesystem::create_directories(folder);
+        storeUrl = "sqlite://" + (folder / "service.db").string();
+        storage = server::openStorage(storeUrl, 4);
+        server::ServiceOptions options;
+        options.dynamicKey = kServiceKey;
+        options.networkCacheMillis = 0;
+        service = std::make_unique<server::Service>(*storage, options);
+        service->start();
+        server::HttpOptions o;
+        o.port = 0;
+        o.threads = 2;
+        http = std::make_unique<server::HttpServer>(
+            o, [this](const server::HttpRequest& r) { return service->handle(r); });
+        http->start();
+    }
+    ~LoopbackService() {
+        http->stop();
+        http->wait();
+        http.reset();
+        service.reset();
+        storage.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(http->port()); }
+    // The operator's command line, as the operator runs it, on the same store.
+    int admin(const std::string& arguments) const {
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " FZ_BINARY_DIR
+                                    "/server/fizzmarrow-server admin --db " +
+                                    storeUrl + " " + arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
+    static int& serial() {
+        static int n = 0;
+        return n;
+    }
+
+    std::filesystem::path folder;
+    std::string storeUrl;
+    std::unique_ptr<server::Storage> storage;
+    std::unique_ptr<server::Service> service;
+    std::unique_ptr<server::HttpServer> http;
+};
+
+class WithdrawFixture : public ::testing::Test {
+  public:
+    void SetUp() override {
+        engine::Log::setEcho(false);
+        engine::Log::clear();
+        engine::text::Culture::setCurrent("en_US");
+        savedSettings_ = engine::Settings::global();
+        engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
+        engine::Settings::global().set(engine::setting::kVersion, "2.3.4");
+        engine::Settings::global().set(engine::setting::kBlockExplorer, "https://explorer.example");
+        engine::Prefs::bind(&store);
+        engine_ = std::make_unique<engine::Engine>();
+        engine::DisplayOptions opt;
+        opt.headless = true;
+        display_ = std::make_unique<engine::Display>(opt);
+        stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
+        http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
+        e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
+        e().application().setUrlOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        GameWiring::install();
+        Scenes::registerAll(e());
+        Coordinator::HOST = "http://127.0.0.1:1";  // nothing listens there
+    }
+
+    void TearDown() override {
+        engine_->shutdown();
+        http_.reset();
+        stage_.reset();
+        engine_.reset();
+        display_.reset();
+        ChainDirectory::bind(nullptr);
+        CipherKey::bind(nullptr);
+        engine::Prefs::bind(nullptr);
+        Coordinator::HOST.clear();
+        engine::Settings::global() = savedSettings_;
+        engine::text::Culture::setCurrent("");
+        engine::Log::setEcho(true);
+    }
+
+    engine::Engine& e() { return *engine_; }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) e().step(kFrame);
+    }
+
+    // A network list of the test's own, the active network first.
+    ChainAvalaible& network(const std::string& symbol, int decimals, const std::string& minWithdrawal) {
+        ChainAvalaible c;
+        c.symbol = symbol;
+        c.unitName = symbol + " coin";
+        c.decimals = decimals;
+        c.minWithdrawal = engine::text::Decimal::parse(minWithdrawal);
+        networks.chains.push_back(c);
+        ChainDirectory::bind(&networks);
+        if (!engine::Prefs::hasKey("SELECTED_CHAIN")) engine::Prefs::setString("SELECTED_CHAIN", symbol);
+        return networks.chains.back();
+    }
+
+    // The real service, and the stats loader with its key and network list.
+    LoopbackService& startService() {
+        service_ = std::make_unique<LoopbackService>();
+        Coordinator::HOST = service_->url();
+        engine::Prefs::setString("SELECTED_CHAIN", "LTC");
+        e().createObject("StatsLoader").addComponent<StatsLoader>();
+        EXPECT_TRUE(testsupport::stepUntil(e(), [] {
+            return StatsLoader::instance && StatsLoader::instance->avaibleChains &&
+                   StatsLoader::instance->dynamic_key == kServiceKey;
+        }));
+        return *service_;
+    }
+
+    // The balance as the game stores it: encrypted under the key in force.
+    void setBalance(const std::string& symbol, const std::string& plain) {
+        engine::Prefs::setString(symbol + "_AMOUNT", Crypto::encryptData(plain, CipherKey::inForce()));
+    }
+    std::string balance(const std::string& symbol) {
+        return Crypto::decryptData(engine::Prefs::getString(symbol + "_AMOUNT"), CipherKey::inForce());
+    }
+
+    WithdrawManager& openScreen() {
+        e().loadSceneNow("Withdraw");
+        step(2);
+        auto* m = e().findObjectOfType<WithdrawManager>();
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+    void fill(WithdrawManager& m, const std::string& mail, const std::string& amount,
+              const std::string& wallet = kWallet) {
+        m.email->setText(mail);
+        m.amount->setText(amount);
+        m.address->setText(wallet);
+    }
+    std::string lastMessage(const WithdrawManager& m) {
+        return m.shownMessages().empty() ? std::string("<none>") : m.shownMessages().back();
+    }
+    // Steps until the request and the history load it led to are over.
+    bool settle(WithdrawManager& m, double seconds = 10.0) {
+        return testsupport::stepUntil(
+                   e(), [&] { return !m.uploading() && http_->inFlight() == 0; }, seconds) &&
+               (step(2), true);
+    }
+
+    static std::string tr(const std::string& key) { return I18n::Fields()[key]; }
+
+    // The history rows shown now, in order.
+    std::vector<engine::SceneObject*> rows() {
+        std::vector<engine::SceneObject*> out;
+        engine::SceneObject* list = e().find("Content");
+        if (!list) return out;
+        for (engine::SceneObject* c : list->children()) {
+            if (c->name() != WithdrawManager::kListNotFound && !c->destroyPending()) out.push_back(c);
+        }
+        return out;
+    }
+    static std::string textOf(engine::SceneObject* row, const char* child) {
+        engine::SceneObject* c = row ? row->findDescendant(child) : nullptr;
+        auto* t = c ? c->getComponent<engine::Text>() : nullptr;
+        return t ? t->text() : "<none>";
+    }
+
+    engine::MemoryPreferenceStore store;
+    testsupport::NetworkList networks;
+    std::vector<std::string> opened;
+
+  protected:
+    engine::Settings savedSettings_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::Display> display_;
+    std::unique_ptr<engine::Stage> stage_;
+    std::unique_ptr<engine::HttpClient> http_;
+    std::unique_ptr<LoopbackService> service_;
+};
+
+}  // namespace withdrawtest

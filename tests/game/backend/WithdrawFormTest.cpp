@@ -1,0 +1,262 @@
+// The withdrawal form's checks, its minimum line and hints, the e-mail check, the
+// snapshot and the transaction page: no peer needed (a form that passes goes to an
+// address where nothing listens).
+#include <optional>
+
+#include "WithdrawFixture.h"
+#include "game/records/PrefKeys.h"
+#include "platform/core/Application.h"
+
+namespace withdrawtest {
+namespace {
+
+class WithdrawFormTest : public WithdrawFixture {};
+
+TEST_F(WithdrawFormTest, TheFormIsCheckedBeforeAnythingIsSent) {
+    struct Case {
+        const char* name;
+        int decimals;
+        const char* minWithdrawal;
+        std::optional<std::string> balance;  // nothing: none stored
+        std::string mail, amount, wallet;
+        const char* culture;
+        std::string expected;  // a translation key, or "sent"
+    };
+    const std::string ok = "ana@example.com";
+    const Case cases[] = {
+        // minimum 0.001 LTC
+        {"the minimum itself", 8, "0.00000000001", "0.5", ok, "0.001", kWallet, "en_US", "sent"},
+        {"the whole balance", 8, "0.00000000001", "0.5", ok, "0.5", kWallet, "en_US", "sent"},
+        {"above the balance", 8, "0.00000000001", "0.5", ok, "0.50000001", kWallet, "en_US", "not_correct_gwei"},
+        {"below the minimum", 8, "0.00000000001", "0.5", ok, "0.0009", kWallet, "en_US", "less_than_minimum"},
+        {"zero, with a minimum of 0", 8, "0", "0.5", ok, "0", kWallet, "en_US", "not_correct_gwei"},
+        {"below zero, with a minimum of 0", 8, "0", "0.5", ok, "-0.1", kWallet, "en_US", "not_correct_gwei"},
+        {"grouped thousands", 0, "0", "1000", ok, "1,000", kWallet, "en_US", "sent"},
+        {"grouped thousands above", 0, "0", "999", ok, "1,000", kWallet, "en_US", "not_correct_gwei"},
+        {"a decimal comma", 8, "0", "0,5", ok, "0,5", kWallet, "de_DE", "sent"},
+        {"a decimal comma is not five", 8, "0", "0,4", ok, "0,5", kWallet, "de_DE", "not_correct_gwei"},
+        {"blanks around every field", 8, "0", "1", " " + ok + "\t", " 0.5 ", " " + std::string(kWallet) + " ", "en_US",
+         "sent"},
+        {"plus, underscore and hyphen in the e-mail", 8, "0", "1", "ana+fizz_x-y@example.com", "0.5", kWallet, "en_US",
+         "sent"},
+        {"an e-mail that ends with a dot", 8, "0", "1", "ana@example.com.", "0.5", kWallet, "en_US",
+         "not_correct_email"},
+        {"a display name", 8, "0", "1", "Ana <ana@example.com>", "0.5", kWallet, "en_US", "not_correct_email"},
+        {"no e-mail", 8, "0", "1", "", "0.5", kWallet, "en_US", "not_correct_form"},
+        {"no amount", 8, "0", "1", ok, "", kWallet, "en_US", "not_correct_form"},
+        {"an amount that is not a number", 8, "0", "1", ok, "0.5 LTC", kWallet, "en_US", "not_correct_form"},
+        {"a short wallet address", 8, "0", "1", ok, "0.5", "ltc1q0123456789", "en_US", "not_correct_form"},
+        {"a wallet address with a hyphen", 8, "0", "1", ok, "0.5", "ltc1q-0123456789abc", "en_US", "not_correct_form"},
+        {"no balance stored", 8, "0", std::nullopt, ok, "0.5", kWallet, "en_US", "not_correct_form"},
+        {"ten decimals", 10, "0.0000000001", "2", ok, "1", kWallet, "en_US", "sent"},
+        {"ten decimals, below", 10, "0.0000000001", "2", ok, "0.9", kWallet, "en_US", "less_than_minimum"},
+        {"eighteen decimals", 18, "0.000000000000000001", "2", ok, "1", kWallet, "en_US", "sent"},
+        {"eighteen decimals, below", 18, "0.000000000000000001", "2", ok, "0.99", kWallet, "en_US",
+         "less_than_minimum"},
+        {"twenty-nine decimals", 29, "0", "2", ok, "1", kWallet, "en_US", "not_correct_form"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.deleteAll();
+        networks.chains.clear();
+        engine::text::Culture::setCurrent(c.culture);
+        network("LTC", c.decimals, c.minWithdrawal);
+        if (c.balance) setBalance("LTC", *c.balance);
+        WithdrawManager& m = openScreen();
+        fill(m, c.mail, c.amount, c.wallet);
+        m.withdraw();
+        if (c.expected == "sent") {
+            EXPECT_TRUE(m.uploading()) << lastMessage(m);
+            ASSERT_TRUE(settle(m));
+            EXPECT_EQ(lastMessage(m).rfind(tr("some_error_happened"), 0), 0u) << lastMessage(m);
+        } else {
+            EXPECT_FALSE(m.uploading());
+            ASSERT_EQ(m.shownMessages().size(), 1u);
+            EXPECT_EQ(lastMessage(m).rfind(tr(c.expected), 0), 0u) << lastMessage(m);
+        }
+        // Whatever happened, nothing came off the balance.
+        if (c.balance) {
+            EXPECT_EQ(balance("LTC"), *c.balance);
+        }
+        EXPECT_EQ(m.mode(), 0);
+    }
+}
+
+TEST_F(WithdrawFormTest, TheMinimumLineAndTheHints) {
+    struct Case {
+        int decimals;
+        const char* minWithdrawal;
+        std::string line;  // "" : left as the scene set it
+    };
+    const Case cases[] = {
+        {3, "0.5", "500.00000"},
+        {0, "0.5", "0.50000"},
+        {9, "0.000000000001", "0.00100"},
+        {10, "0.0000000001", "1.00000"},
+        {18, "1.5", "1,500,000,000,000,000,000.00000"},
+        {28, "0.0000000000000000000000000001", "1.00000"},
+        {29, "0.0000000000000000000000000001", ""},
+        {28, "1000", ""},  // 10^31 does not fit 28 digits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.decimals) + " decimals, " + c.minWithdrawal);
+        networks.chains.clear();
+        network("DOGE", c.decimals, c.minWithdrawal);
+        WithdrawManager& m = openScreen();
+        if (c.line.empty()) {
+            EXPECT_EQ(m.withdrawText->text(), "");
+            EXPECT_EQ(m.amount_placeholder->text(), "");
+        } else {
+            EXPECT_EQ(m.withdrawText->text(), tr("min_withdraw") + c.line + " DOGE coin");
+            EXPECT_EQ(m.amount_placeholder->text(), "Amount of DOGE coin");
+            EXPECT_EQ(m.addressPlaceholder->text(), "DOGE address");
+        }
+    }
+}
+
+TEST_F(WithdrawFormTest, TheBelowMinimumMessageNamesTheMinimum) {
+    network("LTC", 3, "0.5");
+    setBalance("LTC", "1000");
+    WithdrawManager& m = openScreen();
+    fill(m, "ana@example.com", "499.99");
+    m.withdraw();
+    EXPECT_EQ(lastMessage(m), tr("less_than_minimum") + "500.00000 LTC coin");
+}
+
+TEST_F(WithdrawFormTest, TheModesShowTheirPanels) {
+    network("LTC", 8, "0");
+    WithdrawManager& m = openScreen();
+    auto shown = [&](const char* name) { return e().find(name) != nullptr; };
+    EXPECT_TRUE(shown("WithdrawForm"));
+    EXPECT_TRUE(shown("Wallet"));
+    EXPECT_FALSE(shown("WithdrawRequests"));
+    e().find("HistoryTab")->getComponent<engine::Button>()->press();
+    step();
+    EXPECT_EQ(m.mode(), 1);
+    EXPECT_FALSE(shown("WithdrawForm"));
+    EXPECT_FALSE(shown("Wallet"));
+    EXPECT_TRUE(shown("WithdrawRequests"));
+    e().find("FormTab")->getComponent<engine::Button>()->press();
+    step();
+    EXPECT_TRUE(shown("WithdrawForm"));
+    e().find("BackButton")->getComponent<engine::Button>()->press();
+    step();
+    EXPECT_EQ(e().activeSceneName(), "Map");
+}
+
+TEST_F(WithdrawFormTest, TheMainMenuLeadsToTheScreen) {
+    e().loadSceneNow("Map");
+    step(2);
+    e().find("Withdraw")->getComponent<engine::Button>()->press();
+    step();
+    EXPECT_EQ(e().activeSceneName(), "Withdraw");
+}
+
+TEST(WithdrawEmail, IsAnAddrSpecAndNothingElse) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ana@example.com", true},
+        {"ana+fizz@example.com", true},
+        {"a_b-c.d@sub.example.co", true},
+        {"  ana@example.com  ", true},
+        {"\"ana maria\"@example.com", true},
+        {"ana@[192.0.2.1]", true},
+        {"ana@localhost", true},
+        {"ana@example.com.", false},
+        {"ana.@example.com", false},
+        {".ana@example.com", false},
+        {"an..a@example.com", false},
+        {"ana@@example.com", false},
+        {"ana@", false},
+        {"@example.com", false},
+        {"ana", false},
+        {"Ana <ana@example.com>", false},
+        {"ana@example.com (Ana)", false},
+        {"ana maria@example.com", false},
+        {"ana@exa mple.com", false},
+        {"", false},
+        {"\"ana\\\"@example.com", false},
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(WithdrawManager::IsValidEmail(text), valid) << text;
+}
+
+TEST_F(WithdrawFormTest, TheSnapshotIsFlatInItsOrderWithTwentyLevelsAndTheBalances) {
+    using engine::Prefs;
+    Prefs::setInt("UnityGraphicsQuality", 3);
+    Prefs::setInt("MusicPlayer", 1);
+    Prefs::setString("FirstTime", "cipher-of-first-time");
+    Prefs::setFloat("TimeSinceStart", 0.1f);
+    Prefs::setString("DIFFICULTY", "HARD");
+    Prefs::setString("SHOWN_INTERSTITIAL", "cipher-of-count");
+    Prefs::setString("LEVEL_1", "TERMINADO");
+    Prefs::setString("LEVEL_1-HARD", "TERMINADO");
+    Prefs::setString("LEVEL_1-EASY", "TERMINADO");
+    Prefs::setString("LEVEL_3-MEDIUM", "TERMINADO");  // without LEVEL_3: not sent
+    Prefs::setString("LEVEL_20", "TERMINADO");
+    Prefs::setString("LEVEL_21", "TERMINADO");
+    auto& loader = e().createObject("StatsLoader").addComponent<StatsLoader>();
+    loader.avaibleChains = std::vector<ChainAvalaible>(2);
+    (*loader.avaibleChains)[0].symbol = "ETH";
+    (*loader.avaibleChains)[1].symbol = "LTC";
+    Prefs::setString("LTC_AMOUNT", "cipher-ltc");
+    Prefs::setString("ETH_AMOUNT", "cipher-eth");
+    const nlohmann::ordered_json s = WithdrawManager::withdrawalSnapshot();
+    std::vector<std::string> names;
+    for (const auto& item : s.items()) names.push_back(item.key());
+    const std::vector<std::string> expected = {"UnityGraphicsQuality",
+                                               "unity_player_session_count",
+                                               "unity_player_sessionid",
+                                               "unity_cloud_userid",
+                                               "MusicPlayer",
+                                               "SoundPlayer",
+                                               "NrOfSessions",
+                                               "FirstTime",
+                                               "TimeSinceOpen",
+                                               "TimeSinceStart",
+                                               "FirstShow",
+                                               "NrOfEvents",
+                                               "DIFFICULTY",
+                                               "SHOWN_INTERSTITIAL",
+                                               "SHOWN_REWARDED",
+                                               "VERSION",
+                                               "UNITY_VERSION",
+                                               "TIME_DISABLED",
+                                               "LEVEL_1",
+                                               "LEVEL_1-EASY",
+                                               "LEVEL_1-HARD",
+                                               "LEVEL_20",
+                                               "ETH_AMOUNT",
+                                               "LTC_AMOUNT"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(s["UnityGraphicsQuality"], 3);
+    EXPECT_EQ(s["unity_player_session_count"], "");
+    EXPECT_EQ(s["MusicPlayer"], 1);
+    EXPECT_EQ(s["FirstTime"], "cipher-of-first-time");
+    EXPECT_TRUE(s["TimeSinceStart"].is_number_float());
+    EXPECT_NE(s.dump().find("\"TimeSinceStart\":0.1,"), std::string::npos) << s.dump();
+    EXPECT_EQ(s["VERSION"], "2.3.4");
+    EXPECT_EQ(s["UNITY_VERSION"], engine::Application::engineVersion());
+    EXPECT_EQ(s["LTC_AMOUNT"], "cipher-ltc");
+}
+
+TEST_F(WithdrawFormTest, TheTransactionPageOpensOnlyWebAddressesAndEscapesABareHash) {
+    const std::pair<engine::JsonValue, std::string> cases[] = {
+        {engine::JsonValue::string("https://chain.example/tx/abc"), "https://chain.example/tx/abc"},
+        {engine::JsonValue::string("http://chain.example/tx/abc"), "http://chain.example/tx/abc"},
+        {engine::JsonValue::string("0xabc123"), "https://explorer.example/tx/0xabc123"},
+        {engine::JsonValue::string("ab/../admin?x=1#y"), "https://explorer.example/tx/ab%2F..%2Fadmin%3Fx%3D1%23y"},
+        {engine::JsonValue::string("javascript:alert(1)"), "https://explorer.example/tx/javascript%3Aalert%281%29"},
+        {engine::JsonValue::string("file:///etc/passwd"), "https://explorer.example/tx/file%3A%2F%2F%2Fetc%2Fpasswd"},
+        {engine::JsonValue::null(), ""},
+        {engine::JsonValue::string(""), ""},
+    };
+    for (const auto& [hash, url] : cases) {
+        opened.clear();
+        WithdrawRequest r;
+        r.transactionHash = hash;
+        EXPECT_EQ(WithdrawManager::openTransactionPage(r), !url.empty()) << hash.dump();
+        EXPECT_EQ(opened, url.empty() ? std::vector<std::string>{} : std::vector<std::string>{url}) << hash.dump();
+    }
+}
+
+}  // namespace
+}  // namespace withdrawtest
