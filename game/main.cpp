@@ -60,6 +60,7 @@ struct Options {
     std::string shots;
     int level = 0;
     bool autoplay = false;
+    bool keys = false;
     int gold = -1;
 };
 
@@ -77,6 +78,7 @@ constexpr const char* kUsage =
     "  --shots DIR     where screenshots go\n"
     "  --level N       open level N straight away\n"
     "  --autoplay      a bot plays the board\n"
+    "  --keys          with --autoplay: the bot plays by the keyboard\n"
     "  --gold N        start with N gold coins\n";
 
 enum class Parsed { kRun, kHelp, kBad };
@@ -92,31 +94,22 @@ Parsed parse(int argc, char** argv, Options& o) {
             return argv[++i];
         };
         try {
+            // clang-format off
             if (a == "--help" || a == "-h") return Parsed::kHelp;
-            if (a == "--headless")
-                o.headless = true;
-            else if (a == "--frames")
-                o.frames = std::stol(next("--frames"));
-            else if (a == "--seconds")
-                o.seconds = std::stod(next("--seconds"));
-            else if (a == "--fps")
-                o.fps = std::stoi(next("--fps"));
-            else if (a == "--seed")
-                o.seed = std::stol(next("--seed"));
-            else if (a == "--assets")
-                o.assets = next("--assets");
-            else if (a == "--scene")
-                o.scene = next("--scene");
-            else if (a == "--script")
-                o.script = next("--script");
-            else if (a == "--shots")
-                o.shots = next("--shots");
-            else if (a == "--level")
-                o.level = std::stoi(next("--level"));
-            else if (a == "--autoplay")
-                o.autoplay = true;
-            else if (a == "--gold")
-                o.gold = std::stoi(next("--gold"));
+            if (a == "--headless") o.headless = true;
+            else if (a == "--frames") o.frames = std::stol(next("--frames"));
+            else if (a == "--seconds") o.seconds = std::stod(next("--seconds"));
+            else if (a == "--fps") o.fps = std::stoi(next("--fps"));
+            else if (a == "--seed") o.seed = std::stol(next("--seed"));
+            else if (a == "--assets") o.assets = next("--assets");
+            else if (a == "--scene") o.scene = next("--scene");
+            else if (a == "--script") o.script = next("--script");
+            else if (a == "--shots") o.shots = next("--shots");
+            else if (a == "--level") o.level = std::stoi(next("--level"));
+            else if (a == "--autoplay") o.autoplay = true;
+            else if (a == "--keys") o.keys = true;
+            else if (a == "--gold") o.gold = std::stoi(next("--gold"));
+            // clang-format on
             else {
                 std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), kUsage);
                 return Parsed::kBad;
@@ -202,6 +195,7 @@ int main(int argc, char** argv) {
         ~PrefsUnbind() { engine::Prefs::bind(nullptr); }
     } prefsUnbind;
     SceneOptions::autoplay = opt.autoplay;
+    SceneOptions::autoplayKeys = opt.keys;
     if (opt.script.empty()) SceneOptions::shots = opt.shots;
     // A script that plays a level goes on past its end panel.
     SceneOptions::keepGoing = opt.autoplay && !opt.script.empty();
