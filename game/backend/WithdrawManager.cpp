@@ -172,8 +172,6 @@ std::string shownDate(const std::optional<engine::JsonDateTime>& when) {
     return Culture::current().formatDateTime(time_point_cast<system_clock::duration>(at), "UTC");
 }
 
-engine::HttpHeaders secretHeader() { return {{InstallationSecret::kHeader, InstallationSecret::get()}}; }
-
 engine::SceneObject& child(engine::SceneObject& row, const char* name) {
     engine::SceneObject* c = row.findDescendant(name);
     if (c == nullptr) throw engine::Error(std::string("a history row has no child \"") + name + "\"");
@@ -320,8 +318,8 @@ engine::Routine WithdrawManager::Upload(std::string emailParam, Decimal gweiPara
     // This routine may outlive the screen (see withdraw): after the wait, `this` is
     // touched only while the screen's object still stands.
     const engine::ObjectHandle screen = gameObject().handle();
-    engine::HttpResult r =
-        co_await engine::HttpClient::current().postForm(BackendAddress::withdraws(), form, secretHeader());
+    engine::HttpResult r = co_await engine::HttpClient::current().postForm(BackendAddress::withdraws(), form,
+                                                                           InstallationSecret::header());
     const ReplyOutcome outcome = settleReply(r, symbol);
     if (!screen) co_return;
     uploading_ = false;
@@ -385,7 +383,7 @@ void WithdrawManager::resetListChains() {
 engine::Routine WithdrawManager::obtainWithdrawRequests() {
     const std::uint64_t load = ++historyLoad_;
     engine::HttpResult r = co_await engine::HttpClient::current().get(
-        BackendAddress::withdrawHistory(StatsLoader::installationId(), productName()), secretHeader());
+        BackendAddress::withdrawHistory(StatsLoader::installationId(), productName()), InstallationSecret::header());
     if (r.transportFailed()) {
         engine::Log::warning("The withdrawal history could not be loaded: " + r.error);
         co_return;
