@@ -75,7 +75,7 @@ void BM_SearchAndRefill(benchmark::State& state) {
         for (auto& h : g.listKeos) {
             Keo* m = h->getComponent<Keo>();
             g.Keos[m->Row][m->Column] = {};
-            b.e.destroy(*h.get());
+            g.putAway(*h.get());
         }
         for (int i = GameData::MaxRow - 1; i >= 0; --i) {
             for (int j = GameControll::Column - 1; j >= 0; --j) {
@@ -105,6 +105,12 @@ void BM_GroupSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupSearch)->Unit(benchmark::kMicrosecond);
 
+void BM_BotGroupListing(benchmark::State& state) {
+    Board b;
+    for (auto _ : state) benchmark::DoNotOptimize(AutoPlayer::groups(*b.board));
+}
+BENCHMARK(BM_BotGroupListing)->Unit(benchmark::kMicrosecond);
+
 void BM_MoveCheck(benchmark::State& state) {
     Board b;
     for (auto _ : state) b.board->CheckAfterUpdateList();
@@ -116,7 +122,7 @@ void BM_NewPiece(benchmark::State& state) {
     for (auto _ : state) {
         auto& o = b.board->newKeo(nullptr, 8, 3);
         state.PauseTiming();
-        b.e.destroy(o);
+        b.board->putAway(o);
         b.e.step(kFrame);
         state.ResumeTiming();
     }

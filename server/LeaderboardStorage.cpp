@@ -1,6 +1,9 @@
-// The boards over either SQL store. One index, (game, board, score DESC, reached_at,
-// unity_id), serves both the top of a board (a range read that stops after N rows)
-// and a player's rank (counts of the entries ahead of it, each a range of the index).
+// The boards over either SQL store. The top of a board is one range of the index
+// (game, board, score DESC, reached_at, unity_id, name), which holds every column the
+// top needs, and stops after N rows whatever the board's size. A player's rank is the
+// entries ahead of it: those of higher scores summed from the per-score counts (at most
+// one row per level), and those of the same score reached earlier counted in a range of
+// the same index.
 #include "platform/core/Error.h"
 #include "server/SqlStorage.h"
 
@@ -14,11 +17,14 @@ BoardEntry readEntry(const SqlRow& r, std::int64_t rank) {
     return BoardEntry{rank, r[0].value_or(""), r[1].value_or(""), number(r[2]), number(r[3])};
 }
 
-// What a board shows for a player whose registration the operator released, until it
-// signs in again.
-constexpr const char* kReleasedName = "Player";
-
 std::string playerLock(const std::string& game, const std::string& unityId) { return "board:" + game + ":" + unityId; }
+
+void countEntry(SqlConnection& c, const std::string& game, const std::string& board, std::int64_t score, int change) {
+    c.query(
+        "INSERT INTO board_counts (game, board, score, entries) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (game, board, score) DO UPDATE SET entries = board_counts.entries + excluded.entries",
+        {game, board, score, std::int64_t{change}});
+}
 
 }  // namespace
 
@@ -33,6 +39,21 @@ std::string leaderboardSchema() {
            "CREATE INDEX board_scores_order ON board_scores (game, board, score DESC, reached_at, unity_id);";
 }
 
+std::string leaderboardEntriesSchema() {
+    return "CREATE TABLE board_entries (game TEXT NOT NULL, unity_id TEXT NOT NULL, board TEXT NOT NULL, "
+           "  name TEXT NOT NULL, score BIGINT NOT NULL, reached_at BIGINT NOT NULL, "
+           "  PRIMARY KEY (game, unity_id, board));"
+           "INSERT INTO board_entries (game, unity_id, board, name, score, reached_at) "
+           "  SELECT s.game, s.unity_id, s.board, COALESCE(p.name, 'Player'), s.score, s.reached_at "
+           "  FROM board_scores s LEFT JOIN board_players p ON p.game = s.game AND p.unity_id = s.unity_id;"
+           "DROP TABLE board_scores;"
+           "CREATE INDEX board_entries_order ON board_entries (game, board, score DESC, reached_at, unity_id, name);"
+           "CREATE TABLE board_counts (game TEXT NOT NULL, board TEXT NOT NULL, score BIGINT NOT NULL, "
+           "  entries BIGINT NOT NULL, PRIMARY KEY (game, board, score));"
+           "INSERT INTO board_counts (game, board, score, entries) "
+           "  SELECT game, board, score, COUNT(*) FROM board_entries GROUP BY game, board, score;";
+}
+
 BoardSignIn SqlStorage::signInBoardPlayer(const BoardPlayer& p) {
     Lease c(*this);
     return writeTransaction(*c, playerLock(p.game, p.unityId), [&] {
@@ -43,11 +64,14 @@ BoardSignIn SqlStorage::signInBoardPlayer(const BoardPlayer& p) {
                 "INSERT INTO board_players (game, unity_id, name, secret_hash, created_at, updated_at) "
                 "VALUES (?, ?, ?, ?, ?, ?)",
                 {p.game, p.unityId, p.name, p.secretHash, p.updatedAt, p.updatedAt});
+            // A player the operator released keeps its entries: they take the new name.
+            c->query("UPDATE board_entries SET name = ? WHERE game = ? AND unity_id = ?", {p.name, p.game, p.unityId});
             return BoardSignIn::kRegistered;
         }
         if (!sameSecret(rows[0][0].value_or(""), p.secretHash)) return BoardSignIn::kSecretMismatch;
         c->query("UPDATE board_players SET name = ?, updated_at = ? WHERE game = ? AND unity_id = ?",
                  {p.name, p.updatedAt, p.game, p.unityId});
+        c->query("UPDATE board_entries SET name = ? WHERE game = ? AND unity_id = ?", {p.name, p.game, p.unityId});
         return BoardSignIn::kRenamed;
     });
 }
@@ -57,33 +81,39 @@ BoardReport SqlStorage::reportBoardScore(const std::string& game, const std::str
     Lease c(*this);
     return writeTransaction(*c, playerLock(game, unityId), [&] {
         auto player =
-            c->query("SELECT secret_hash FROM board_players WHERE game = ? AND unity_id = ?", {game, unityId});
+            c->query("SELECT secret_hash, name FROM board_players WHERE game = ? AND unity_id = ?", {game, unityId});
         if (player.empty()) return BoardReport{BoardReport::Kind::kUnknownPlayer, 0};
         if (!sameSecret(player[0][0].value_or(""), hash)) return BoardReport{BoardReport::Kind::kSecretMismatch, 0};
-        c->query("INSERT INTO boards (game, board, created_at) VALUES (?, ?, ?) ON CONFLICT (game, board) DO NOTHING",
-                 {game, board, now});
+        auto stored = c->query("SELECT score FROM board_entries WHERE game = ? AND unity_id = ? AND board = ?",
+                               {game, unityId, board});
+        if (stored.empty()) {
+            c->query(
+                "INSERT INTO boards (game, board, created_at) VALUES (?, ?, ?) ON CONFLICT (game, board) DO NOTHING",
+                {game, board, now});
+            c->query(
+                "INSERT INTO board_entries (game, unity_id, board, name, score, reached_at) "
+                "VALUES (?, ?, ?, ?, ?, ?)",
+                {game, unityId, board, player[0][1].value_or(""), score, now});
+            countEntry(*c, game, board, score, +1);
+            return BoardReport{BoardReport::Kind::kRaised, score};
+        }
+        const std::int64_t best = number(stored[0][0]);
         // Only a higher score replaces the stored one, and with it the time it was reached.
-        auto raised = c->query(
-            "INSERT INTO board_scores (game, board, unity_id, score, reached_at) VALUES (?, ?, ?, ?, ?) "
-            "ON CONFLICT (game, board, unity_id) DO UPDATE SET score = excluded.score, reached_at = "
-            "excluded.reached_at "
-            "WHERE excluded.score > board_scores.score RETURNING score",
-            {game, board, unityId, score, now});
-        if (!raised.empty()) return BoardReport{BoardReport::Kind::kRaised, number(raised[0][0])};
-        auto stored = c->query("SELECT score FROM board_scores WHERE game = ? AND board = ? AND unity_id = ?",
-                               {game, board, unityId});
-        if (stored.empty()) throw engine::Error("a board entry vanished inside its own transaction");
-        return BoardReport{BoardReport::Kind::kKept, number(stored[0][0])};
+        if (score <= best) return BoardReport{BoardReport::Kind::kKept, best};
+        c->query("UPDATE board_entries SET score = ?, reached_at = ? WHERE game = ? AND unity_id = ? AND board = ?",
+                 {score, now, game, unityId, board});
+        countEntry(*c, game, board, best, -1);
+        countEntry(*c, game, board, score, +1);
+        return BoardReport{BoardReport::Kind::kRaised, score};
     });
 }
 
 std::vector<BoardEntry> SqlStorage::boardTop(const std::string& game, const std::string& board, int count) {
     Lease c(*this);
     auto rows = c->query(
-        "SELECT s.unity_id, COALESCE(p.name, ?), s.score, s.reached_at FROM board_scores s "
-        "LEFT JOIN board_players p ON p.game = s.game AND p.unity_id = s.unity_id "
-        "WHERE s.game = ? AND s.board = ? ORDER BY s.score DESC, s.reached_at, s.unity_id LIMIT ?",
-        {std::string(kReleasedName), game, board, std::int64_t{count}});
+        "SELECT unity_id, name, score, reached_at FROM board_entries WHERE game = ? AND board = ? "
+        "ORDER BY score DESC, reached_at, unity_id LIMIT ?",
+        {game, board, std::int64_t{count}});
     std::vector<BoardEntry> out;
     out.reserve(rows.size());
     for (const auto& r : rows) out.push_back(readEntry(r, static_cast<std::int64_t>(out.size()) + 1));
@@ -95,16 +125,16 @@ std::optional<BoardEntry> SqlStorage::boardEntry(const std::string& game, const 
     Lease c(*this);
     // One statement, so the entry and the counts ahead of it come from one snapshot.
     auto rows = c->query(
-        "WITH me AS (SELECT s.unity_id, COALESCE(p.name, ?) AS name, s.score, s.reached_at FROM board_scores s "
-        "  LEFT JOIN board_players p ON p.game = s.game AND p.unity_id = s.unity_id "
-        "  WHERE s.game = ? AND s.board = ? AND s.unity_id = ?) "
+        "WITH me AS (SELECT unity_id, name, score, reached_at FROM board_entries "
+        "  WHERE game = ? AND unity_id = ? AND board = ?) "
         "SELECT me.unity_id, me.name, me.score, me.reached_at, 1 "
-        "+ (SELECT COUNT(*) FROM board_scores b WHERE b.game = ? AND b.board = ? AND b.score > me.score) "
-        "+ (SELECT COUNT(*) FROM board_scores b WHERE b.game = ? AND b.board = ? AND b.score = me.score "
+        "+ COALESCE((SELECT SUM(c.entries) FROM board_counts c WHERE c.game = ? AND c.board = ? "
+        "   AND c.score > me.score), 0) "
+        "+ (SELECT COUNT(*) FROM board_entries b WHERE b.game = ? AND b.board = ? AND b.score = me.score "
         "   AND b.reached_at < me.reached_at) "
-        "+ (SELECT COUNT(*) FROM board_scores b WHERE b.game = ? AND b.board = ? AND b.score = me.score "
+        "+ (SELECT COUNT(*) FROM board_entries b WHERE b.game = ? AND b.board = ? AND b.score = me.score "
         "   AND b.reached_at = me.reached_at AND b.unity_id < me.unity_id) FROM me",
-        {std::string(kReleasedName), game, board, unityId, game, board, game, board, game, board});
+        {game, unityId, board, game, board, game, board, game, board});
     if (rows.empty()) return std::nullopt;
     return readEntry(rows[0], number(rows[0][4]));
 }
@@ -119,9 +149,14 @@ std::vector<std::string> SqlStorage::boards(const std::string& game) {
 
 bool SqlStorage::removeBoardEntry(const std::string& game, const std::string& board, const std::string& unityId) {
     Lease c(*this);
-    return !c->query("DELETE FROM board_scores WHERE game = ? AND board = ? AND unity_id = ? RETURNING unity_id",
-                     {game, board, unityId})
-                .empty();
+    return writeTransaction(*c, playerLock(game, unityId), [&] {
+        auto removed =
+            c->query("DELETE FROM board_entries WHERE game = ? AND unity_id = ? AND board = ? RETURNING score",
+                     {game, unityId, board});
+        if (removed.empty()) return false;
+        countEntry(*c, game, board, number(removed[0][0]), -1);
+        return true;
+    });
 }
 
 bool SqlStorage::releaseBoardPlayer(const std::string& game, const std::string& unityId) {

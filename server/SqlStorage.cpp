@@ -99,6 +99,7 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
             "  created_at);"
             "CREATE INDEX withdrawals_reported ON withdrawals (unity_id, reported_at) WHERE reported_at IS NOT NULL;",
         leaderboardSchema(),
+        leaderboardEntriesSchema(),
     };
 }
 

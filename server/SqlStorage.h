@@ -12,8 +12,10 @@
 
 namespace server {
 
-// The schema step that adds the boards (same SQL on both stores).
+// The schema steps of the boards (same SQL on both stores): the first made them, the
+// second keeps each entry's name beside it and counts the entries of each score.
 std::string leaderboardSchema();
+std::string leaderboardEntriesSchema();
 
 class SqlStorage final : public Storage {
   public:

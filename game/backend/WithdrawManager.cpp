@@ -13,6 +13,7 @@
 #include "game/records/PrefKeys.h"
 #include "game/records/WithdrawLedger.h"
 #include "game/ui/I18n.h"
+#include "game/ui/InfoPopupUtil.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
 
 using engine::Prefs;
 using engine::text::Culture;
@@ -133,7 +135,7 @@ bool isWalletAddress(std::string_view s) {
 }
 
 // The field's text; an unset field reads as empty.
-std::string textOf(const engine::Text* t) { return t ? t->text() : std::string(); }
+std::string textOf(const engine::TextField* f) { return f ? f->text() : std::string(); }
 
 // The float as the store holds it, written with as few digits as read back the same
 // (0.1f is 0.1, not 0.100000001490116).
@@ -210,8 +212,8 @@ void WithdrawManager::update() {
         // refuses every send on such a network.
         return;
     }
-    if (amount_placeholder) amount_placeholder->setText("Amount of " + chain->unitName);
-    if (addressPlaceholder) addressPlaceholder->setText(chain->symbol + " address");
+    if (amount_placeholder) amount_placeholder->setPlaceholder("Amount of " + chain->unitName);
+    if (addressPlaceholder) addressPlaceholder->setPlaceholder(chain->symbol + " address");
 }
 
 Decimal WithdrawManager::minimumOf(const ChainAvalaible& chain) {
@@ -242,9 +244,9 @@ bool WithdrawManager::IsValidEmail(const std::string& email) {
 }
 
 void WithdrawManager::inform(const std::string& message, std::shared_ptr<engine::Sprite> icon) {
-    (void)icon;
-    engine::Log::info("Withdraw screen: " + message);
     messages_.push_back(message);
+    engine::Log::info("Withdraw screen: " + message);
+    InfoPopupUtil::ShowInformation(message, std::move(icon));
 }
 
 void WithdrawManager::withdraw() {

@@ -23,6 +23,7 @@ namespace engine {
 class Button;
 class Sprite;
 class Text;
+class TextField;
 }  // namespace engine
 
 class WithdrawManager : public engine::Component {
@@ -40,11 +41,12 @@ class WithdrawManager : public engine::Component {
     engine::ObjectHandle withdrawRequests;
     std::string prefabListItem = kRowTemplate;
     engine::ObjectHandle containerListItems;
-    engine::Text* email = nullptr;
-    engine::Text* amount = nullptr;
-    engine::Text* amount_placeholder = nullptr;
-    engine::Text* address = nullptr;
-    engine::Text* addressPlaceholder = nullptr;
+    // The three fields, and the two whose hints follow the active network.
+    engine::TextField* email = nullptr;
+    engine::TextField* amount = nullptr;
+    engine::TextField* amount_placeholder = nullptr;
+    engine::TextField* address = nullptr;
+    engine::TextField* addressPlaceholder = nullptr;
     std::shared_ptr<engine::Sprite> pending;
     std::shared_ptr<engine::Sprite> denied;
     std::shared_ptr<engine::Sprite> completed;
@@ -65,7 +67,7 @@ class WithdrawManager : public engine::Component {
 
     int mode() const { return activeMode; }
     bool uploading() const { return uploading_; }
-    // What the screen has told the player so far, in order.
+    // What the screen has handed to the pop-ups so far, in order.
     const std::vector<std::string>& shownMessages() const { return messages_; }
 
     // The e-mail check: the text, trimmed, is an RFC 5322 addr-spec and does not end

@@ -1,43 +1,54 @@
 #include "game/board/AutoPlayer.h"
 
+#include <array>
 #include <vector>
 
 #include "game/board/BoardLook.h"
 #include "game/board/Keo.h"
 #include "game/levels/GameData.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Error.h"
 
 std::vector<AutoPlayer::Cell> AutoPlayer::groups(const GameControll& board) {
+    // The board is 9 x 7: the search runs on fixed arrays and makes nothing but its answer.
+    constexpr int kRows = 9;
+    constexpr int kColumns = 7;
     std::vector<Cell> found;
     const int rows = static_cast<int>(board.Keos.size());
     if (rows == 0) return found;
     const int cols = static_cast<int>(board.Keos[0].size());
-    std::vector<std::vector<char>> seen(static_cast<std::size_t>(rows), std::vector<char>(cols, 0));
-    auto kindAt = [&](int r, int c) -> const Keo* {
-        engine::SceneObject* o = board.Keos[r][c].get();
-        if (!o) return nullptr;
-        const Keo* k = o->getComponent<Keo>();
-        return (k && !k->big && !k->isCombo && !k->reset) ? k : nullptr;
-    };
+    if (rows > kRows || cols > kColumns) throw engine::Error("a board larger than 9 x 7");
+    std::array<const Keo*, kRows * kColumns> piece{};
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const Keo* start = kindAt(r, c);
-            if (!start || seen[r][c]) continue;
+            engine::SceneObject* o = board.Keos[r][c].get();
+            const Keo* k = o ? o->getComponent<Keo>() : nullptr;
+            piece[r * kColumns + c] = (k && !k->big && !k->isCombo && !k->reset) ? k : nullptr;
+        }
+    }
+    std::array<bool, kRows * kColumns> seen{};
+    std::array<int, kRows * kColumns> stack{};
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const Keo* start = piece[r * kColumns + c];
+            if (!start || seen[r * kColumns + c]) continue;
             int size = 0;
-            std::vector<std::pair<int, int>> stack{{r, c}};
-            seen[r][c] = 1;
-            while (!stack.empty()) {
-                auto [cr, cc] = stack.back();
-                stack.pop_back();
+            int top = 0;
+            stack[top++] = r * kColumns + c;
+            seen[r * kColumns + c] = true;
+            while (top > 0) {
+                const int cell = stack[--top];
+                const int cr = cell / kColumns, cc = cell % kColumns;
                 ++size;
                 for (int dr = -1; dr <= 1; ++dr) {
                     for (int dc = -1; dc <= 1; ++dc) {
-                        int nr = cr + dr, nc = cc + dc;
-                        if ((dr == 0 && dc == 0) || nr < 0 || nc < 0 || nr >= rows || nc >= cols || seen[nr][nc]) continue;
-                        const Keo* k = kindAt(nr, nc);
-                        if (!k || k->type != start->type) continue;
-                        seen[nr][nc] = 1;
-                        stack.emplace_back(nr, nc);
+                        const int nr = cr + dr, nc = cc + dc;
+                        if ((dr == 0 && dc == 0) || nr < 0 || nc < 0 || nr >= rows || nc >= cols) continue;
+                        const int next = nr * kColumns + nc;
+                        const Keo* k = piece[next];
+                        if (seen[next] || !k || k->type != start->type) continue;
+                        seen[next] = true;
+                        stack[top++] = next;
                     }
                 }
             }

@@ -96,8 +96,9 @@ void GameControll::layout() {
 
 engine::SceneObject& GameControll::createPiece(int r, int c, Entry entry) {
     std::string path = GameData::getBean();
-    engine::SceneObject& o = engine().instantiate(path, {}, 0.0f);
-    Keo& k = o.addComponent<Keo>();
+    engine::SceneObject& o = pool_.take(engine(), path);
+    Keo* reused = o.getComponent<Keo>();
+    Keo& k = reused ? *reused : o.addComponent<Keo>();
     k.Row = r;
     k.Column = c;
     k.type = BoardLook::spriteName(o);
@@ -228,7 +229,6 @@ void GameControll::WhenCheckSuccess() {
             k.isCombo = true;
             BoardLook::setSortingOrder(*o, kComboMemberOrder);
             Keos[k.Row][k.Column] = {};
-            engine().destroy(*o, time_Eat_Keo);
         }
         if (tapped) {
             keoOf(*tapped).big = true;
@@ -242,11 +242,11 @@ void GameControll::WhenCheckSuccess() {
             Keo& k = keoOf(*o);
             k.big = true;
             Keos[k.Row][k.Column] = {};
-            engine().destroy(*o, time_Eat_Keo);
         }
     }
     startRoutine(ReturnClick(time_Eat_Keo));
     startRoutine(UpdateKeo(time_Eat_Keo));
+    startRoutine(putAwayAfter(listKeos, time_Eat_Keo));
 }
 
 void GameControll::UpDateCollection() {
@@ -333,20 +333,35 @@ void GameControll::removeCheckNull() {
 }
 
 engine::Routine GameControll::resetList() {
+    std::vector<engine::ObjectHandle> leaving;
     for (auto& row : Keos) {
         for (auto& cell : row) {
             engine::SceneObject* o = cell.get();
             if (!o) continue;
             keoOf(*o).reset = true;
-            engine().destroy(*o, kRebuildDestroyDelay);
+            leaving.push_back(cell);
         }
     }
+    startRoutine(putAwayAfter(std::move(leaving), kRebuildDestroyDelay));
     SoundController::instance().Play(SoundController::CLIP::CLEAR);
     co_await engine::Wait::seconds(kRebuildWait);
     listKeos.clear();
     Keos = emptyGrid();
     for (int i = 0; i < Row; ++i) {
         for (int j = 0; j < Column; ++j) Keos[i][j] = createPiece(i, j, Entry::Rebuild).handle();
+    }
+}
+
+void GameControll::putAway(engine::SceneObject& piece) {
+    keoOf(piece).leave();
+    pool_.put(piece);
+}
+
+engine::Routine GameControll::putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay) {
+    co_await engine::Wait::seconds(delay);
+    co_await engine::Wait::endOfFrame();  // where the frame's destructions are due
+    for (auto& h : pieces) {
+        if (engine::SceneObject* o = h.get()) putAway(*o);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/KeoPool.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 
@@ -72,6 +73,9 @@ public:
     void CheckAfterUpdateList();
     void CheckNull(engine::SceneObject* keo, int x, int y, const std::string& type);
     void removeCheckNull();
+    // Takes a cleared piece off the board into the pool of idle pieces, bursting if a
+    // tap cleared it, as its destruction did before pieces were reused.
+    void putAway(engine::SceneObject& piece);
 
     engine::Routine loadMission();
     engine::Routine ReturnClick(float time);
@@ -79,6 +83,8 @@ public:
     engine::Routine resetList();
     engine::Routine setOldTime();
     engine::Routine UpDateTimePlay();
+    // Puts the pieces away when a destruction after this delay would have happened.
+    engine::Routine putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay);
 
 private:
     enum class Entry { LevelStart, Refill, Rebuild };
@@ -86,4 +92,5 @@ private:
     void layout();
     void handleTap();
     Grid emptyGrid() const;
+    KeoPool pool_;
 };

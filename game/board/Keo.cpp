@@ -40,7 +40,9 @@ void Keo::update() {
     stepToward(homePosition());
 }
 
-void Keo::onDestroy() {
+void Keo::onDestroy() { leave(); }
+
+void Keo::leave() {
     if (!big) return;
     SoundController::instance().Play(isCombo ? SoundController::CLIP::COMBO : SoundController::CLIP::EAT);
     auto& effect = engine().instantiate(GameData::loadEF(type), transform().position(), 0.0f);

@@ -23,6 +23,8 @@ public:
     void update() override;
     // A cleared piece bursts with its sound and effect; any other removal is silent.
     void onDestroy() override;
+    // The same as it goes into the board's pool of idle pieces.
+    void leave();
 
     // Where the piece of cell (Row, Column) rests, from its collider's size.
     engine::Vec3 homePosition() const;

@@ -20,6 +20,7 @@ struct PrefKeys {
     static constexpr const char* kAppliedWithdrawals = "APPLIED_WITHDRAW_IDS";  // text: JSON array of _id texts
     static constexpr const char* kPendingWithdraws = "PENDING_WITHDRAWS";      // text: JSON array of Withdraw
     static constexpr const char* kInstallSecret = "INSTALL_SECRET";            // text, encrypted: 64 hex digits
+    static constexpr const char* kLeaderboardName = "LEADERBOARD_NAME";        // text: the name on the boards
     static constexpr const char* kShownInterstitial = "SHOWN_INTERSTITIAL";    // text, encrypted: count
     static constexpr const char* kShownRewarded = "SHOWN_REWARDED";            // text, never written
     static constexpr const char* kLanguage = "LANGUAGE";                       // text: a translation file's code ("DE")

@@ -4,8 +4,10 @@
 #include "game/records/CoinsWallet.h"
 #include "game/records/CryptoWallet.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/PopupPanel.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
+#include "game/ui/InfoPopupUtil.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiFactory.h"
 
@@ -16,7 +18,6 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 namespace ui = engine::ui;
-using SceneCommon::kBottom;
 using SceneCommon::kCentre;
 using SceneCommon::kTop;
 using SceneCommon::kTopLeft;
@@ -33,7 +34,9 @@ SceneWidgets::LabelStyle inkStyle(engine::TextAnchor align = engine::TextAnchor:
 // The balance on the selected network: its logo and the amount with the symbol.
 SceneObject& walletDisplay(engine::Engine& e, SceneObject& parent) {
     auto& pill = ui::image(e, parent, "CryptoWallet", art(e, "ui/pill"), kTop, {0, -250}, {520, 96});
-    ui::image(e, pill.gameObject(), "Icon_Amount", nullptr, {0.0f, 0.5f}, {58, 2}, {72, 72}).setPreserveAspect(true);
+    // The game's emblem until the selected network is known.
+    ui::image(e, pill.gameObject(), "Icon_Amount", art(e, "crypto/only-logo"), {0.0f, 0.5f}, {58, 2}, {72, 72})
+        .setPreserveAspect(true);
     SceneWidgets::label(e, pill.gameObject(), "Text_Value_Amount", "", 34, kCentre, {40, 2}, {400, 70},
                         inkStyle(engine::TextAnchor::kMiddleLeft));
     pill.gameObject().addComponent<CryptoWallet>();
@@ -79,18 +82,12 @@ void build(engine::Engine& e) {
     auto& options = SceneWidgets::wideButton(e, card, "Options", "options", kTop, {0, -820}, {480, 128}, 44);
     options.addHandler([&panel] { panel.onClickOptions(); });
 
-    // What went wrong, when something did, in the panel's own words.
-    auto& message = SceneWidgets::label(e, card, "Message", "", 26, kBottom, {0, 70}, {540, 80},
-                                        inkStyle(engine::TextAnchor::kMiddleCenter));
-    engine::ObjectHandle messageHandle = message.gameObject().handle();
-    panel.showMessage = [messageHandle](const std::string& text) {
-        if (SceneObject* o = messageHandle.get()) {
-            if (auto* t = o->getComponent<engine::Text>()) t->setText(text);
-        }
-    };
+    // What went wrong, when something did: a warning slides down from the top.
+    panel.showMessage = [](const std::string& text) { InfoPopupUtil::ShowWarning(text); };
 
     auto& back = SceneWidgets::roundButton(e, canvas, "BackButton", "ui/iconBack", kTopLeft, {80, -80}, 100);
     back.addHandler([&panel] { panel.goMenu(); });
+    PopupPanel::build(e, canvas);
 }
 
 }  // namespace CryptoScene

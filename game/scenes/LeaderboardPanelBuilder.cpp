@@ -28,6 +28,8 @@ namespace ui = engine::ui;
 constexpr float kRowWidth = 580.0f;
 constexpr float kRowHeight = 60.0f;
 constexpr float kRowStep = 66.0f;
+// What the service takes: 24 characters.
+constexpr std::size_t kNameLimit = 24;
 
 LabelStyle plain(Color colour, TextAnchor align) {
     LabelStyle s;
@@ -75,18 +77,26 @@ LeaderboardPanel& build(engine::Engine& e, SceneObject& canvas, const std::strin
     auto& close = SceneWidgets::roundButton(e, card, "Close", "ui/iconClose", kTopRight, {-10, -10}, 92);
     close.addHandler([&panel] { panel.Close(); });
 
+    // The player's name on the boards, and the button that keeps it.
+    panel.nameField =
+        &SceneWidgets::textField(e, card, "NameField", "leaderboard_name_placeholder", kTop, {-80, -162}, {420, 76},
+                                 engine::TextContent::kPlain, static_cast<int>(kNameLimit), 32);
+    panel.nameField->onSubmit([&panel](engine::TextField&) { panel.SaveName(); });
+    auto& save = SceneWidgets::wideButton(e, card, "SaveName", "leaderboard_save", kTop, {215, -162}, {150, 80}, 32);
+    save.addHandler([&panel] { panel.SaveName(); });
+
     const LabelStyle head = plain(Color::hex(0x8a4cc0), TextAnchor::kMiddleCenter);
-    SceneWidgets::translatedLabel(e, card, "RankHead", "leaderboard_rank", 24, kTop, {-238, -150}, {90, 36}, head);
+    SceneWidgets::translatedLabel(e, card, "RankHead", "leaderboard_rank", 24, kTop, {-238, -232}, {90, 36}, head);
     LabelStyle nameHead = head;
     nameHead.align = TextAnchor::kMiddleLeft;
-    SceneWidgets::translatedLabel(e, card, "NameHead", "leaderboard_player", 24, kTop, {-20, -150}, {340, 36},
+    SceneWidgets::translatedLabel(e, card, "NameHead", "leaderboard_player", 24, kTop, {-20, -232}, {340, 36},
                                   nameHead);
     LabelStyle levelHead = head;
     levelHead.align = TextAnchor::kMiddleRight;
-    SceneWidgets::translatedLabel(e, card, "LevelHead", "level", 24, kTop, {220, -150}, {120, 36}, levelHead);
+    SceneWidgets::translatedLabel(e, card, "LevelHead", "level", 24, kTop, {220, -232}, {120, 36}, levelHead);
 
     // The list: a masked viewport that scrolls its rows.
-    auto& view = ui::rect(e, card, "List", kTop, {0, -520}, {kRowWidth + 20, 690});
+    auto& view = ui::rect(e, card, "List", kTop, {0, -567}, {kRowWidth + 20, 620});
     view.addComponent<engine::Image>().setColor(Color::hex(0x8a4cc0, 0.08f));
     view.addComponent<engine::RectMask2D>();
     auto& content = e.createObject("Content", &view).addComponent<engine::RectTransform>();

@@ -5,6 +5,7 @@
 #include "game/backend/WithdrawManager.h"
 #include "game/records/CryptoWallet.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/PopupPanel.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
 #include "platform/render/Camera.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/UiFactory.h"
 
 namespace WithdrawScene {
@@ -78,36 +80,12 @@ class SweepSpinner : public engine::Component {
     }
 };
 
-// The hint shows only while its field is empty.
-class HintWhileEmpty : public engine::Component {
-  public:
-    engine::Text* text = nullptr;
-    engine::Text* hint = nullptr;
-    void update() override {
-        if (text && hint) hint->setEnabled(text->text().empty());
-    }
-};
-
-// One labelled input line of the form: its caption above, the typed text and the
-// hint shown while it is empty.
-struct Field {
-    engine::Text* text;
-    engine::Text* placeholder;
-};
-
-Field field(engine::Engine& e, SceneObject& form, const std::string& name, const std::string& captionKey, float y) {
+// One input line of the form, with its caption above it.
+engine::TextField& field(engine::Engine& e, SceneObject& form, const std::string& name, const std::string& captionKey,
+                         const std::string& placeholderKey, float y, engine::TextContent content, int maxLength) {
     translatedLabel(e, form, name + "Label", captionKey, 30, kTop, {0, y}, {560, 44}, inkStyle());
-    auto& box = ui::image(e, form, name, art(e, "ui/pill"), kTop, {0, y - 58}, {580, 76});
-    auto& hint = label(e, box.gameObject(), "Placeholder", "", 28, kCentre, {0, 2}, {530, 60},
-                       inkStyle(engine::TextAnchor::kMiddleLeft, false));
-    hint.setColor(kHint);
-    hint.setWrap(false);
-    auto& text = label(e, box.gameObject(), "Text", "", 28, kCentre, {0, 2}, {530, 60}, inkStyle());
-    text.setWrap(false);
-    auto& h = box.gameObject().addComponent<HintWhileEmpty>();
-    h.text = &text;
-    h.hint = &hint;
-    return {&text, &hint};
+    return SceneWidgets::textField(e, form, name, placeholderKey, kTop, {0, y - 62}, {580, 84}, content, maxLength,
+                                   32.0f);
 }
 
 void registerRow(engine::Engine& e) {
@@ -184,9 +162,12 @@ void build(engine::Engine& e) {
 
     // The form.
     SceneObject& form = SceneWidgets::panel(e, canvas, "WithdrawForm", kTop, kPanelAt, kPanelSize);
-    const Field mail = field(e, form, "Email", "email", -60);
-    const Field amount = field(e, form, "Amount", "amount", -210);
-    const Field walletAddress = field(e, form, "Address", "wallet_address", -360);
+    auto& mail = field(e, form, "Email", "email", "email_placeholder", -60, engine::TextContent::kEmail, 254);
+    auto& amount = field(e, form, "Amount", "amount", "", -210, engine::TextContent::kDecimal, 40);
+    auto& walletAddress = field(e, form, "Address", "wallet_address", "", -360, engine::TextContent::kPlain, 128);
+    engine::TextField::setTabOrder({&mail, &amount, &walletAddress});
+    // Enter on the last field sends, as the button does.
+    walletAddress.onSubmit([&manager](engine::TextField&) { manager.withdraw(); });
     auto& minimum =
         label(e, form, "MinWithdraw", "", 26, kTop, {0, -540}, {580, 80}, inkStyle(engine::TextAnchor::kMiddleCenter));
     auto& send = SceneWidgets::wideButton(e, form, "Send", "send", kBottom, {0, 100}, {360, 120}, 46);
@@ -219,11 +200,11 @@ void build(engine::Engine& e) {
     manager.withdrawForm = form.handle();
     manager.withdrawRequests = history.handle();
     manager.containerListItems = content.gameObject().handle();
-    manager.email = mail.text;
-    manager.amount = amount.text;
-    manager.amount_placeholder = amount.placeholder;
-    manager.address = walletAddress.text;
-    manager.addressPlaceholder = walletAddress.placeholder;
+    manager.email = &mail;
+    manager.amount = &amount;
+    manager.amount_placeholder = &amount;
+    manager.address = &walletAddress;
+    manager.addressPlaceholder = &walletAddress;
     manager.pending = art(e, "ui/statusPending");
     manager.denied = art(e, "ui/statusDenied");
     manager.completed = art(e, "ui/statusCompleted");
@@ -231,6 +212,9 @@ void build(engine::Engine& e) {
     manager.prefabWallet = wallet.gameObject().handle();
     manager.sendButton = &send;
     manager.sendSpinner = spinner.gameObject().handle();
+
+    // Over everything else: the messages of the form and of its requests.
+    PopupPanel::build(e);
 }
 
 }  // namespace WithdrawScene

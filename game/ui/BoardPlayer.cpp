@@ -2,7 +2,9 @@
 
 #include "game/backend/StatsLoader.h"
 #include "game/records/InstallationSecret.h"
+#include "game/records/PrefKeys.h"
 #include "platform/core/Settings.h"
+#include "platform/store/Prefs.h"
 
 namespace BoardPlayer {
 
@@ -11,11 +13,25 @@ std::string defaultName(const std::string& installationId) {
     return "Player " + installationId.substr(installationId.size() - keep);
 }
 
+std::string displayName() {
+    std::string name = engine::Prefs::getString(PrefKeys::kLeaderboardName);
+    if (name.empty()) name = engine::Settings::global().get(engine::setting::kPlayerName);
+    if (name.empty()) name = defaultName(StatsLoader::installationId());
+    return name;
+}
+
+void storeName(const std::string& name) {
+    const auto first = name.find_first_not_of(" \t");
+    const auto last = name.find_last_not_of(" \t");
+    engine::Prefs::setString(PrefKeys::kLeaderboardName,
+                             first == std::string::npos ? std::string() : name.substr(first, last - first + 1));
+    engine::Prefs::save();
+}
+
 engine::BackendGameServices::Identity identity() {
     engine::BackendGameServices::Identity who;
     who.playerId = StatsLoader::installationId();
-    who.displayName = engine::Settings::global().get(engine::setting::kPlayerName);
-    if (who.displayName.empty()) who.displayName = defaultName(who.playerId);
+    who.displayName = displayName();
     // The secret is made on its first use; an installation without an identifier yet has no use for it.
     if (!who.playerId.empty()) who.secret = InstallationSecret::get();
     return who;

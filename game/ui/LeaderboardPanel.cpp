@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "game/ui/BoardPlayer.h"
 #include "game/ui/I18n.h"
 #include "game/ui/MyBoard.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/services/GameServices.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ LeaderboardPanel* LeaderboardPanel::waiting(const engine::ObjectHandle& self, st
 
 void LeaderboardPanel::Open() {
     gameObject().setActive(true);
+    if (nameField) nameField->setText(BoardPlayer::displayName());
     showLoading();
     engine::GameServices* services = engine::GameServices::currentOrNull();
     if (!services) {
@@ -54,6 +57,25 @@ void LeaderboardPanel::Open() {
         // Signed in only now: this report is the one the menu's press could not make.
         MyBoard::GetIntance()->UpLeaderBoad();
         panel->load();
+    });
+}
+
+void LeaderboardPanel::SaveName() {
+    if (!nameField) return;
+    BoardPlayer::storeName(nameField->text());
+    nameField->setText(BoardPlayer::displayName());
+    engine::GameServices* services = engine::GameServices::currentOrNull();
+    // Not signed in yet: the next sign-in brings the name along.
+    if (!services || !services->isSignedIn()) return;
+    showLoading();
+    const std::uint64_t request = ++request_;
+    services->setDisplayName(nameField->text(), [self = gameObject().handle(), request](bool success) {
+        LeaderboardPanel* panel = waiting(self, request);
+        if (!panel) return;
+        if (success)
+            panel->load();
+        else
+            panel->showMessage("leaderboard_name_refused");
     });
 }
 

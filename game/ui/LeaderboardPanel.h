@@ -2,7 +2,8 @@
 // level) and the player's own row, from the game services. While the board loads a
 // spinner turns; without a connection (a failed sign-in or read) it says so. Opening
 // it when the player is not signed in yet waits for the sign-in and then reports the
-// best level once more, so the player's own row is there on the first opening.
+// best level once more, so the player's own row is there on the first opening. The
+// name field above the list changes the name the boards show.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 namespace engine {
 class Text;
+class TextField;
 struct LeaderboardView;
 }  // namespace engine
 
@@ -34,9 +36,13 @@ class LeaderboardPanel : public engine::Component {
     std::vector<engine::ObjectHandle> spinnerDots;
     engine::ObjectHandle spinner;
     engine::Text* message = nullptr;
+    engine::TextField* nameField = nullptr;
 
     void Open();
     void Close();
+    // Keeps the name in the field as the player's and, when signed in, renames the
+    // player on the boards and shows the board again.
+    void SaveName();
     bool Loading() const { return loading_; }
 
     void update() override;

@@ -46,6 +46,10 @@ public:
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // Order of creation across the engine (a renewed object counts as just made): the
+    // update order, and the tie-break of drawing and picking.
+    std::uint64_t creationOrder() const { return sequence_; }
+
     // Switches the per-frame step off for good (for components that only react).
     void disableUpdate() { updateOff_ = true; }
 

@@ -72,7 +72,9 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     std::uint64_t id = nextObjectId_++;
     auto object = std::make_unique<SceneObject>(*this, id, std::move(name));
     SceneObject& ref = *object;
-    objects_.emplace(id, std::move(object));
+    ref.slot_ = objects_.size();
+    objects_.push_back(std::move(object));
+    index_.insert(id, &ref);
     if (parent) ref.setParent(parent);
     return ref;
 }
@@ -103,15 +105,27 @@ void Engine::dontDestroyOnLoad(SceneObject& object) {
     root->surviveLoads_ = true;
 }
 
-SceneObject* Engine::objectById(std::uint64_t id) const {
-    auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : it->second.get();
+void Engine::renew(SceneObject& object) {
+    stopRoutines(object);
+    if (index_.find(object.id_) != &object) return;
+    index_.erase(object.id_);
+    object.id_ = nextObjectId_++;
+    index_.insert(object.id_, &object);
+    object.destroyPending_ = false;
+    for (auto& c : object.components_) {
+        if (c->destroyed_) continue;
+        if (renewedFrom_ == 0) renewedFrom_ = nextComponentSequence_;
+        c->sequence_ = nextComponentSequence_++;
+    }
+    for (SceneObject* child : object.children_) renew(*child);
 }
+
+SceneObject* Engine::objectById(std::uint64_t id) const { return index_.find(id); }
 
 std::vector<SceneObject*> Engine::objectsInOrder() const {
     std::vector<SceneObject*> out;
     out.reserve(objects_.size());
-    for (const auto& [id, o] : objects_) out.push_back(o.get());
+    for (const auto& o : objects_) out.push_back(o.get());
     std::sort(out.begin(), out.end(), [](SceneObject* a, SceneObject* b) { return a->id() < b->id(); });
     return out;
 }
@@ -217,6 +231,7 @@ void Engine::runStarts() {
 }
 
 void Engine::runUpdates() {
+    restackRenewed();
     updatePassStamp_ = activationCounter_;
     inUpdatePass_ = true;
     const std::size_t n = components_.size();
@@ -234,6 +249,17 @@ void Engine::compactComponents() {
     std::erase_if(components_, dead);
     std::erase_if(pendingStart_, dead);
     std::erase_if(pendingAwake_, dead);
+    restackRenewed();
+}
+
+void Engine::restackRenewed() {
+    if (renewedFrom_ == 0 || inUpdatePass_) return;
+    // Renewed components move behind the rest, in their new order; the others keep theirs.
+    const std::uint64_t from = renewedFrom_;
+    renewedFrom_ = 0;
+    auto late = std::stable_partition(components_.begin(), components_.end(),
+                                      [from](Component* c) { return c->sequence_ < from; });
+    std::sort(late, components_.end(), [](Component* a, Component* b) { return a->sequence_ < b->sequence_; });
 }
 
 // ---------------------------------------------------------------- destruction
@@ -268,11 +294,15 @@ void Engine::destroyNow(SceneObject& o) {
         SceneObject* cur = stack.back();
         stack.pop_back();
         for (SceneObject* child : cur->children_) stack.push_back(child);
-        auto it = objects_.find(cur->id());
-        if (it != objects_.end()) {
-            freed.push_back(std::move(it->second));
-            objects_.erase(it);
+        if (index_.find(cur->id()) != cur) continue;
+        index_.erase(cur->id());
+        const std::size_t slot = cur->slot_;
+        freed.push_back(std::move(objects_[slot]));
+        if (slot + 1 != objects_.size()) {
+            objects_[slot] = std::move(objects_.back());
+            objects_[slot]->slot_ = slot;
         }
+        objects_.pop_back();
     }
     sweepRoutines();
     compactComponents();

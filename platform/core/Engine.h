@@ -23,6 +23,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Input.h"
+#include "platform/core/ObjectIndex.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -72,6 +73,11 @@ class Engine {
     void destroy(SceneObject& object, float delaySeconds = 0.0f);
     void destroy(const ObjectHandle& handle, float delaySeconds = 0.0f);
     void dontDestroyOnLoad(SceneObject& object);
+    // Gives a live object (and its children) a new life, as if just made, for pools
+    // that reuse objects rather than destroy and rebuild them: a new id, so handles to
+    // its old life no longer reach it; its routines and pending destructions end; its
+    // components come last in the update, drawing and picking order.
+    void renew(SceneObject& object);
 
     SceneObject* objectById(std::uint64_t id) const;
     // Active objects only, in creation order.
@@ -192,8 +198,10 @@ class Engine {
     void applySceneLoad();
     void buildScene(const SceneTable::Entry& entry);
     void compactComponents();
+    void restackRenewed();
 
-    std::unordered_map<std::uint64_t, std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // in no order; each knows its slot
+    ObjectIndex index_;                                  // the same objects, by id
     std::uint64_t nextObjectId_ = 1;
     std::vector<Component*> components_;  // creation order; nulls compacted at frame end
     std::vector<Component*> pendingStart_;
@@ -203,6 +211,7 @@ class Engine {
     std::uint64_t activationCounter_ = 0;
     std::uint64_t updatePassStamp_ = 0;
     bool inUpdatePass_ = false;
+    std::uint64_t renewedFrom_ = 0;  // first sequence renew() gave since the last compaction
 
     // Every live routine by id, and by owner for stopping them with it. Routines that
     // wait on time sit in a queue by wake time, so a frame touches only those due;

@@ -85,9 +85,18 @@ public:
     T* getComponent() const {
         // The exact type is what callers nearly always ask for, and comparing type
         // identities is much cheaper than a cast through the hierarchy.
-        // The game is one program, so one type has one type_info object.
+        // The game is one program, so one type has one type_info object. The last
+        // two types found are remembered: a piece is asked for the same few many times
+        // a frame, and components are never freed before their object.
+        for (const Found& f : found_) {
+            if (f.type == &typeid(T) && !f.component->destroyed_) return static_cast<T*>(f.component);
+        }
         for (const auto& c : components_) {
-            if (!c->destroyed_ && &typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+            if (!c->destroyed_ && &typeid(*c) == &typeid(T)) {
+                found_[nextFound_] = Found{&typeid(T), c.get()};
+                nextFound_ ^= 1u;
+                return static_cast<T*>(c.get());
+            }
         }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
@@ -140,10 +149,17 @@ private:
     bool activeInHierarchy_ = true;
     bool surviveLoads_ = false;
     bool destroyPending_ = false;
+    std::size_t slot_ = 0;  // place in the engine's list of objects
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Found {
+        const std::type_info* type = nullptr;
+        Component* component = nullptr;
+    };
+    mutable Found found_[2];
+    mutable unsigned nextFound_ = 0;
 };
 
 }  // namespace engine

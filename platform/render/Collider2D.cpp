@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Collider2D::Collider2D() : sequence_(Registry<Collider2D>::nextSequence()) {
+Collider2D::Collider2D() {
     Registry<Collider2D>::add(this);
     disableUpdate();
 }

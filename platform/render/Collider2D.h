@@ -33,7 +33,7 @@ class Collider2D : public Component {
     // Which collider is on top under a point: the sorting order of the sprite
     // renderer on this object (or its first child with one); 0 without one.
     int sortingOrder() const;
-    std::uint64_t sequence() const { return sequence_; }
+    std::uint64_t sequence() const { return creationOrder(); }
 
   protected:
     Vec3 worldCenter() const;
@@ -41,7 +41,6 @@ class Collider2D : public Component {
 
   private:
     Vec2 offset_{};
-    std::uint64_t sequence_;
 };
 
 class BoxCollider2D : public Collider2D {

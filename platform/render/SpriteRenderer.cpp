@@ -4,7 +4,7 @@
 
 namespace engine {
 
-SpriteRenderer::SpriteRenderer() : sequence_(Registry<SpriteRenderer>::nextSequence()) {
+SpriteRenderer::SpriteRenderer() {
     Registry<SpriteRenderer>::add(this);
     disableUpdate();
 }

@@ -25,7 +25,7 @@ class SpriteRenderer : public Component, public Tintable {
     void setSortingOrder(int order) { sortingOrder_ = order; }
     bool flipX() const { return flipX_; }
     void setFlipX(bool f) { flipX_ = f; }
-    std::uint64_t sequence() const { return sequence_; }
+    std::uint64_t sequence() const { return creationOrder(); }
     Color tint() const override { return color_; }
     void setTint(Color c) override { color_ = c; }
 
@@ -34,7 +34,6 @@ class SpriteRenderer : public Component, public Tintable {
     Color color_ = Color::white();
     int sortingOrder_ = 0;
     bool flipX_ = false;
-    std::uint64_t sequence_;
 };
 
 }  // namespace engine

@@ -73,14 +73,37 @@ void BackendGameServices::signIn(Completion done) {
             if (signedIn_) return std::nullopt;
             *attempt = identity_ ? identity_() : Identity{};
             if (attempt->playerId.empty() || attempt->secret.empty()) return std::nullopt;
-            return http_.postForm(options_.baseUrl + "/leaderboards/" + escapeDataString(options_.game) + "/players",
-                                  {{"unityId", attempt->playerId}, {"name", attempt->displayName}},
-                                  {{options_.secretHeader, attempt->secret}});
+            return registerPlayer(*attempt);
         },
         [this, attempt, done = std::move(done)](const HttpResult* reply) {
             if (!signedIn_ && accepted(reply)) signedIn_ = *attempt;
             if (!signedIn_) Log::warning("game services: the sign-in did not succeed (" + whyNot(reply) + ")");
             if (done) done(signedIn_.has_value());
+        });
+}
+
+Pending<HttpResult> BackendGameServices::registerPlayer(const Identity& who) {
+    return http_.postForm(options_.baseUrl + "/leaderboards/" + escapeDataString(options_.game) + "/players",
+                          {{"unityId", who.playerId}, {"name", who.displayName}},
+                          {{options_.secretHeader, who.secret}});
+}
+
+void BackendGameServices::setDisplayName(const std::string& name, Completion done) {
+    // Signing in again with the bound secret renames the player.
+    queue(
+        [this, name]() -> std::optional<Pending<HttpResult>> {
+            if (!signedIn_) return std::nullopt;
+            Identity renamed = *signedIn_;
+            renamed.displayName = name;
+            return registerPlayer(renamed);
+        },
+        [this, name, done = std::move(done)](const HttpResult* reply) {
+            const bool ok = signedIn_ && accepted(reply);
+            if (ok)
+                signedIn_->displayName = name;
+            else
+                Log::warning("game services: the name was not changed (" + whyNot(reply) + ")");
+            if (done) done(ok);
         });
 }
 

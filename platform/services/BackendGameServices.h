@@ -46,6 +46,7 @@ class BackendGameServices : public GameServices, public EngineSystem {
     void signIn(Completion done) override;
     bool isSignedIn() const override { return signedIn_.has_value(); }
     void reportScore(std::int64_t score, const std::string& leaderboardId, Completion done) override;
+    void setDisplayName(const std::string& name, Completion done) override;
     void loadBoard(const std::string& leaderboardId, int count, BoardCompletion done) override;
 
     void afterEvents(Engine& engine) override;
@@ -60,6 +61,7 @@ class BackendGameServices : public GameServices, public EngineSystem {
     };
     void queue(std::function<std::optional<Pending<HttpResult>>()> send, std::function<void(const HttpResult*)> answer);
     std::string boardPath(const std::string& leaderboardId) const;
+    Pending<HttpResult> registerPlayer(const Identity& who);
 
     Engine& engine_;
     HttpClient& http_;

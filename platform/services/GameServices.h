@@ -41,6 +41,9 @@ class GameServices {
     virtual bool isSignedIn() const = 0;
     // Reports a score of the signed-in player; fails when no player is signed in.
     virtual void reportScore(std::int64_t score, const std::string& leaderboardId, Completion done) = 0;
+    // Changes the signed-in player's name on every board; fails when no player is
+    // signed in or the name is refused.
+    virtual void setDisplayName(const std::string& name, Completion done) = 0;
     // The best `count` entries of the board, and the local player's row when known.
     virtual void loadBoard(const std::string& leaderboardId, int count, BoardCompletion done) = 0;
 

@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 #include "server/Admin.h"
 #include "server/Leaderboard.h"
+#include "server/SqlConnection.h"
+#include "server/SqlStorage.h"
 
 using namespace servertest;
 using nlohmann::json;
@@ -190,6 +192,33 @@ TEST(BoardNames, AreTrimmedAndHeldToPrintableText) {
     std::string wide;
     for (int i = 0; i < 24; ++i) wide += "\xC3\xA9";
     EXPECT_EQ(server::cleanDisplayName(wide), wide);
+}
+
+}  // namespace
+
+namespace {
+
+// A store that got the boards in their first form keeps every entry, with its name,
+// rank and count, when it is brought up to date.
+TEST(BoardSchema, TheFirstFormIsCarriedOver) {
+    TempDir dir;
+    const std::string path = (dir.path / "old.db").string();
+    {
+        auto raw = server::openSqlite(path);
+        raw->execute("CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (2);");
+        raw->execute(server::leaderboardSchema());
+        raw->execute(
+            "INSERT INTO board_players VALUES ('Fizzmarrow', '1', 'Ann', 'h', 0, 0), ('Fizzmarrow', '2', 'Bob', 'h', "
+            "0, 0);"
+            "INSERT INTO board_scores VALUES ('Fizzmarrow', 'B', '1', 5, 10), ('Fizzmarrow', 'B', '2', 9, 20),"
+            "  ('Fizzmarrow', 'B', '3', 5, 5);");
+    }
+    auto storage = server::openStorage("sqlite://" + path, 1);
+    storage->migrate({});
+    auto top = storage->boardTop("Fizzmarrow", "B", 10);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].name + top[1].name + top[2].name, "BobPlayerAnn");
+    EXPECT_EQ(storage->boardEntry("Fizzmarrow", "B", "1")->rank, 3);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/Scenes.h"
 #include "game/ui/I18n.h"
+#include "game/ui/InfoPopupUtil.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Stage.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
 #include "server/HttpServer.h"
 #include "server/Service.h"
 #include "server/Storage.h"
@@ -133,6 +135,7 @@ class WithdrawFixture : public ::testing::Test {
         CipherKey::bind(nullptr);
         engine::Prefs::bind(nullptr);
         Coordinator::HOST.clear();
+        InfoPopupUtil::resetForTests();
         engine::Settings::global() = savedSettings_;
         engine::text::Culture::setCurrent("");
         engine::Log::setEcho(true);

@@ -5,7 +5,10 @@
 
 #include "WithdrawFixture.h"
 #include "game/records/PrefKeys.h"
+#include "game/ui/InfoHandler.h"
 #include "platform/core/Application.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/TextField.h"
 
 namespace withdrawtest {
 namespace {
@@ -105,11 +108,11 @@ TEST_F(WithdrawFormTest, TheMinimumLineAndTheHints) {
         WithdrawManager& m = openScreen();
         if (c.line.empty()) {
             EXPECT_EQ(m.withdrawText->text(), "");
-            EXPECT_EQ(m.amount_placeholder->text(), "");
+            EXPECT_EQ(m.amount_placeholder->placeholder(), "");
         } else {
             EXPECT_EQ(m.withdrawText->text(), tr("min_withdraw") + c.line + " DOGE coin");
-            EXPECT_EQ(m.amount_placeholder->text(), "Amount of DOGE coin");
-            EXPECT_EQ(m.addressPlaceholder->text(), "DOGE address");
+            EXPECT_EQ(m.amount_placeholder->placeholder(), "Amount of DOGE coin");
+            EXPECT_EQ(m.addressPlaceholder->placeholder(), "DOGE address");
         }
     }
 }
@@ -121,6 +124,41 @@ TEST_F(WithdrawFormTest, TheBelowMinimumMessageNamesTheMinimum) {
     fill(m, "ana@example.com", "499.99");
     m.withdraw();
     EXPECT_EQ(lastMessage(m), tr("less_than_minimum") + "500.00000 LTC coin");
+}
+
+TEST_F(WithdrawFormTest, TheFormsMessagesPopUpWithTheGamesEmblem) {
+    network("LTC", 8, "0");
+    setBalance("LTC", "1");
+    WithdrawManager& m = openScreen();
+    auto* panel = e().findObjectOfType<InfoHandler>();
+    ASSERT_NE(panel, nullptr);
+    fill(m, "ana@example.com", "2");
+    m.withdraw();
+    step(3);
+    EXPECT_EQ(panel->m_Text->text(), tr("not_correct_gwei"));
+    EXPECT_EQ(panel->m_Sprite->sprite(), e().resources().get<engine::Sprite>("only-logo"));
+    EXPECT_TRUE(panel->m_Sprite->gameObject().activeSelf());
+}
+
+TEST_F(WithdrawFormTest, TypedTextTabAndEnterSend) {
+    network("LTC", 8, "0");
+    setBalance("LTC", "1");
+    WithdrawManager& m = openScreen();
+    m.email->focus();
+    auto& input = e().input();
+    input.queueText(" ana+fizz@example.com");
+    input.queueKey(engine::Key::kTab);
+    input.queueText("0.25");
+    input.queueKey(engine::Key::kTab);
+    input.queueText(kWallet);
+    step();
+    EXPECT_EQ(m.email->text(), " ana+fizz@example.com");
+    EXPECT_EQ(m.amount->text(), "0.25");
+    EXPECT_EQ(m.address->text(), kWallet);
+    input.queueKey(engine::Key::kEnter);
+    step();
+    EXPECT_TRUE(m.uploading());
+    ASSERT_TRUE(settle(m));
 }
 
 TEST_F(WithdrawFormTest, TheModesShowTheirPanels) {

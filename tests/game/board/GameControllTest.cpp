@@ -8,6 +8,7 @@
 #include "game/board/AutoPlayer.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/SpriteRenderer.h"
 
 using boardtest::BoardFixture;
 using boardtest::kFrame;
@@ -213,6 +214,44 @@ TEST_F(GameControllTest, ATapDuringTheClickLockIsDropped) {
     wait(1.0f);
     EXPECT_EQ(keo(b, 8, 5).type, "Ot");
     EXPECT_EQ(GameData::Score, 30);
+}
+
+TEST_F(GameControllTest, ClearedPiecesComeBackAsLaterRefillsAsIfNew) {
+    nextKinds(twoTriples(), boardtest::Tao);
+    auto& b = board();
+    settle();
+    struct Marked : engine::Component {};
+    std::vector<engine::ObjectHandle> cleared{b.Keos[0][0], b.Keos[0][1], b.Keos[0][2]};
+    for (auto& h : cleared) h->addComponent<Marked>();
+    tapCell(b, 0, 0);
+    wait(0.2f);
+    for (auto& h : cleared) EXPECT_FALSE(h) << "a cleared piece is gone for whoever held it";
+    settle();
+    tapCell(b, 8, 5);  // its refills are three Tao, like the three pieces put away
+    wait(0.2f);
+    settle();
+    EXPECT_EQ(e().findAllWithTag("keo").size(), 63u);
+    // Each refill is drawn above the pieces that were there before it, as a new one is.
+    std::uint64_t newest = 0;
+    std::uint64_t oldestRefill = UINT64_MAX;
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            auto* sprite = b.Keos[r][c]->getComponent<engine::SpriteRenderer>();
+            ASSERT_NE(sprite, nullptr);
+            const bool refill = r == 8 && c >= 4;
+            if (refill) {
+                EXPECT_EQ(kindAt(b, r, c), "Tao");
+                EXPECT_EQ(sprite->sortingOrder(), 1);
+                EXPECT_EQ(b.Keos[r][c]->transform().position(), keo(b, r, c).homePosition());
+                EXPECT_FALSE(keo(b, r, c).big);
+                EXPECT_NE(b.Keos[r][c]->getComponent<Marked>(), nullptr) << "the same piece, back";
+                oldestRefill = std::min(oldestRefill, sprite->sequence());
+            } else {
+                newest = std::max(newest, sprite->sequence());
+            }
+        }
+    }
+    EXPECT_GT(oldestRefill, newest);
 }
 
 TEST_F(GameControllTest, BackKeyAndATapInOneFrameBothCount) {

@@ -1,7 +1,7 @@
 // The main menu's leaderboard button against the real service on loopback: the press
 // shows the spinner, signs in, reports the best level and fills the board with the top
 // players and the player's own row (names as plain text); without a connection the
-// panel says so.
+// panel says so; the name field renames the player.
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -14,6 +14,7 @@
 #include "game/ui/MyBoard.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/BackendGameServices.h"
+#include "platform/ui/TextField.h"
 #include "server/Leaderboard.h"
 #include "support/ServiceOnLoopback.h"
 
@@ -85,6 +86,20 @@ TEST_F(LeaderboardPanelTest, ThePressSignsInReportsAndShowsTheBoardWithTheOwnRow
     EXPECT_EQ(row(p.rows[2]), "3 Player 4321 12");
     EXPECT_FALSE(p.rows[3].object->activeSelf());
     EXPECT_EQ(row(p.own), "3 Player 4321 12");
+
+    // The name field renames the player on the board and keeps the choice.
+    EXPECT_EQ(p.nameField->text(), "Player 4321");
+    p.nameField->setText("  Sweet Otter ");
+    button("SaveName")->press();
+    ASSERT_TRUE(until([&] { return !p.Loading(); }));
+    EXPECT_EQ(row(p.own), "3 Sweet Otter 12");
+    EXPECT_EQ(engine::Prefs::getString(PrefKeys::kLeaderboardName), "Sweet Otter");
+    // A name the service refuses leaves the board as it was and says why.
+    p.nameField->setText("\xE2\x80\xAEtto");
+    button("SaveName")->press();
+    ASSERT_TRUE(until([&] { return !p.Loading(); }));
+    EXPECT_EQ(p.message->text(), I18n::Fields()["leaderboard_name_refused"]);
+    EXPECT_EQ(service_.storage().boardEntry(kGame, MyBoard::kDefaultLeaderboard, kPlayer)->name, "Sweet Otter");
 
     button("Close")->press();
     EXPECT_FALSE(p.gameObject().activeSelf());

@@ -5,6 +5,9 @@
 #include "game/backend/MenuPanelCrypto.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/Coordinator.h"
+#include "game/scenes/CryptoScene.h"
+#include "game/ui/InfoHandler.h"
+#include "game/ui/InfoPopupUtil.h"
 #include "game/ui/OptionsManager.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/Sprite.h"
@@ -142,6 +145,11 @@ TEST_F(OptionsTest, TheMenuLeadsToTheCryptoPanelAndBackKeysLeadBack) {
     EXPECT_EQ(e().activeSceneName(), "Crypto");
     ASSERT_NE(e().findObjectOfType<MenuPanelCrypto>(), nullptr);
 
+    button("Withdraw")->press();
+    step(2);
+    EXPECT_EQ(e().activeSceneIndex(), 5);
+    e().loadSceneNow("Crypto");
+    step();
     button("Options")->press();
     step(2);
     EXPECT_EQ(e().activeSceneIndex(), 3);
@@ -161,6 +169,18 @@ TEST_F(OptionsTest, TheMenuLeadsToTheCryptoPanelAndBackKeysLeadBack) {
     button("BackButton")->press();
     step(2);
     EXPECT_EQ(e().activeSceneName(), "Map");
+}
+
+TEST_F(OptionsTest, TheCryptoPanelTellsWhyNoPageOpenedInItsPopUp) {
+    InfoPopupUtil::resetForTests();
+    e().loadSceneNow(CryptoScene::kName);
+    step(2);
+    button("WebWithdraw")->press();  // no network list: nothing can be sent
+    wait(1.0f);
+    auto* handler = e().findObjectOfType<InfoHandler>();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->m_Text->text(), I18n::Fields()["web_withdraw_no_network"]);
+    InfoPopupUtil::resetForTests();
 }
 
 }  // namespace

@@ -239,7 +239,10 @@ TEST_F(I18nTest, TheGamesFileHoldsEveryKeyTheCodeLooksUp) {
                           "leaderboard_you",
                           "leaderboard_offline",
                           "leaderboard_empty",
-                          "leaderboard_not_ranked"};
+                          "leaderboard_not_ranked",
+                          "leaderboard_name_placeholder",
+                          "leaderboard_save",
+                          "leaderboard_name_refused"};
     for (const char* k : keys) {
         ASSERT_TRUE(I18n::Fields().contains(k)) << k;
         EXPECT_FALSE(I18n::Fields()[k].empty()) << k;

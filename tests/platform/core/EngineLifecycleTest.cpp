@@ -298,3 +298,31 @@ TEST(EngineLifecycle, WorldPositionFollowsParentScaleAndRotation) {
     EXPECT_NEAR(child.transform().position().y, 5.0f, 1e-5);
     EXPECT_NEAR(child.transform().lossyScale().x, 2.0f, 1e-6);
 }
+
+TEST(EngineLifecycle, ARenewedObjectLivesOnAsIfJustMade) {
+    Journal j;
+    engine::Engine e;
+    auto& a = e.createObject("a");
+    a.addComponent<Probe>(j, "a");
+    auto& b = e.createObject("b");
+    b.addComponent<Probe>(j, "b");
+    e.step(kFrame);
+    const engine::ObjectHandle old = a.handle();
+    bool resumed = false;
+    a.startRoutine([](bool& r) -> engine::Routine {
+        co_await engine::Wait::seconds(0.05f);
+        r = true;
+    }(resumed));
+    e.destroy(a, 0.05f);
+    e.renew(a);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(a.handle().get(), &a);
+    EXPECT_GT(a.id(), b.id());
+    EXPECT_EQ(e.objectCount(), 2u);
+    j.entries.clear();
+    for (int i = 0; i < 6; ++i) e.step(kFrame);
+    EXPECT_FALSE(resumed) << "its routines belonged to its old life";
+    EXPECT_EQ(e.objectById(a.id()), &a) << "and so did its destruction";
+    j.entries.resize(2);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"b.update", "a.update"}));
+}

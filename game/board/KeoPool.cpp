@@ -1,0 +1,67 @@
+#include "game/board/KeoPool.h"
+
+#include "game/board/BoardLook.h"
+#include "game/board/Keo.h"
+#include "platform/core/Engine.h"
+#include "platform/render/SpriteRenderer.h"
+
+engine::SceneObject& KeoPool::take(engine::Engine& e, const std::string& path) {
+    auto known = kindOfPath_.find(path);
+    if (known != kindOfPath_.end()) {
+        Kind& kind = kinds_[known->second];
+        while (!kind.idle.empty()) {
+            engine::SceneObject* o = kind.idle.back().get();
+            kind.idle.pop_back();
+            if (!o) continue;  // gone with a scene
+            e.renew(*o);
+            if (auto* r = o->getComponent<engine::SpriteRenderer>()) {
+                r->setSortingOrder(kind.sortingOrder);
+                r->setColor(kind.color);
+            }
+            engine::Transform& t = o->transform();
+            t.setLocalRotation(0.0f);
+            t.setLocalScale({1.0f, 1.0f, 1.0f});
+            t.setPosition({});
+            o->setActive(true);
+            return *o;
+        }
+    }
+    engine::SceneObject& o = e.instantiate(path, {}, 0.0f);
+    if (known == kindOfPath_.end()) {
+        const std::string name = BoardLook::spriteName(o);
+        kindOfPath_.emplace(path, name);
+        Kind& kind = kinds_[name];
+        if (auto* r = o.getComponent<engine::SpriteRenderer>()) {
+            kind.sortingOrder = r->sortingOrder();
+            kind.color = r->color();
+        }
+    }
+    return o;
+}
+
+void KeoPool::put(engine::SceneObject& piece) {
+    Keo* k = piece.getComponent<Keo>();
+    auto kind = k ? kinds_.find(k->type) : kinds_.end();
+    if (kind == kinds_.end()) {
+        piece.engine().destroy(piece);  // not one of ours
+        return;
+    }
+    // Idle, it is no piece of the board: nothing of its last life may act again (a
+    // burst when a scene goes, a pull toward the rebuild's centre).
+    k->addtoList = false;
+    k->big = false;
+    k->isCombo = false;
+    k->isCheck = false;
+    k->scale = false;
+    k->reset = false;
+    piece.setActive(false);
+    // Handles to the piece on the board die now, as they did when it was destroyed.
+    piece.engine().renew(piece);
+    kind->second.idle.push_back(piece.handle());
+}
+
+std::size_t KeoPool::idleCount() const {
+    std::size_t n = 0;
+    for (const auto& [name, kind] : kinds_) n += kind.idle.size();
+    return n;
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The web withdrawal end to end against the real service on loopback: the crypto panel
+# makes a framework and hands its page to the desktop's opener (a stand-in program that
+# writes the address down), headless Chromium completes the withdrawal on that page,
+# and back in the game a focus change takes exactly that amount off the stored
+# balance, once: a second focus change takes nothing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-build-test}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=lib/loopback-service.sh
+. "$root/tools/test.d/lib/loopback-service.sh"
+fail() {
+  echo "61-crypto-web-e2e: $*" >&2
+  for f in "$work"/run*.out; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
+  exit 1
+}
+
+# Chromium through playwright-core, installed beside the page test's.
+web="$build/web-test"
+mkdir -p "$web"
+cp "$root/tests/server/web/package.json" "$root/tests/server/web/complete-withdrawal.mjs" "$web/"
+if [ ! -d "$web/node_modules/playwright-core" ]; then
+  (cd "$web" && npm install --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+
+start_service
+# The opener the game starts: it writes down the one argument it was given.
+cat >"$work/opener" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$#" "\$1" >> "$work/opened.txt"
+OPENER
+chmod +x "$work/opener"
+
+export FIZZMARROW_BROWSER_OPENER="$work/opener"
+export FIZZMARROW_DATA="$work/data" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=0
+game=("$build/game/fizzmarrow" --headless --assets "$build/assets")
+store="$work/data/prefs.db"
+
+load_service_key
+balance() { decrypt "$(sqlite3 "$store" "SELECT value FROM prefs WHERE key = 'LTC_AMOUNT'")"; }
+
+"${game[@]}" --scene Crypto --frames 2 >"$work/run0.out" 2>&1 || fail "the first start failed"
+[ -f "$store" ] || fail "no store at $store"
+before="0.00200000"
+sqlite3 "$store" "INSERT OR REPLACE INTO prefs VALUES ('LTC_AMOUNT', 2, '$(encrypt "$before")');
+                  INSERT OR REPLACE INTO prefs VALUES ('SELECTED_CHAIN', 2, 'LTC');"
+
+# The panel's web withdrawal: the framework is made and its page handed to the opener.
+printf 'wait 3\ntap 360 680\nwait 3\nshot crypto-panel\nwait 1\nquit\n' >"$work/withdraw.script"
+timeout 120 "${game[@]}" --scene Crypto --script "$work/withdraw.script" --shots "$work/shots" \
+  >"$work/run1.out" 2>&1 || fail "the panel run failed"
+[ -f "$work/opened.txt" ] || fail "no page was handed to the opener"
+[ "$(sed -n 1p "$work/opened.txt")" = 1 ] || fail "the opener got $(sed -n 1p "$work/opened.txt") arguments, not 1"
+page=$(sed -n 2p "$work/opened.txt")
+case "$page" in
+  "$base/withdraws.html?id="?*"&game=Fizzmarrow&unityId="[0-9]*) ;;
+  *) fail "the opened page is $page" ;;
+esac
+[ "$(balance)" = "$before" ] || fail "the balance moved before any withdrawal: $(balance)"
+
+amount="0.0015"
+node "$web/complete-withdrawal.mjs" "$page" "$amount" "$work/shots/page.png" >"$work/page.out" 2>&1 ||
+  fail "the page did not take the withdrawal: $(cat "$work/page.out")"
+
+# Back in the game: a focus change reconciles, then a second one.
+printf 'wait 3\nfocus off\nwait 2\nfocus on\nwait 2\nquit\n' >"$work/focus.script"
+timeout 120 "${game[@]}" --scene Crypto --script "$work/focus.script" >"$work/run2.out" 2>&1 ||
+  fail "the first return failed"
+expected=$(awk -v a="$before" -v b="$amount" 'BEGIN { printf "%.8f", a - b }')
+[ "$(balance)" = "$expected" ] || fail "the balance went from $before to $(balance), not to $expected"
+[ "$(grep -c "^Web withdrawals: 1 applied" "$work/run2.out")" = 1 ] || fail "not exactly one pass applied the withdrawal"
+grep -q "^Web withdrawals: 0 applied" "$work/run2.out" || fail "the second focus change did not reconcile"
+
+timeout 120 "${game[@]}" --scene Crypto --script "$work/focus.script" >"$work/run3.out" 2>&1 ||
+  fail "the second return failed"
+[ "$(balance)" = "$expected" ] || fail "a later focus change moved the balance to $(balance)"
+grep -q "Web withdrawals: 0 applied" "$work/run3.out" || fail "the later passes did not run"
+if grep -q "Web withdrawals: [1-9]" "$work/run3.out"; then fail "a later pass applied something"; fi
+if [ -n "${SHOTS_DIR:-}" ]; then mkdir -p "$SHOTS_DIR" && cp "$work"/shots/*.png "$SHOTS_DIR"/; fi
+echo "61-crypto-web-e2e: web withdrawal of $amount LTC taken once, balance $before -> $expected"

@@ -1,0 +1,53 @@
+# Shared by the end-to-end hooks (sourced, not run): the real service on a free
+# loopback port with its own SQLite file, the game's settings pointed at it, and
+# the stored-value cipher under the key the service hands out.
+# Needs build (the build folder) and, before start_service, a fail function; makes
+# the scratch folder work, removed with the service stopped when the hook ends.
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  stop_service
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts the service; sets port, base and server_pid (a few tries, in case another
+# test took the port drawn).
+start_service() {
+  server_pid=""
+  for _ in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 20000))
+    ASAN_OPTIONS=detect_leaks=0 "$build/server/fizzmarrow-server" --listen "127.0.0.1:$port" \
+      --db "sqlite://$work/service.db" >"$work/server.log" 2>&1 &
+    server_pid=$!
+    local up=""
+    for _ in $(seq 50); do
+      if curl -fs -o /dev/null "http://127.0.0.1:$port/generate_204"; then up=1; break; fi
+      kill -0 "$server_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$up" ] && break
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+  done
+  [ -n "$server_pid" ] || fail "the service did not start: $(tail -n 5 "$work/server.log")"
+  base="http://127.0.0.1:$port"
+  export FIZZMARROW_HOST="$base" FIZZMARROW_FRONTEND_WEB="$base" FIZZMARROW_REACHABILITY_URL="$base/generate_204"
+}
+
+stop_service() {
+  if [ -n "${server_pid:-}" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+}
+
+# Stored values are Triple DES (two-key, ECB, PKCS#7) under the MD5 of the key the
+# service hands out, in Base64.
+load_service_key() {
+  local key
+  key=$(curl -fs "$base/stats" | sed -n 's/.*"dynamic_key":"\([^"\\]*\)".*/\1/p')
+  [ -n "$key" ] || fail "the service's stats carry no key"
+  hex=$(printf %s "$key" | md5sum | cut -c1-32)
+}
+encrypt() { printf %s "$1" | openssl enc -des-ede-ecb -K "$hex" | base64 -w0; }
+decrypt() { printf %s "$1" | base64 -d | openssl enc -d -des-ede-ecb -K "$hex"; }
