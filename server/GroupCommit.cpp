@@ -14,8 +14,11 @@ constexpr std::size_t kMostPerCommit = 512;
 
 }  // namespace
 
-GroupCommit::GroupCommit(Opener opener, std::string begin)
-    : opener_(std::move(opener)), begin_(std::move(begin)), thread_([this] { loop(); }) {}
+GroupCommit::GroupCommit(Opener opener, std::string begin, LockKeys lockKeys)
+    : opener_(std::move(opener)),
+      begin_(std::move(begin)),
+      lockKeys_(std::move(lockKeys)),
+      thread_([this] { loop(); }) {}
 
 GroupCommit::~GroupCommit() {
     {
@@ -26,8 +29,8 @@ GroupCommit::~GroupCommit() {
     thread_.join();
 }
 
-void GroupCommit::run(const Write& write) {
-    Job job{&write, nullptr};
+void GroupCommit::run(const Write& write, const std::string& lockKey) {
+    Job job{&write, &lockKey, nullptr};
     std::unique_lock lock(mutex_);
     waiting_.push_back(&job);
     if (waiting_.size() == 1) work_.notify_one();
@@ -59,6 +62,12 @@ void GroupCommit::commit(const std::vector<Job*>& batch) {
         SqlConnection& c = *connection_;
         c.execute(begin_);
         try {
+            if (lockKeys_) {
+                std::vector<std::string> keys;
+                for (const Job* job : batch)
+                    if (!job->lockKey->empty()) keys.push_back(*job->lockKey);
+                if (!keys.empty()) lockKeys_(c, keys);
+            }
             for (Job* job : batch) {
                 // A savepoint per write: one that fails leaves the others' rows in place.
                 c.execute("SAVEPOINT one_write");

@@ -21,8 +21,11 @@ class GroupCommit {
   public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
     using Write = std::function<void(SqlConnection&)>;
+    // Takes the locks of a transaction's writers (their lock keys, in no order) right
+    // after it begins; nothing on a store that has one writer anyway.
+    using LockKeys = std::function<void(SqlConnection&, const std::vector<std::string>&)>;
     // begin: the statement that opens a write transaction on this store.
-    GroupCommit(Opener opener, std::string begin);
+    GroupCommit(Opener opener, std::string begin, LockKeys lockKeys = {});
     ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
@@ -31,11 +34,14 @@ class GroupCommit {
     // returns once that transaction is committed. What write throws undoes write's own
     // changes only and is thrown here; a transaction that cannot begin or commit throws
     // its error to every caller in it, and none of their changes is kept.
-    void run(const Write& write);
+    // lockKey names what write must hold alone across instances of the service sharing
+    // the store (a player), for LockKeys.
+    void run(const Write& write, const std::string& lockKey = {});
 
   private:
     struct Job {
         const Write* write;
+        const std::string* lockKey;
         std::exception_ptr error;
         bool done = false;
     };
@@ -44,6 +50,7 @@ class GroupCommit {
 
     Opener opener_;
     std::string begin_;
+    LockKeys lockKeys_;
     std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable done_;

@@ -68,7 +68,8 @@ class SqlStorage final : public Storage {
     std::vector<std::unique_ptr<SqlConnection>> idle_;
     int open_ = 0;
     int capacity_;
-    // SQLite's new withdrawal requests, committed together on a writer connection of their own.
+    // New withdrawal requests, committed together on a writer connection of their own
+    // (beside the `connections` of the pool).
     std::unique_ptr<GroupCommit> groupCommit_;
 };
 
