@@ -1,6 +1,6 @@
 // Fizzmarrow: the game executable.
 //   fizzmarrow [--headless] [--frames N | --seconds S] [--seed N] [--assets DIR]
-//              [--scene NAME] [--script FILE] [--shots DIR] [--level N] [--autoplay] [--gold N]
+//              [--scene NAME] [--script FILE] [--shots DIR] [--level N] [--autoplay [--keys]] [--gold N]
 // Headless runs step a fixed 1/60 s per frame, so a scripted run gives the same
 // pictures every time.
 #include <cstdio>
@@ -60,6 +60,7 @@ struct Options {
     std::string shots;
     int level = 0;
     bool autoplay = false;
+    bool keys = false;
     int gold = -1;
 };
 
@@ -84,6 +85,7 @@ bool parse(int argc, char** argv, Options& o) {
             else if (a == "--shots") o.shots = next("--shots");
             else if (a == "--level") o.level = std::stoi(next("--level"));
             else if (a == "--autoplay") o.autoplay = true;
+            else if (a == "--keys") o.keys = true;
             else if (a == "--gold") o.gold = std::stoi(next("--gold"));
             else {
                 std::fprintf(stderr, "unknown option %s\n", a.c_str());
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
         ~PrefsUnbind() { engine::Prefs::bind(nullptr); }
     } prefsUnbind;
     SceneOptions::autoplay = opt.autoplay;
+    SceneOptions::autoplayKeys = opt.keys;
     if (opt.script.empty()) SceneOptions::shots = opt.shots;
     // A script that plays a level goes on past its end panel.
     SceneOptions::keepGoing = opt.autoplay && !opt.script.empty();

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "game/board/BoardCursor.h"
 #include "game/board/BoardLook.h"
 #include "game/board/Keo.h"
 #include "game/levels/GameData.h"
@@ -66,6 +67,16 @@ std::optional<AutoPlayer::Cell> AutoPlayer::bestGroup(const GameControll& board)
     return best;
 }
 
+std::vector<engine::Key> AutoPlayer::keysBetween(int fromRow, int fromColumn, int toRow, int toColumn) {
+    std::vector<engine::Key> keys;
+    for (int r = fromRow; r < toRow; ++r) keys.push_back(engine::Key::kUp);
+    for (int r = fromRow; r > toRow; --r) keys.push_back(engine::Key::kDown);
+    for (int c = fromColumn; c < toColumn; ++c) keys.push_back(engine::Key::kRight);
+    for (int c = fromColumn; c > toColumn; --c) keys.push_back(engine::Key::kLeft);
+    keys.push_back(engine::Key::kSpace);
+    return keys;
+}
+
 void AutoPlayer::update() {
     wait_ -= engine().time().deltaTime();
     if (wait_ > 0.0f) return;
@@ -80,7 +91,14 @@ void AutoPlayer::update() {
     const Keo* k = piece->getComponent<Keo>();
     engine::Vec3 at = piece->transform().position();
     if (k && (k->homePosition() - at).sqrMagnitude() > 1e-6f) return;
-    engine().input().queueTap(BoardLook::worldToScreen(engine(), at));
+    if (byKeys) {
+        BoardCursor* cursor = engine().findObjectOfType<BoardCursor>();
+        if (!cursor) return;
+        for (engine::Key key : keysBetween(cursor->row, cursor->column, cell->row, cell->column))
+            engine().input().queueKey(key);
+    } else {
+        engine().input().queueTap(BoardLook::worldToScreen(engine(), at));
+    }
     ++taps;
     wait_ = interval;
 }

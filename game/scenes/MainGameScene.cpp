@@ -1,6 +1,7 @@
 #include "game/scenes/MainGameScene.h"
 
 #include "game/board/AutoPlayer.h"
+#include "game/board/BoardCursor.h"
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/GameData.h"
@@ -221,6 +222,8 @@ void build(engine::Engine& e) {
     auto& over = buildPanelGameOver(e, canvas);
     over.setActive(false);
 
+    e.createObject("BoardCursor").addComponent<BoardCursor>();
+
     auto& manager = e.createObject("GameManager");
     auto& game = manager.addComponent<MainGame>();
     game.Timer = &timer;
@@ -234,7 +237,7 @@ void build(engine::Engine& e) {
 
     if (SceneOptions::autoplay) {
         auto& bot = e.createObject("AutoPlayer");
-        bot.addComponent<AutoPlayer>();
+        bot.addComponent<AutoPlayer>().byKeys = SceneOptions::autoplayKeys;
         bot.addComponent<AutoShots>().folder = SceneOptions::shots;
     }
 }

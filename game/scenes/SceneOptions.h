@@ -6,6 +6,8 @@
 namespace SceneOptions {
 // A bot plays the board (headless end-to-end runs and the level-curve check).
 inline bool autoplay = false;
+// The bot plays by keyboard: it moves the board's cursor to its group and presses Space.
+inline bool autoplayKeys = false;
 // Where an autoplayed level writes its screenshots (empty: none).
 inline std::string shots;
 // Gold the player starts with in a test run (-1: none given).

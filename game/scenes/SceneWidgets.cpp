@@ -48,6 +48,9 @@ engine::Button& roundButton(engine::Engine& e, engine::SceneObject& parent, std:
         translatedLabel(e, b.gameObject(), "Caption", captionKey, 26.0f, {0.5f, 0.0f}, {0.0f, -14.0f},
                         {size + 54.0f, 34.0f}, caption);
     }
+    // A back or close button is what the back key (Escape) presses when the scene
+    // itself does not answer it.
+    b.setCancel(icon == "ui/iconBack" || icon == "ui/iconClose");
     return b;
 }
 

@@ -43,7 +43,8 @@ engine::Text& translatedLabel(engine::Engine& e, engine::SceneObject& parent, st
                               const LabelStyle& style = {});
 
 // A round button with an icon ("ui/iconBack") and, when captionKey is not empty, a
-// translated caption under it.
+// translated caption under it. With the back or close icon it is the scene's cancel
+// button (the back key presses it).
 engine::Button& roundButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& icon,
                             engine::Vec2 anchor, engine::Vec2 position, float size = 112.0f,
                             const std::string& captionKey = {});

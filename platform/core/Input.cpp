@@ -32,6 +32,10 @@ std::vector<TextEvent> Input::takeTextEvents() {
     return out;
 }
 
+void Input::eraseTextEvent(std::size_t index) {
+    if (index < textEvents_.size()) textEvents_.erase(textEvents_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void Input::startTextInput(TextContent content, Vec2 screenPosition, Vec2 screenSize) {
     textInputActive_ = true;
     textInputContent_ = content;

@@ -11,8 +11,10 @@
 
 namespace engine {
 
-// The editing keys a text field reads; other keys are not queued.
-enum class Key { kBackspace, kDelete, kLeft, kRight, kHome, kEnd, kTab, kEnter, kA, kC, kV, kX };
+// The editing keys a text field reads, and the keys that move the keyboard focus
+// (Up, Down and Space besides Left, Right, Tab and Enter); other keys are not
+// queued. Escape is the back key (queueBack), not a key here.
+enum class Key { kBackspace, kDelete, kLeft, kRight, kHome, kEnd, kTab, kEnter, kA, kC, kV, kX, kUp, kDown, kSpace };
 enum KeyModifier : unsigned { kModNone = 0, kModShift = 1, kModCtrl = 2 };
 // What a field takes, so the platform can offer the fitting on-screen keyboard.
 enum class TextContent { kPlain, kEmail, kDecimal };
@@ -71,6 +73,8 @@ class Input {
     const std::vector<TextEvent>& textEvents() const { return textEvents_; }
     // Hands this frame's text events over; later readers in the frame see none.
     std::vector<TextEvent> takeTextEvents();
+    // Takes one of this frame's events (the keyboard focus takes the keys it uses).
+    void eraseTextEvent(std::size_t index);
 
     // Text input wanted by a focused field, with the field's place in window pixels
     // (upper-left corner and size) so the IME's window can sit beside it.

@@ -25,7 +25,10 @@ bool keyNamed(const std::string& name, Key& out) {
                                                         {"a", Key::kA},
                                                         {"c", Key::kC},
                                                         {"v", Key::kV},
-                                                        {"x", Key::kX}};
+                                                        {"x", Key::kX},
+                                                        {"up", Key::kUp},
+                                                        {"down", Key::kDown},
+                                                        {"space", Key::kSpace}};
     for (const auto& [n, k] : kKeys) {
         if (name == n) {
             out = k;
@@ -99,7 +102,12 @@ std::vector<InputScript::Command> InputScript::parse(const std::string& text, fl
                     }
                 }
             }
-            if (!keyNamed(name, c.key)) fail("unknown key " + name);
+            if (name == "escape" && c.modifiers == 0) {
+                // Escape is the back key on this platform.
+                c.verb = "back";
+            } else if (!keyNamed(name, c.key)) {
+                fail("unknown key " + name);
+            }
             const bool letter = c.key == Key::kA || c.key == Key::kC || c.key == Key::kV || c.key == Key::kX;
             if (letter && !(c.modifiers & kModCtrl)) fail("a letter key needs ctrl+ (type the text instead)");
         } else if (verb != "back" && verb != "quit") {

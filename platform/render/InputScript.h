@@ -7,8 +7,8 @@
 //   wheel N           mouse wheel notches      back           the back key
 //   focus on|off      focus gained or lost     shot NAME      PNG of this frame
 //   type TEXT         the rest of the line, typed as text into the focused field
-//   key [ctrl+|shift+]NAME   an editing key: backspace delete left right home end
-//                     tab enter, or a, c, v, x with ctrl+
+//   key [ctrl+|shift+]NAME   a key: backspace delete left right up down home end
+//                     tab enter space, a, c, v, x with ctrl+, or escape (the back key)
 //   quit              end the run
 #pragma once
 

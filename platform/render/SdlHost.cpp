@@ -21,6 +21,12 @@ std::optional<Key> editingKey(SDL_Keycode k) {
             return Key::kLeft;
         case SDLK_RIGHT:
             return Key::kRight;
+        case SDLK_UP:
+            return Key::kUp;
+        case SDLK_DOWN:
+            return Key::kDown;
+        case SDLK_SPACE:
+            return Key::kSpace;
         case SDLK_HOME:
             return Key::kHome;
         case SDLK_END:

@@ -30,6 +30,13 @@ class Button : public Component, public PointerHandler {
     bool interactable() const { return interactable_; }
     void setInteractable(bool on) { interactable_ = on; }
     bool pressed() const { return held_; }
+    // A button without handlers (the dim behind a panel that only catches presses)
+    // is no stop of the keyboard focus.
+    bool hasHandlers() const { return !handlers_.empty(); }
+    // A close or back button: the back key presses it when nothing else took the
+    // back key and the button is among the controls the keyboard can reach.
+    bool isCancel() const { return cancel_; }
+    void setCancel(bool on) { cancel_ = on; }
 
     void setTargetGraphic(Graphic* g) { target_ = g; }
     Graphic* targetGraphic() const;
@@ -50,6 +57,7 @@ class Button : public Component, public PointerHandler {
     std::size_t nextId_ = 1;
     bool interactable_ = true;
     bool held_ = false;
+    bool cancel_ = false;
     Graphic* target_ = nullptr;
     std::shared_ptr<Sprite> normalSprite_, pressedSprite_, disabledSprite_;
 };

@@ -30,6 +30,11 @@ void ScrollView::setVerticalNormalizedPosition(float p) {
     if (bar_) bar_->setValue(position_, false);
 }
 
+void ScrollView::scrollBy(float units) {
+    const float t = travel();
+    if (t > 0) setVerticalNormalizedPosition(position_ - units / t);
+}
+
 void ScrollView::sync() {
     if (!content_) return;
     // The content hangs from the viewport's top edge and slides up by its travel.

@@ -26,6 +26,9 @@ class ScrollView : public Component, public PointerHandler {
     // 1 shows the top of the content, 0 its bottom.
     float verticalNormalizedPosition() const { return position_; }
     void setVerticalNormalizedPosition(float p);
+    // Moves the content up by this many canvas units (showing what lies below), or
+    // down when negative, as far as it goes.
+    void scrollBy(float units);
     // Canvas units per wheel notch.
     float wheelStep = 80.0f;
 

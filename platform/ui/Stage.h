@@ -8,6 +8,7 @@
 #include "platform/render/Display.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Tween.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/UiSystem.h"
 
 namespace engine {
@@ -21,12 +22,14 @@ class Stage {
 
     Display& display() const { return display_; }
     UiSystem& ui() { return ui_; }
+    KeyboardFocus& keyboard() { return keyboard_; }
     TweenSystem& tweens() { return tweens_; }
 
   private:
     Engine& engine_;
     Display& display_;
     UiSystem ui_;
+    KeyboardFocus keyboard_;
     TweenSystem tweens_;
     RenderSystem world_;
 };

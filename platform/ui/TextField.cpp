@@ -339,6 +339,11 @@ bool TextField::key(const TextEvent& e, std::vector<TextEvent>& events, std::siz
             for (auto& [id, h] : handlers) Engine::guarded([&] { h(*this); });
             break;
         }
+        case Key::kUp:
+        case Key::kDown:
+        case Key::kSpace:
+            // Space arrives as typed text too; Up and Down belong to the keyboard focus.
+            break;
         case Key::kTab: {
             TextField* to = shift ? previous() : next();
             // Skip fields that cannot take the focus now, once round the ring at most.

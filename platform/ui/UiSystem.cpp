@@ -71,6 +71,8 @@ UiSystem::Hit UiSystem::hitTest(Engine& engine, Vec2 screen, bool wantsWheel) {
     return {};
 }
 
+std::vector<Canvas*> UiSystem::canvases(Engine& engine) { return canvasesOf(engine); }
+
 SceneObject* UiSystem::controlAt(Engine& engine, Vec2 screen) { return hitTest(engine, screen, false).object; }
 
 PointerHandler* UiSystem::liveHandler() const {

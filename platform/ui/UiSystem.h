@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Display.h"
@@ -26,6 +27,8 @@ class UiSystem : public EngineSystem {
 
     // The control under a window pixel, as a press there would find it (nullptr: none).
     SceneObject* controlAt(Engine& engine, Vec2 screen);
+    // The engine's active canvases in drawing order.
+    static std::vector<Canvas*> canvases(Engine& engine);
 
   private:
     struct Hit {

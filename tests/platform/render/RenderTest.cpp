@@ -257,6 +257,13 @@ TEST(InputScript, ReadsTimesAndRejectsUnknownLines) {
     EXPECT_EQ(typed[1].modifiers, kModCtrl | kModShift);
     EXPECT_EQ(typed[2].key, Key::kV);
     EXPECT_THROW(InputScript::parse("key v\n", 0.1f), Error);
-    EXPECT_THROW(InputScript::parse("key escape\n", 0.1f), Error);
+    // The keys that move the keyboard focus; Escape is the back key.
+    auto moving = InputScript::parse("key up\nkey down\nkey space\nkey escape\n", 0.1f);
+    ASSERT_EQ(moving.size(), 4u);
+    EXPECT_EQ(moving[0].key, Key::kUp);
+    EXPECT_EQ(moving[1].key, Key::kDown);
+    EXPECT_EQ(moving[2].key, Key::kSpace);
+    EXPECT_EQ(moving[3].verb, "back");
+    EXPECT_THROW(InputScript::parse("key ctrl+escape\n", 0.1f), Error);
     EXPECT_THROW(InputScript::parse("type\n", 0.1f), Error);
 }
