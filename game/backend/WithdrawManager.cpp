@@ -23,6 +23,7 @@
 #include "platform/net/JsonRecord.h"
 #include "platform/net/Uri.h"
 #include "platform/render/Sprite.h"
+#include "platform/services/BrowserOpener.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
 #include "platform/ui/Button.h"
@@ -456,7 +457,17 @@ bool WithdrawManager::openTransactionPage(const WithdrawRequest& request) {
         // A bare hash is one path segment: it cannot lead the explorer anywhere else.
         url = engine::Settings::global().get(engine::setting::kBlockExplorer) + "/tx/" + engine::escapeDataString(text);
     }
-    return engine::Engine::current().application().openUrl(url);
+    engine::BrowserOpener* browser = engine::BrowserOpener::currentOrNull();
+    if (browser == nullptr) {
+        engine::Log::warning("no browser to open the transaction page " + url);
+        return false;
+    }
+    browser->open(url, [url](engine::OpenResult result, const std::string& detail) {
+        if (result != engine::OpenResult::kOpened) {
+            engine::Log::warning("the transaction page " + url + " did not open: " + detail);
+        }
+    });
+    return true;
 }
 
 void WithdrawManager::goBackToMainMenu() { engine().loadScene(1); }
