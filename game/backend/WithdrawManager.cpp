@@ -307,22 +307,35 @@ engine::Routine WithdrawManager::Upload(std::string emailParam, Decimal gweiPara
         co_return;
     }
     const std::string symbol = chain->symbol;  // the list may be replaced while we wait
-    engine::HttpForm form{
-        {"game", productName()},
-        {"transactionHash", ""},
-        {"network", symbol},
-        {"walletAddress", addressParam},
-        {"email", emailParam},
-        {"unityId", StatsLoader::installationId()},
-        // The service reads plain decimals: "0.50", never "0,50".
-        {"weiRequested", gweiParam.toString()},
-        {"playerPrefsOnRequest",
-         withdrawalSnapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)}};
+    engine::HttpForm form;
+    engine::HttpHeaders headers;
+    std::string failure;
+    try {
+        form = {{"game", productName()},
+                {"transactionHash", ""},
+                {"network", symbol},
+                {"walletAddress", addressParam},
+                {"email", emailParam},
+                {"unityId", StatsLoader::installationId()},
+                // The service reads plain decimals: "0.50", never "0,50".
+                {"weiRequested", gweiParam.toString()},
+                {"playerPrefsOnRequest",
+                 withdrawalSnapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)}};
+        headers = secretHeader();
+    } catch (const std::exception& e) {
+        // Nothing was sent; the send control must not stay locked.
+        engine::Log::error(std::string("The withdrawal request could not be made: ") + e.what());
+        failure = "the request could not be made";
+    }
+    if (!failure.empty()) {
+        uploading_ = false;
+        inform(tr("some_error_happened") + failure, nullptr);
+        co_return;
+    }
     // This routine may outlive the screen (see withdraw): after the wait, `this` is
     // touched only while the screen's object still stands.
     const engine::ObjectHandle screen = gameObject().handle();
-    engine::HttpResult r =
-        co_await engine::HttpClient::current().postForm(BackendAddress::withdraws(), form, secretHeader());
+    engine::HttpResult r = co_await engine::HttpClient::current().postForm(BackendAddress::withdraws(), form, headers);
     const ReplyOutcome outcome = settleReply(r, symbol);
     if (!screen) co_return;
     uploading_ = false;
