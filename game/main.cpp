@@ -1,8 +1,7 @@
 // Fizzmarrow: the game executable.
-//   fizzmarrow [--headless] [--frames N | --seconds S] [--seed N] [--assets DIR]
-//              [--scene NAME] [--script FILE] [--shots DIR] [--level N] [--autoplay [--keys]] [--gold N]
-// Headless runs step a fixed 1/60 s per frame, so a scripted run gives the same
-// pictures every time.
+//   fizzmarrow --help lists the options.
+// Headless runs step a fixed frame time (1/60 s unless --fps says otherwise), so a
+// scripted run gives the same pictures every time.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,14 +10,14 @@
 #include "game/backend/DetectorConexion.h"
 #include "game/backend/StatsLoader.h"
 #include "game/levels/LevelTable.h"
-#include "game/records/RefreshPlayerPrefs.h"
 #include "game/records/Coordinator.h"
 #include "game/records/InstallationSecret.h"
+#include "game/records/RefreshPlayerPrefs.h"
 #include "game/scenes/DemoScene.h"
 #include "game/scenes/GameAssets.h"
-#include "game/scenes/Prefabs.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
+#include "game/scenes/Prefabs.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
 #include "game/ui/BoardPlayer.h"
@@ -42,8 +41,8 @@
 #include "platform/services/HouseAdService.h"
 #include "platform/services/RatePrompt.h"
 #include "platform/services/ReachabilityChecker.h"
-#include "platform/store/SqlitePreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/SqlitePreferenceStore.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
 
@@ -52,6 +51,7 @@ namespace {
 struct Options {
     bool headless = false;
     long frames = -1;
+    int fps = 60;
     double seconds = -1;
     long seed = -1;
     std::string assets = FZ_ASSET_DIR;
@@ -64,7 +64,26 @@ struct Options {
     int gold = -1;
 };
 
-bool parse(int argc, char** argv, Options& o) {
+constexpr const char* kUsage =
+    "usage: fizzmarrow [options]\n"
+    "  --help          print these options and exit\n"
+    "  --headless      run without a window (a fixed frame time, no sleeping)\n"
+    "  --frames N      stop after N frames\n"
+    "  --seconds S     stop after S seconds of game time\n"
+    "  --fps N         frames a second of a headless run (default 60)\n"
+    "  --seed N        fix the random candies\n"
+    "  --assets DIR    the asset folder\n"
+    "  --scene NAME    open this scene instead of the splash (\"demo\", \"Map\", ...)\n"
+    "  --script FILE   play a timed list of taps, back presses and screenshots\n"
+    "  --shots DIR     where screenshots go\n"
+    "  --level N       open level N straight away\n"
+    "  --autoplay      a bot plays the board\n"
+    "  --keys          with --autoplay: the bot plays by the keyboard\n"
+    "  --gold N        start with N gold coins\n";
+
+enum class Parsed { kRun, kHelp, kBad };
+
+Parsed parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> std::string {
@@ -75,9 +94,12 @@ bool parse(int argc, char** argv, Options& o) {
             return argv[++i];
         };
         try {
+            // clang-format off
+            if (a == "--help" || a == "-h") return Parsed::kHelp;
             if (a == "--headless") o.headless = true;
             else if (a == "--frames") o.frames = std::stol(next("--frames"));
             else if (a == "--seconds") o.seconds = std::stod(next("--seconds"));
+            else if (a == "--fps") o.fps = std::stoi(next("--fps"));
             else if (a == "--seed") o.seed = std::stol(next("--seed"));
             else if (a == "--assets") o.assets = next("--assets");
             else if (a == "--scene") o.scene = next("--scene");
@@ -87,22 +109,28 @@ bool parse(int argc, char** argv, Options& o) {
             else if (a == "--autoplay") o.autoplay = true;
             else if (a == "--keys") o.keys = true;
             else if (a == "--gold") o.gold = std::stoi(next("--gold"));
+            // clang-format on
             else {
-                std::fprintf(stderr, "unknown option %s\n", a.c_str());
-                return false;
+                std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), kUsage);
+                return Parsed::kBad;
             }
         } catch (const std::logic_error&) {
             std::fprintf(stderr, "%s needs a number\n", a.c_str());
-            return false;
+            return Parsed::kBad;
         }
     }
-    return true;
+    if (o.fps < 1 || o.fps > 1000) {
+        std::fprintf(stderr, "--fps needs a number from 1 to 1000\n");
+        return Parsed::kBad;
+    }
+    return Parsed::kRun;
 }
 
 // Stops a run after a number of frames or seconds.
 class StopAfter : public engine::FrameHost {
-public:
-    StopAfter(engine::FrameHost& inner, long frames, double seconds) : inner_(inner), frames_(frames), seconds_(seconds) {}
+  public:
+    StopAfter(engine::FrameHost& inner, long frames, double seconds)
+        : inner_(inner), frames_(frames), seconds_(seconds) {}
     void pollEvents(engine::Engine& e) override {
         inner_.pollEvents(e);
         if ((frames_ >= 0 && e.time().frameCount() >= frames_) ||
@@ -112,7 +140,7 @@ public:
     }
     void present(engine::Engine& e) override { inner_.present(e); }
 
-private:
+  private:
     engine::FrameHost& inner_;
     long frames_;
     double seconds_;
@@ -132,12 +160,19 @@ void splashSingletons(engine::Engine& e) {
 
 int main(int argc, char** argv) {
     Options opt;
-    if (!parse(argc, argv, opt)) return 2;
+    switch (parse(argc, argv, opt)) {
+        case Parsed::kHelp:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case Parsed::kBad:
+            return 2;
+        case Parsed::kRun:
+            break;
+    }
     engine::Settings::global() = engine::Settings::load("");
     engine::Engine engine;
     engine::Log::setFile(engine.application().persistentDataPath() + "/fizzmarrow.log");
-    engine::Settings::global() =
-        engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
+    engine::Settings::global() = engine::Settings::load(engine.application().persistentDataPath() + "/settings.ini");
     if (opt.seed >= 0) engine.random().seed(static_cast<std::uint32_t>(opt.seed));
     if (opt.headless) {
         // Headless frames run faster than real time; the wall clock (which the level
@@ -145,8 +180,7 @@ int main(int argc, char** argv) {
         // whatever the machine's speed.
         const std::int64_t startUnix = engine.wallClock().now().unixSeconds;
         engine.wallClock().setSource([&engine, startUnix] {
-            return engine::LocalDateTime::fromUnix(startUnix +
-                                                   static_cast<std::int64_t>(engine.time().unscaledTime()));
+            return engine::LocalDateTime::fromUnix(startUnix + static_cast<std::int64_t>(engine.time().unscaledTime()));
         });
     }
     Coordinator::loadSettings();
@@ -171,11 +205,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "No display found: run with --headless to play without a window.\n");
         return 1;
     }
-    constexpr float kFixedFrame = 1.0f / 60.0f;
+    const float fixedFrame = 1.0f / static_cast<float>(opt.fps);
     int status = 0;
     try {
-        engine::Display display({engine.application().productName(), opt.headless ? 720 : 450,
-                                 opt.headless ? 1280 : 800, opt.headless});
+        engine::Display display(
+            {engine.application().productName(), opt.headless ? 720 : 450, opt.headless ? 1280 : 800, opt.headless});
         engine::SdlHost sdl(display);
         engine::Stage stage(engine, display);
         engine.resources().setAssetFolder(opt.assets);
@@ -202,7 +236,7 @@ int main(int argc, char** argv) {
         engine::RatePrompt ratePrompt(engine);
         ratePrompt.setTexts([] {
             const auto& t = I18n::Fields();
-            return engine::RatePrompt::Texts{t["rate_title"],  t["yes_button"],     t["no_button"],   t["later_button"],
+            return engine::RatePrompt::Texts{t["rate_title"], t["yes_button"],     t["no_button"],   t["later_button"],
                                              t["sendButton"], t["not_now_button"], t["never_button"]};
         });
         ratePrompt.setLook([&engine] {
@@ -248,8 +282,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<engine::InputScript> script;
         engine::FrameHost* host = &sdl;
         if (!opt.script.empty()) {
-            script = std::make_unique<engine::InputScript>(sdl, display, engine::InputScript::load(opt.script, kFixedFrame),
-                                                           opt.shots);
+            script = std::make_unique<engine::InputScript>(
+                sdl, display, engine::InputScript::load(opt.script, fixedFrame), opt.shots);
             engine.addSystem(script.get());
             host = script.get();
         }
@@ -261,7 +295,7 @@ int main(int argc, char** argv) {
             while (!engine.quitRequested()) {
                 stopper.pollEvents(engine);
                 if (engine.quitRequested()) break;
-                engine.step(kFixedFrame);
+                engine.step(fixedFrame);
                 stopper.present(engine);
                 if (script && script->finished() && opt.frames < 0) engine.quit();
             }

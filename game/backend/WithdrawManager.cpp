@@ -23,6 +23,7 @@
 #include "platform/net/JsonRecord.h"
 #include "platform/net/Uri.h"
 #include "platform/render/Sprite.h"
+#include "platform/services/BrowserOpener.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
 #include "platform/ui/Button.h"
@@ -306,22 +307,35 @@ engine::Routine WithdrawManager::Upload(std::string emailParam, Decimal gweiPara
         co_return;
     }
     const std::string symbol = chain->symbol;  // the list may be replaced while we wait
-    engine::HttpForm form{
-        {"game", productName()},
-        {"transactionHash", ""},
-        {"network", symbol},
-        {"walletAddress", addressParam},
-        {"email", emailParam},
-        {"unityId", StatsLoader::installationId()},
-        // The service reads plain decimals: "0.50", never "0,50".
-        {"weiRequested", gweiParam.toString()},
-        {"playerPrefsOnRequest",
-         withdrawalSnapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)}};
+    engine::HttpForm form;
+    engine::HttpHeaders headers;
+    std::string failure;
+    try {
+        form = {{"game", productName()},
+                {"transactionHash", ""},
+                {"network", symbol},
+                {"walletAddress", addressParam},
+                {"email", emailParam},
+                {"unityId", StatsLoader::installationId()},
+                // The service reads plain decimals: "0.50", never "0,50".
+                {"weiRequested", gweiParam.toString()},
+                {"playerPrefsOnRequest",
+                 withdrawalSnapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)}};
+        headers = secretHeader();
+    } catch (const std::exception& e) {
+        // Nothing was sent; the send control must not stay locked.
+        engine::Log::error(std::string("The withdrawal request could not be made: ") + e.what());
+        failure = "the request could not be made";
+    }
+    if (!failure.empty()) {
+        uploading_ = false;
+        inform(tr("some_error_happened") + failure, nullptr);
+        co_return;
+    }
     // This routine may outlive the screen (see withdraw): after the wait, `this` is
     // touched only while the screen's object still stands.
     const engine::ObjectHandle screen = gameObject().handle();
-    engine::HttpResult r =
-        co_await engine::HttpClient::current().postForm(BackendAddress::withdraws(), form, secretHeader());
+    engine::HttpResult r = co_await engine::HttpClient::current().postForm(BackendAddress::withdraws(), form, headers);
     const ReplyOutcome outcome = settleReply(r, symbol);
     if (!screen) co_return;
     uploading_ = false;
@@ -456,7 +470,17 @@ bool WithdrawManager::openTransactionPage(const WithdrawRequest& request) {
         // A bare hash is one path segment: it cannot lead the explorer anywhere else.
         url = engine::Settings::global().get(engine::setting::kBlockExplorer) + "/tx/" + engine::escapeDataString(text);
     }
-    return engine::Engine::current().application().openUrl(url);
+    engine::BrowserOpener* browser = engine::BrowserOpener::currentOrNull();
+    if (browser == nullptr) {
+        engine::Log::warning("no browser to open the transaction page " + url);
+        return false;
+    }
+    browser->open(url, [url](engine::OpenResult result, const std::string& detail) {
+        if (result != engine::OpenResult::kOpened) {
+            engine::Log::warning("the transaction page " + url + " did not open: " + detail);
+        }
+    });
+    return true;
 }
 
 void WithdrawManager::goBackToMainMenu() { engine().loadScene(1); }

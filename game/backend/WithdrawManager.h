@@ -78,8 +78,8 @@ class WithdrawManager : public engine::Component {
     static engine::text::Decimal minimumOf(const ChainAvalaible& chain);
     // The flat snapshot of preference values sent with a withdrawal request.
     static nlohmann::ordered_json withdrawalSnapshot();
-    // Opens the payout's transaction page of a completed request; false when there
-    // is nothing to open.
+    // Hands the payout's transaction page of a completed request to the browser
+    // opener; false when there is nothing to open or no opener.
     static bool openTransactionPage(const WithdrawRequest& request);
 
   private:

@@ -16,6 +16,9 @@ constexpr int kComboMemberOrder = 2;
 constexpr int kComboTargetOrder = 3;
 constexpr float kRebuildDestroyDelay = 0.28f;
 constexpr float kRebuildWait = 0.3f;
+// The shown score climbs by 10 points every 0.05 s of game time while points are pending.
+constexpr int kScoreStepPoints = 10;
+constexpr float kScoreStepSeconds = 0.05f;
 
 Keo& keoOf(engine::SceneObject& o) {
     Keo* k = o.getComponent<Keo>();
@@ -45,7 +48,7 @@ void GameControll::awake() {
     speedCandyFall = 9;
     startPointX = -1.073f;
     startPointY = -1.376f;
-    time_Score_plus = 0.05f;
+    time_Score_plus = kScoreStepSeconds;
     Score = 0;
     startRoutine(loadMission());
     click = true;
@@ -143,15 +146,7 @@ void GameControll::restart() {
 
 void GameControll::update() {
     if (txtScore) BoardLook::setText(*txtScore, "Score " + std::to_string(GameData::Score));
-    if (Score > 0) {
-        if (time_Score_plus > 0.0f) {
-            time_Score_plus -= engine().time().deltaTime();
-        } else {
-            time_Score_plus = 0.05f;
-            Score -= 10;
-            GameData::Score += 10;
-        }
-    }
+    transferPoints(engine().time().deltaTime());
     if (isGameOver) {
         if (PanelGameOver) PanelGameOver->setActive(true);
         return;
@@ -167,6 +162,29 @@ void GameControll::update() {
         input.takeBack();
     }
     if (input.pointerDown() && click) handleTap();
+}
+
+void GameControll::transferPoints(float elapsed) {
+    if (Score <= 0) {
+        time_Score_plus = kScoreStepSeconds;
+        return;
+    }
+    // By elapsed time, not by frames: every machine shows the same climb, however
+    // many transfers fall into one slow frame.
+    time_Score_plus -= elapsed;
+    while (Score > 0 && time_Score_plus <= 0.0f) {
+        const int step = Score < kScoreStepPoints ? Score : kScoreStepPoints;
+        Score -= step;
+        GameData::Score += step;
+        time_Score_plus += kScoreStepSeconds;
+    }
+}
+
+int GameControll::takePendingPoints() {
+    const int pending = Score > 0 ? Score : 0;
+    GameData::Score += pending;
+    Score = 0;
+    return GameData::Score;
 }
 
 void GameControll::onFocus(bool focused) {

@@ -15,7 +15,7 @@ class Text;
 }
 
 class GameControll : public engine::Component {
-public:
+  public:
     using Grid = std::vector<std::vector<engine::ObjectHandle>>;
 
     // Board constants, set again by every new controller.
@@ -57,6 +57,12 @@ public:
     // Lays the board out afresh (bound to a control; the game's code never calls it).
     void restart();
 
+    // Moves pending points into the shown score: 10 points for every 0.05 s elapsed.
+    void transferPoints(float elapsed);
+    // Moves every pending point into the shown score at once, so that whatever judges
+    // the level sees the whole score; returns it.
+    static int takePendingPoints();
+
     // The points a cleared group of n pieces is worth.
     static int groupPoints(int n, int baseScore);
 
@@ -86,7 +92,7 @@ public:
     // Puts the pieces away when a destruction after this delay would have happened.
     engine::Routine putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay);
 
-private:
+  private:
     enum class Entry { LevelStart, Refill, Rebuild };
     engine::SceneObject& createPiece(int r, int c, Entry entry);
     void layout();

@@ -20,21 +20,33 @@ void MainGame::start() {
     }
     if (target) target->setActive(false);
     if (txtStart) BoardLook::setText(*txtStart, "");
-    startRoutine(startLevel(isrestart ? 0.0f : kFirstStartWait));
+    startRoutine(start(isrestart ? 0.0f : kFirstStartWait));
 }
 
-engine::Routine MainGame::startLevel(float time) {
+engine::Routine MainGame::start(float time) {
     co_await engine::Wait::seconds(time);
     if (panelGray) panelGray->setActive(false);
     started = true;
     int hour = engine().wallClock().now().hour;
-    SoundController::instance().Play(
-        SoundController::isNight(hour) ? SoundController::CLIP::BACKGROUND_NIGHT : SoundController::CLIP::BACKGROUND_MORNING,
-        true);
+    SoundController::instance().Play(SoundController::isNight(hour) ? SoundController::CLIP::BACKGROUND_NIGHT
+                                                                    : SoundController::CLIP::BACKGROUND_MORNING,
+                                     true);
 }
 
 void MainGame::update() {
-    if (!started || !notAdd) return;
+    if (!notAdd) return;
+    // A pause asked for before the board is there holds the countdown behind the
+    // overlay; the board controller only comes once the player has resumed.
+    auto& input = engine().input();
+    if (!GameControll::isPause && input.backDown()) {
+        input.takeBack();
+        GameControll::isPause = true;
+    }
+    if (GameControll::isPause) {
+        if (panelPause) panelPause->setActive(true);
+        return;
+    }
+    if (!started) return;
     if (timer > 0.0f) {
         timer -= engine().time().deltaTime();
         if (txtStart) BoardLook::setText(*txtStart, std::to_string(static_cast<int>(timer)));
@@ -52,4 +64,8 @@ void MainGame::update() {
         notAdd = false;
         disableUpdate();
     }
+}
+
+void MainGame::onFocus(bool focused) {
+    if (!focused && notAdd) GameControll::isPause = true;
 }

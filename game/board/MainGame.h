@@ -10,7 +10,7 @@ class Text;
 }
 
 class MainGame : public engine::Component {
-public:
+  public:
     // Set by a replay; the start wait is skipped from then on, for the whole process.
     static inline bool isrestart = false;
 
@@ -32,6 +32,9 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // Losing focus before the board is there pauses the countdown.
+    void onFocus(bool focused) override;
 
-    engine::Routine startLevel(float time);
+    // The start wait, then the board music; the countdown runs from then on.
+    engine::Routine start(float time);
 };

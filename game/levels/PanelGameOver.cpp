@@ -84,6 +84,7 @@ void PanelGameOver::start() {
     if (auto* overlay = gameObject().getComponent<engine::Image>()) overlay->setColor({0, 0, 0, 0});
     rewardsApplied = false;
     rewardWithheld_ = false;
+    verdict_.reset();
     adController = &gameObject().addComponent<AdControllerInterstitial>();
     // The ad is a courtesy to the service: a service that is missing or refuses must not
     // keep the panel from judging the level.
@@ -114,6 +115,13 @@ bool PanelGameOver::judgeMission() {
 }
 
 void PanelGameOver::GameOver() {
+    if (!verdict_) {
+        // The verdict is taken once, on the whole score: points still on their way
+        // into the shown score join it now, so the panel, the high score and the
+        // share text all name the figure that was judged.
+        GameControll::takePendingPoints();
+        verdict_ = judgeMission();
+    }
     show(gameObjectPrefabRewards, false);
     if (BG_GameOver) {
         BG_GameOver->setActive(true);
@@ -133,7 +141,7 @@ void PanelGameOver::GameOver() {
         if (goals.size() >= 2) showGoal(keo2, GameData::Keo2, GameData::NumKeo2, goals[1].Count);
     }
 
-    if (judgeMission()) {
+    if (*verdict_) {
         Completed();
     } else {
         Failed();
@@ -148,6 +156,7 @@ void PanelGameOver::Completed() {
         headline->setText(tr("level") + " " + std::to_string(GameData::Level) + " " + tr("completed"));
         headline->setColor(engine::Color::white());
     }
+    show(ReplayWenFailed, false);
     show(ReplayWenWin, true);
     show(Next, true);
 
@@ -228,6 +237,8 @@ void PanelGameOver::Failed() {
         headline->setText(tr("level") + " " + std::to_string(GameData::Level) + " " + tr("failed"));
         headline->setColor(engine::Color::white());
     }
+    show(ReplayWenWin, false);
+    show(Next, false);
     show(ReplayWenFailed, true);
     if (!rewardsApplied) {
         logEnding(false);

@@ -6,8 +6,9 @@
 // back to the map and Share.
 //
 // From a second after the clock ran out the panel is refreshed every frame until a
-// button leaves the scene; what must happen once (the sound, the ad, the credit, the
-// level record) is guarded by rewardsApplied.
+// button leaves the scene. The verdict is taken at the first refresh, on the shown
+// score plus the points still pending, and kept; what must happen once (the sound,
+// the ad, the credit, the level record) is guarded by rewardsApplied.
 #pragma once
 
 #include <optional>
@@ -74,4 +75,6 @@ class PanelGameOver : public engine::Component {
     void logEnding(bool won) const;
 
     bool rewardWithheld_ = false;
+    // Won or failed, taken at the first refresh and kept.
+    std::optional<bool> verdict_;
 };

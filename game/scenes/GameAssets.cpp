@@ -2,6 +2,7 @@
 
 #include "game/scenes/Prefabs.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/render/ArtLibrary.h"
@@ -20,7 +21,8 @@ struct MissingClip {};
 void load(engine::Engine& e) {
     auto& res = e.resources();
     if (!res.get<ArtLoaded>("GameAssets/art")) {
-        engine::ArtLibrary::registerFolder(res, res.assetFolder() + "/art", "art", engine::ArtLibrary::defaultWorldWidth);
+        engine::ArtLibrary::registerFolder(res, res.assetFolder() + "/art", "art",
+                                           engine::ArtLibrary::defaultWorldWidth);
         res.add("GameAssets/art", std::make_shared<ArtLoaded>());
         // The network logos under the paths the wallet displays and the level cards ask
         // for ("CryptoLogo/ltc", "QuelloryResources/ltc"), and the game's emblem.
@@ -56,6 +58,8 @@ std::shared_ptr<engine::AudioClip> clip(engine::Engine& e, const std::string& na
     std::string path = "Sound/" + name;
     if (auto c = res.get<engine::AudioClip>(path)) return c;
     if (res.get<MissingClip>(path)) return nullptr;
+    // Without a sound device every clip is silent; that was said once already.
+    if (!engine::AudioDevice::open()) return nullptr;
     try {
         auto c = engine::AudioClip::load(res.assetFolder() + "/sound/" + name + ".wav");
         res.add(path, c);

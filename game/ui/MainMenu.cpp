@@ -38,7 +38,7 @@ void MainMenu::awake() {
     if (engine::SceneObject* g = engine().find("GoldCoins")) gold = g->handle();
 }
 
-void MainMenu::start() { startRoutine(playMenuMusic()); }
+void MainMenu::start() { startRoutine(start(kMusicDelay)); }
 
 engine::Routine MainMenu::setScrollbarValue() {
     co_await engine::Wait::seconds(kScrollDelay);
@@ -50,8 +50,8 @@ engine::Routine MainMenu::setScrollbarValue() {
     }
 }
 
-engine::Routine MainMenu::playMenuMusic() {
-    co_await engine::Wait::seconds(kMusicDelay);
+engine::Routine MainMenu::start(float wait) {
+    co_await engine::Wait::seconds(wait);
     SoundController& sound = SoundController::instance();
     sound.StopAll();
     const int hour = engine().wallClock().now().hour;

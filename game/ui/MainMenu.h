@@ -49,7 +49,8 @@ class MainMenu : public engine::Component {
     void Back();
 
     engine::Routine setScrollbarValue();
-    engine::Routine playMenuMusic();
+    // The menu music, by the hour, after the wait.
+    engine::Routine start(float wait);
 
   private:
     static void show(const engine::ObjectHandle& o, bool on);

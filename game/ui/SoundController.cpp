@@ -70,13 +70,23 @@ engine::AudioSource* SoundController::GetClip(CLIP clip) {
     }
 }
 
+SoundController::CLIP SoundController::known(CLIP clip) {
+    const int value = static_cast<int>(clip);
+    return value >= static_cast<int>(CLIP::MAINMENU_MORNING) && value <= static_cast<int>(CLIP::FAIL) ? clip
+                                                                                                      : CLIP::CLICK;
+}
+
+int SoundController::timesPlayed(CLIP clip) const { return plays_[static_cast<std::size_t>(known(clip))]; }
+
 void SoundController::Play(CLIP clip) {
-    ++plays_.at(static_cast<std::size_t>(clip));
+    clip = known(clip);
+    ++plays_[static_cast<std::size_t>(clip)];
     if (engine::AudioSource* v = GetClip(clip)) v->play();
 }
 
 void SoundController::Play(CLIP clip, bool loop) {
-    ++plays_.at(static_cast<std::size_t>(clip));
+    clip = known(clip);
+    ++plays_[static_cast<std::size_t>(clip)];
     if (engine::AudioSource* v = GetClip(clip)) {
         v->play();
         v->setLoop(loop);

@@ -59,7 +59,7 @@ class SoundController : public engine::Component {
     void Play(CLIP clip, bool loop);
     // How often Play has been asked for the clip by this player (for checks that a
     // sound is heard once, which a voice that simply restarts cannot tell).
-    int timesPlayed(CLIP clip) const { return plays_.at(static_cast<std::size_t>(clip)); }
+    int timesPlayed(CLIP clip) const;
     void StopClip(CLIP clip);
     engine::AudioSource* GetClip(CLIP clip);
     void StopAll();
@@ -69,6 +69,8 @@ class SoundController : public engine::Component {
 
     // Night is before 6:00 and after 18:59 by the device's local clock.
     static bool isNight(int hour) { return hour < 6 || hour > 18; }
+    // A value outside the enumeration (a clip number from scene data) is the click.
+    static CLIP known(CLIP clip);
 
   private:
     std::array<int, 11> plays_{};

@@ -16,7 +16,8 @@ bool AudioDevice::open() {
     if (gOpen) return true;
     if (gFailed) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::error(std::string("no sound output: ") + Mix_GetError());
+        // A machine without sound plays on; one line says so, once.
+        Log::info("no sound device: playing silently");
         gFailed = true;
         return false;
     }

@@ -24,7 +24,8 @@ Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 2
 Display::Display(const DisplayOptions& options) : headless_(options.headless) {
     if (headless_) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // A sound driver the caller chose stays (a run without any sound device).
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     // The window's own pixels are enough for the software renderer; without this
     // SDL tries a GL-backed framebuffer first, loading GL drivers it does not need.

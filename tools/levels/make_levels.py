@@ -10,11 +10,11 @@ import json
 import pathlib
 
 # Measured with the autoplay bot (a tap on any group every half second, BaseScore 10)
-# over the whole table, tools/levels/curve.sh: points per second of play (the score
-# climbs at most 150 points a second, so the bot is close to that ceiling), and pieces
-# of one given kind collected per second.
+# over the whole table, tools/levels/curve.sh: points per second of play, and pieces of
+# one given kind collected per second.
 SCORE_PER_SECOND = 130.0
 KIND_PER_SECOND = 1.6
+ONE_KIND_CEILING = 0.78
 
 KINDS = ["TAO", "DAU", "NGO", "OT", "HANH", "DUA"]
 
@@ -52,8 +52,11 @@ for n in range(1, 51):
         entry.update({"mission": "SCORE", "target": round_to(SCORE_PER_SECOND * secs * t, 50)})
     elif kind == "ONE":
         k = KINDS[n % len(KINDS)]
+        # One kind's pace swings more than the score does (by kind and by the luck of the
+        # board): played at 30 frames a second the bot fell short of 0.94 and 0.96 of the
+        # average pace, so a single kind never asks for more than ONE_KIND_CEILING of it.
         entry.update({"mission": "COLLECTION",
-                      "goals": [{"kind": k, "count": round_to(KIND_PER_SECOND * secs * t, 1)}]})
+                      "goals": [{"kind": k, "count": round_to(KIND_PER_SECOND * secs * min(t, ONE_KIND_CEILING), 1)}]})
     else:
         k1 = KINDS[n % len(KINDS)]
         k2 = KINDS[(n + 2) % len(KINDS)]

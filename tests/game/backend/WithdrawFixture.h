@@ -28,6 +28,7 @@
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/Display.h"
+#include "platform/services/BrowserOpener.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
@@ -98,6 +99,19 @@ struct LoopbackService {
     std::unique_ptr<server::HttpServer> http;
 };
 
+// The addresses the game asked a browser to open.
+class RecordingBrowser : public engine::BrowserOpener {
+  public:
+    explicit RecordingBrowser(std::vector<std::string>& opened) : opened_(opened) {}
+    void open(const std::string& url, Callback done) override {
+        opened_.push_back(url);
+        if (done) done(engine::OpenResult::kOpened, "");
+    }
+
+  private:
+    std::vector<std::string>& opened_;
+};
+
 class WithdrawFixture : public ::testing::Test {
   public:
     void SetUp() override {
@@ -116,10 +130,7 @@ class WithdrawFixture : public ::testing::Test {
         stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
         http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
         e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
-        e().application().setUrlOpener([this](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        });
+        engine::BrowserOpener::bind(&browser_);
         GameWiring::install();
         Scenes::registerAll(e());
         Coordinator::HOST = "http://127.0.0.1:1";  // nothing listens there
@@ -131,6 +142,7 @@ class WithdrawFixture : public ::testing::Test {
         stage_.reset();
         engine_.reset();
         display_.reset();
+        engine::BrowserOpener::bind(nullptr);
         ChainDirectory::bind(nullptr);
         CipherKey::bind(nullptr);
         engine::Prefs::bind(nullptr);
@@ -224,6 +236,7 @@ class WithdrawFixture : public ::testing::Test {
     engine::MemoryPreferenceStore store;
     testsupport::NetworkList networks;
     std::vector<std::string> opened;
+    RecordingBrowser browser_{opened};
 
   protected:
     engine::Settings savedSettings_;

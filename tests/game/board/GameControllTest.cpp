@@ -6,8 +6,7 @@
 
 #include "BoardFixture.h"
 #include "game/board/AutoPlayer.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/render/Animator.h"
 #include "platform/render/SpriteRenderer.h"
 
 using boardtest::BoardFixture;
@@ -85,7 +84,35 @@ TEST_F(GameControllTest, ATooSmallGroupOnlyPulsesAndDoesNotLock) {
     EXPECT_TRUE(b.click);
     EXPECT_EQ(GameControll::Score, 0);
     EXPECT_FALSE(keo(b, 4, 3).addtoList);
-    EXPECT_FALSE(keo(b, 4, 3).scale);  // consumed by its next step, which plays "Scale"
+    step();
+    // The tapped candy pulses; its neighbours do not.
+    auto pulsing = [&](int r, int c) {
+        auto* a = b.Keos[r][c]->getComponent<engine::Animator>();
+        return a && a->isPlaying() && a->currentState() == "Scale";
+    };
+    EXPECT_TRUE(pulsing(4, 3));
+    EXPECT_FALSE(pulsing(4, 4));
+    EXPECT_FALSE(pulsing(3, 3));
+}
+
+// The shown score climbs with game time, not with frames: a slow machine shows the
+// same score a second later as a fast one.
+TEST_F(GameControllTest, PendingPointsReachTheShownScoreAtTheSamePaceAtAnyFrameRate) {
+    for (int fps : {30, 60, 120}) {
+        SCOPED_TRACE(fps);
+        frame = 1.0f / static_cast<float>(fps);
+        nextKinds(noMoveKinds(), 0);
+        auto& b = board();
+        GameControll::Score = 1000;
+        wait(1.0f);
+        EXPECT_NEAR(GameData::Score, 200, 10);
+        EXPECT_EQ(GameData::Score + GameControll::Score, 1000);
+        wait(5.0f);
+        EXPECT_EQ(GameData::Score, 1000);
+        EXPECT_EQ(GameControll::Score, 0);
+        e().destroy(b.gameObject());
+        step();
+    }
 }
 
 TEST_F(GameControllTest, AVerticalLineOfThreeDropsItsColumnAndRefillsFromTheTop) {
@@ -192,9 +219,7 @@ TEST_F(GameControllTest, NoMoveLeftRebuildsOnceWithTheClearSound) {
     tapCell(b, 0, 0);
     wait(0.2f);  // the refill and the move check have run
     EXPECT_TRUE(keo(b, 4, 4).reset);
-    if (engine::AudioDevice::isOpen()) {
-        EXPECT_TRUE(SoundController::Intance->AudioSrClear->isPlaying());
-    }
+    EXPECT_EQ(SoundController::Intance->timesPlayed(SoundController::CLIP::CLEAR), 1);
     wait(0.4f);
     EXPECT_NE(b.Keos[4][4].id(), oldCentre);
     EXPECT_EQ(e().findAllWithTag("keo").size(), 63u);

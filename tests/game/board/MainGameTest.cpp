@@ -1,13 +1,13 @@
-#include "game/board/MainGame.h"
-
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/LevelTable.h"
 #include "game/scenes/MainGameScene.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 using boardtest::BoardFixture;
@@ -16,7 +16,7 @@ using boardtest::kFrame;
 namespace {
 
 class MainGameTest : public BoardFixture {
-protected:
+  protected:
     void SetUp() override {
         BoardFixture::SetUp();
         MainGame::isrestart = false;
@@ -146,4 +146,34 @@ TEST_F(MainGameTest, TheBackKeyAfterTheEndDoesNothing) {
     e().input().queueBack();
     step();
     EXPECT_FALSE(GameControll::isPause);
+}
+
+// A pause asked for during the 3-2-1 holds the countdown behind the overlay, by the
+// pause button or by the back key; the board comes only after the resume.
+TEST_F(MainGameTest, APauseDuringTheCountdownHoldsItBehindTheOverlay) {
+    for (bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "pause button" : "back key");
+        MainGame::isrestart = true;
+        openLevel(60);
+        double limit = e().time().time() + 5;
+        while (countdown() != "2" && e().time().time() < limit) step();
+        ASSERT_EQ(countdown(), "2");
+        if (byButton) {
+            e().find("PauseButton")->getComponent<engine::Button>()->press();
+        } else {
+            e().input().queueBack();
+        }
+        step();
+        wait(5.0f);
+        EXPECT_TRUE(GameControll::isPause);
+        EXPECT_FALSE(board());
+        EXPECT_EQ(countdown(), "2");
+        EXPECT_TRUE(e().find("PanelPause"));
+        e().input().queueBack();  // resumes
+        step();
+        EXPECT_FALSE(GameControll::isPause);
+        EXPECT_FALSE(e().find("PanelPause"));
+        EXPECT_LT(secondsUntilBoard(), 2.1);  // the rest of the countdown
+        EXPECT_FALSE(GameControll::isPause);
+    }
 }

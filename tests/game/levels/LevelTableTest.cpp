@@ -1,7 +1,9 @@
-#include "game/levels/LevelTable.h"
-
 #include <gtest/gtest.h>
 
+#include "game/board/AutoPlayer.h"
+#include "game/board/BoardFixture.h"
+#include "game/levels/LevelTable.h"
+#include "game/levels/PanelGameOver.h"
 #include "platform/core/Error.h"
 
 TEST(LevelTable, TheShippedTableHasFiftyFairLevels) {
@@ -32,7 +34,8 @@ TEST(LevelTable, BadTablesAreRefusedWithTheReason) {
         {R"({"levels": [{"number": 1, "mission": "SCORE", "target": 1.5, "seconds": 60}]})", "\"target\""},
         {R"({"levels": [{"number": 1, "mission": "COLLECTION", "goals": [], "seconds": 60}]})", "one or two goals"},
         {R"({"levels": [{"number": 1, "mission": "COLLECTION", "goals": [{"kind": "KIWI", "count": 3}],
-             "seconds": 60}]})", "KIWI"},
+             "seconds": 60}]})",
+         "KIWI"},
         {R"({"levels": [{"number": 1, "mission": "TIME", "seconds": 60}]})", "SCORE or COLLECTION"},
     };
     for (const auto& [text, reason] : cases) {
@@ -57,3 +60,47 @@ TEST(LevelTable, ApplyingALevelSharesItsGoals) {
     EXPECT_EQ((*GameData::KeoCollection)[1].KeoCollection, GameData::KEOCOLLECTION::NGO);
     GameData::resetForTests();
 }
+
+namespace {
+
+// Every level of the shipped table, played by the bot at 30 frames a second (a slow
+// phone): the bot wins it. The bot taps at half a person's pace on the first levels
+// and near its own ceiling on the last ones, so a level it loses is not fair.
+class ShippedLevel : public boardtest::BoardFixture, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        BoardFixture::SetUp();
+        e().random().setSource({});
+        e().wallClock().setSource([this] {
+            auto t = static_cast<std::int64_t>(e().time().unscaledTime());
+            engine::LocalDateTime d;
+            d.hour = 12;
+            d.minute = static_cast<int>(t / 60 % 60);
+            d.second = static_cast<int>(t % 60);
+            return d;
+        });
+    }
+};
+
+TEST_P(ShippedLevel, TheBotWinsItAtThirtyFramesASecond) {
+    static const LevelTable table = LevelTable::load(std::string(FZ_SOURCE_DIR) + "/assets/levels.json");
+    const LevelDefinition* level = table.level(GetParam());
+    ASSERT_NE(level, nullptr);
+    frame = 1.0f / 30.0f;
+    e().random().seed(static_cast<std::uint32_t>(1000 + level->number));
+    level->applyToGameData();
+    GameData::prepareLevel();
+    e().createObject("GameManager").addComponent<GameControll>();
+    e().createObject("AutoPlayer").addComponent<AutoPlayer>();
+    const float limit = static_cast<float>(level->seconds) + 10.0f;
+    while (!GameControll::isGameOver && e().time().time() < limit) step();
+    ASSERT_TRUE(GameControll::isGameOver);
+    const int score = GameControll::takePendingPoints();
+    EXPECT_TRUE(PanelGameOver::judgeMission())
+        << "level " << level->number << ": score " << score << " of " << level->targetScore << ", collected "
+        << GameData::NumKeo1 << " and " << GameData::NumKeo2;
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelTable, ShippedLevel, ::testing::Range(1, 51));
+
+}  // namespace

@@ -215,6 +215,54 @@ TEST_F(PanelGameOverTest, AFailureLeftOpenPaysNothingAndIsHeardAndAdvertisedOnce
     EXPECT_FALSE(shown(panel.Next) || shown(panel.ReplayWenWin) || shown(panel.gameObjectPrefabRewards));
     EXPECT_EQ(ShareButton::composeMessage(panel.latestWonTheRound, panel.latestActiveChain, panel.latestEarnedMoney),
               I18n::Fields()["share_message_lost"] + " " + ShareButton::storeLink());
+
+    // The verdict stands: a score that changes behind the open panel does not turn it.
+    GameData::Score = 5000;
+    wait(1.0f);
+    EXPECT_EQ(textIn(panel.ThongBao), "Level 3 failed");
+    EXPECT_FALSE(shown(panel.Next) || shown(panel.ReplayWenWin));
+    EXPECT_TRUE(shown(panel.ReplayWenFailed));
+    EXPECT_FALSE(Prefs::hasKey("LEVEL3"));
+    EXPECT_EQ(plays(Clip::WIN), 0);
+}
+
+// The clock runs out while the points of a big clear are still on their way into the
+// shown score: the panel judges the whole score, the same at any frame rate, and
+// the panel, the high score and the records agree on it.
+TEST_F(PanelGameOverTest, TheLevelIsJudgedOnItsWholeScoreAtAnyFrameRate) {
+    const int whole = GameControll::groupPoints(63, 10);
+    for (int fps : {30, 60, 120}) {
+        SCOPED_TRACE(fps);
+        frame = 1.0f / static_cast<float>(fps);
+        store.deleteAll();
+        e().loadSceneNow(MainGameScene::kName);
+        engine::SceneObject* panelObject = e().find("Canvas")->findChild("PanelGameOver");
+        nextKinds({}, boardtest::Tao);
+        GameControll& b = board();
+        b.PanelGameOver = panelObject;
+        GameData::Level = 3;
+        GameData::MissionType = GameData::MISSIONTYPE::SCORE;
+        GameData::TargetScore = whole;
+        settle();
+        const int wins = plays(Clip::WIN);
+        b.tapPiece(*b.Keos[4][3].get());
+        step();
+        GameControll::isGameOver = true;
+        wait(1.5f);
+        PanelGameOver& panel = *panelObject->getComponent<PanelGameOver>();
+        ASSERT_TRUE(panel.rewardsApplied);
+        EXPECT_EQ(GameData::Score, whole);
+        EXPECT_EQ(GameControll::Score, 0);
+        EXPECT_EQ(textIn(panel.Score), "Score: " + std::to_string(whole));
+        EXPECT_EQ(textIn(panel.ThongBao), "Level 3 completed");
+        EXPECT_TRUE(panel.latestWonTheRound);
+        EXPECT_TRUE(PlayerPrefsControll::LevelSuccess(3));
+        EXPECT_EQ(PlayerPrefsControll::GetHigh(3), whole);
+        EXPECT_EQ(plays(Clip::WIN), wins + 1);
+        EXPECT_TRUE(shown(panel.Next) && shown(panel.ReplayWenWin));
+        EXPECT_FALSE(shown(panel.ReplayWenFailed));
+        GameControll::isGameOver = false;
+    }
 }
 
 TEST_F(PanelGameOverTest, ALowerLevelOrScoreLeavesTheBestLevelAndTheHighScore) {
