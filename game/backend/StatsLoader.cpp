@@ -48,9 +48,6 @@ std::optional<std::string> storedText(const std::string& key) {
     return Prefs::getString(key);
 }
 
-// Names this installation to the service beside its identifier.
-engine::HttpHeaders secretHeader() { return {{InstallationSecret::kHeader, InstallationSecret::get()}}; }
-
 }  // namespace
 
 StatsLoader::StatsLoader() : dynamic_key(CipherKey::fallback()) {}
@@ -191,7 +188,7 @@ engine::text::Decimal StatsLoader::obtainAmountOfCryptoByItsSymbol(const std::st
 
 engine::Task<std::optional<std::string>> StatsLoader::getSubstractableWithdraws() {
     engine::HttpResult r = co_await engine::HttpClient::current().get(
-        BackendAddress::substractableWithdraws(installationId(), productName()), secretHeader());
+        BackendAddress::substractableWithdraws(installationId(), productName()), InstallationSecret::header());
     if (r.transportFailed()) {
         engine::Log::error(r.error);
         co_return std::nullopt;
@@ -203,7 +200,7 @@ engine::Task<std::optional<engine::HttpResult>> StatsLoader::createWithdrawFrame
     std::optional<engine::HttpForm> form = getFormMetadata("NON_LOGGED");
     if (!form) co_return std::nullopt;
     engine::HttpResult r = co_await engine::HttpClient::current().postForm(
-        BackendAddress::createWithdrawFramework(installationId()), *form, secretHeader());
+        BackendAddress::createWithdrawFramework(installationId()), *form, InstallationSecret::header());
     if (r.transportFailed()) engine::Log::error(r.error);
     co_return std::move(r);
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/net/HttpClient.h"
+
 class InstallationSecret {
   public:
     // The HTTP header that carries it.
@@ -16,4 +18,6 @@ class InstallationSecret {
     // A stored value that cannot be read is replaced by a new one and logged; the
     // operator can release the old binding on the service.
     static std::string get();
+    // The header that carries it, for a request that names this installation.
+    static engine::HttpHeaders header() { return {{kHeader, get()}}; }
 };
