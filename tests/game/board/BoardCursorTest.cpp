@@ -139,7 +139,7 @@ TEST_F(BoardCursorTest, LevelOneIsWonByTheKeyboardAlone) {
     bot.byKeys = true;
 
     engine::SceneObject* next = nullptr;
-    for (int frame = 0; frame < 60 * 200 && !(next && next->activeInHierarchy()); ++frame) {
+    for (int f = 0; f < 60 * 200 && !(next && next->activeInHierarchy()); ++f) {
         step();
         if (!next) next = e().find("Next");
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ class ReduceMotionTest : public BoardFixture {
     void SetUp() override {
         BoardFixture::SetUp();
         engine::Prefs::bind(&store_);
+        // The level clock reads the wall clock: here it runs with the game's time,
+        // from the start of each run, so both runs see the same seconds.
+        e().wallClock().setSource([this] {
+            auto t = static_cast<std::int64_t>(e().time().unscaledTime() - origin_);
+            engine::LocalDateTime d;
+            d.hour = 12;
+            d.minute = static_cast<int>(t / 60 % 60);
+            d.second = static_cast<int>(t % 60);
+            return d;
+        });
     }
     void TearDown() override {
         engine::Prefs::bind(nullptr);
@@ -44,6 +55,7 @@ class ReduceMotionTest : public BoardFixture {
         }
         for (int r = 0; r < 3; ++r) kinds[static_cast<std::size_t>(r * 7 + 2)] = boardtest::Tao;
         nextKinds(kinds, boardtest::Ngo);
+        origin_ = e().time().unscaledTime();
         auto& b = board();
         settle();
         engine::SceneObject* cleared = b.Keos[1][2].get();
@@ -77,6 +89,7 @@ class ReduceMotionTest : public BoardFixture {
     }
 
     engine::MemoryPreferenceStore store_;
+    double origin_ = 0;
 };
 
 }  // namespace
