@@ -9,6 +9,7 @@
 
 #include "game/backend/DetectorConexion.h"
 #include "game/backend/StatsLoader.h"
+#include "game/board/GameControll.h"
 #include "game/levels/LevelTable.h"
 #include "game/records/Coordinator.h"
 #include "game/records/InstallationSecret.h"
@@ -27,6 +28,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
@@ -35,6 +37,7 @@
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 #include "platform/services/BackendGameServices.h"
 #include "platform/services/DesktopBrowserOpener.h"
 #include "platform/services/DesktopShareSheet.h"
@@ -62,6 +65,7 @@ struct Options {
     bool autoplay = false;
     bool keys = false;
     int gold = -1;
+    bool stats = false;
 };
 
 constexpr const char* kUsage =
@@ -79,7 +83,8 @@ constexpr const char* kUsage =
     "  --level N       open level N straight away\n"
     "  --autoplay      a bot plays the board\n"
     "  --keys          with --autoplay: the bot plays by the keyboard\n"
-    "  --gold N        start with N gold coins\n";
+    "  --gold N        start with N gold coins\n"
+    "  --stats         at the end, print one line of frame times, rasterisations and memory\n";
 
 enum class Parsed { kRun, kHelp, kBad };
 
@@ -109,6 +114,7 @@ Parsed parse(int argc, char** argv, Options& o) {
             else if (a == "--autoplay") o.autoplay = true;
             else if (a == "--keys") o.keys = true;
             else if (a == "--gold") o.gold = std::stoi(next("--gold"));
+            else if (a == "--stats") o.stats = true;
             // clang-format on
             else {
                 std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), kUsage);
@@ -290,18 +296,33 @@ int main(int argc, char** argv) {
         // An autoplayed level ends the run itself once its end panel is up.
         if (opt.headless && opt.frames < 0 && opt.seconds < 0) opt.seconds = opt.autoplay ? 300 : (script ? 60 : 5);
         StopAfter stopper(*host, opt.frames, opt.seconds);
+        engine::FrameStats stats;
+        engine::FrameStats play;  // the frames of a live board, countdown and end panel left out
         if (opt.headless) {
             // A fixed frame time and no sleeping: deterministic and fast.
             while (!engine.quitRequested()) {
                 stopper.pollEvents(engine);
                 if (engine.quitRequested()) break;
+                const bool playing = opt.stats && !GameControll::isGameOver && engine.findWithTag("keo");
+                stats.beginFrame();
                 engine.step(fixedFrame);
                 stopper.present(engine);
+                stats.endFrame();
+                if (playing) play.add(stats.lastMs());
                 if (script && script->finished() && opt.frames < 0) engine.quit();
             }
             engine.shutdown();
         } else {
             engine.run(stopper);
+        }
+        if (opt.stats) {
+            // One line for the benchmarks to read.
+            std::printf("stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
+                        "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld\n",
+                        stats.frames(), stats.percentileMs(50), stats.percentileMs(99), play.frames(),
+                        play.percentileMs(50), play.percentileMs(99),
+                        static_cast<unsigned long long>(engine::Texture::rasterisations()),
+                        engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb());
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);

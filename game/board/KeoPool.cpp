@@ -5,6 +5,11 @@
 #include "platform/core/Engine.h"
 #include "platform/render/SpriteRenderer.h"
 
+namespace {
+// Idle pieces kept per kind: a big clear of one kind leaves no more than this behind.
+constexpr std::size_t kIdleKept = 16;
+}  // namespace
+
 engine::SceneObject& KeoPool::take(engine::Engine& e, const std::string& path) {
     auto known = kindOfPath_.find(path);
     if (known != kindOfPath_.end()) {
@@ -42,8 +47,8 @@ engine::SceneObject& KeoPool::take(engine::Engine& e, const std::string& path) {
 void KeoPool::put(engine::SceneObject& piece) {
     Keo* k = piece.getComponent<Keo>();
     auto kind = k ? kinds_.find(k->type) : kinds_.end();
-    if (kind == kinds_.end()) {
-        piece.engine().destroy(piece);  // not one of ours
+    if (kind == kinds_.end() || kind->second.idle.size() >= kIdleKept) {
+        piece.engine().destroy(piece);  // not one of ours, or more of its kind than refills need
         return;
     }
     // Idle, it is no piece of the board: nothing of its last life may act again (a

@@ -34,8 +34,33 @@ Texture::~Texture() {
     if (bitmap_) SDL_FreeSurface(bitmap_);
 }
 
+namespace {
+std::uint64_t gRasterisations = 0;
+// A raster serves sizes from this much smaller to this much larger than itself.
+constexpr float kSmallestShare = 0.6f;
+constexpr float kLargestShare = 1.15f;
+// Rasters kept per picture, and how often a size is asked for before it counts as
+// resting and gets an exact raster.
+constexpr std::size_t kRastersKept = 6;
+constexpr int kTimesToRest = 8;
+// A size within this ratio of the one asked for just before is taken as moving; its
+// raster is made this much larger (growing) or smaller (shrinking) than asked, within
+// the share above, so it serves as far along as it can.
+constexpr float kMoving = 1.2f;
+constexpr float kGrowingRoom = 1.6f;
+constexpr float kShrinkingRoom = 0.9f;
+}  // namespace
+
+std::uint64_t Texture::rasterisations() { return gRasterisations; }
+
 void Texture::release() {
-    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
+    const bool live = Display::serialOf(owner_) == ownerSerial_;
+    if (texture_ && live) SDL_DestroyTexture(texture_);
+    for (Raster& r : rasters_) {
+        if (r.texture && live) SDL_DestroyTexture(r.texture);
+    }
+    rasters_.clear();
+    for (Asked& a : asked_) a = Asked{};
     texture_ = nullptr;
     owner_ = nullptr;
     ownerSerial_ = 0;
@@ -113,31 +138,96 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) 
         }
         return texture_;
     }
+    return vectorTextureFor(renderer, width, height);
+}
+
+SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int height) {
     // Keep the document's aspect; the longer side decides.
-    const float want = std::max(static_cast<float>(width) / static_cast<float>(naturalWidth_),
-                                static_cast<float>(height) / static_cast<float>(naturalHeight_));
-    const float have = rasterWidth_ > 0 ? static_cast<float>(rasterWidth_) / static_cast<float>(naturalWidth_) : 0.0f;
-    if (texture_ && want <= have * 1.15f && want >= have * 0.6f) return texture_;
-    const float s = std::clamp(want, 0.01f, 16.0f);
+    const float want = std::clamp(std::max(static_cast<float>(width) / static_cast<float>(naturalWidth_),
+                                           static_cast<float>(height) / static_cast<float>(naturalHeight_)),
+                                  0.01f, 16.0f);
     // The exact size shown, so a sprite at rest is copied pixel for pixel (sharpest,
     // and the software renderer's fastest path).
-    const int w = std::max(2, static_cast<int>(std::lround(naturalWidth_ * s)));
+    const int w = std::max(2, static_cast<int>(std::lround(naturalWidth_ * want)));
+    ++uses_;
+    // How often this size was asked for lately.
+    Asked* seen = nullptr;
+    for (Asked& a : asked_) {
+        if (a.width == w) seen = &a;
+    }
+    if (!seen) {
+        seen = &asked_[0];
+        for (Asked& a : asked_) {
+            if (a.times < seen->times) seen = &a;
+        }
+        *seen = Asked{w, 0};
+    }
+    if (seen->times < kTimesToRest) ++seen->times;
+    for (Asked& a : asked_) {
+        if (&a != seen && a.times > 0) --a.times;  // sizes not asked for fade out
+    }
+    // The raster to draw from: the exact one, else the nearest that may be scaled.
+    Raster* best = nullptr;
+    float bestDistance = 0.0f;
+    for (Raster& r : rasters_) {
+        const float have = static_cast<float>(r.width) / static_cast<float>(naturalWidth_);
+        if (r.width == w) {
+            best = &r;
+            break;
+        }
+        if (want > have * kLargestShare || want < have * kSmallestShare) continue;
+        const float distance = std::fabs(std::log(want / have));
+        if (!best || distance < bestDistance) {
+            best = &r;
+            bestDistance = distance;
+        }
+    }
+    const bool resting = seen->times >= kTimesToRest;
+    const int previous = lastWidth_;
+    lastWidth_ = w;
+    if (!best || (best->width != w && resting)) {
+        // A size a little off the one before is an animation under way: a raster with
+        // room in the way it goes serves the next frames too. Any other is made exact.
+        int made = w;
+        const float step = previous > 0 ? static_cast<float>(w) / static_cast<float>(previous) : 0.0f;
+        if (!resting && step > 1.0f && step <= kMoving) made = static_cast<int>(std::lround(w * kGrowingRoom));
+        if (!resting && step < 1.0f && step >= 1.0f / kMoving) made = static_cast<int>(std::lround(w * kShrinkingRoom));
+        if (rasterise(renderer, std::max(2, made))) {
+            best = &rasters_.back();
+        } else if (!best) {
+            return nullptr;
+        }
+    }
+    best->lastUse = uses_;
+    rasterWidth_ = best->width;
+    rasterHeight_ = best->height;
+    return best->texture;
+}
+
+SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w) {
     const int h = std::max(2, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
     SDL_Surface* surface = nullptr;
     try {
         surface = rasteriseSvg(svg_, w, h);
     } catch (const Error&) {
-        return texture_;
+        return nullptr;
     }
-    release();
-    texture_ = SDL_CreateTextureFromSurface(renderer, surface);
+    ++gRasterisations;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
-    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (rasters_.size() >= kRastersKept) {
+        // The one drawn from longest ago makes room.
+        auto oldest = std::min_element(rasters_.begin(), rasters_.end(),
+                                       [](const Raster& a, const Raster& b) { return a.lastUse < b.lastUse; });
+        SDL_DestroyTexture(oldest->texture);
+        rasters_.erase(oldest);
+    }
     owner_ = renderer;
     ownerSerial_ = Display::serialOf(renderer);
-    rasterWidth_ = w;
-    rasterHeight_ = h;
-    return texture_;
+    rasters_.push_back(Raster{texture, w, h, uses_});
+    return texture;
 }
 
 }  // namespace engine

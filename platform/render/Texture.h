@@ -38,21 +38,47 @@ class Texture {
     int naturalHeight() const { return naturalHeight_; }
 
     // A texture on this renderer that shows the whole picture with at least about
-    // width x height pixels. A vector picture is rasterised again only when the
-    // need changes by a good step, so a pulsing sprite does not re-rasterise every
-    // frame. Nullptr when it cannot be made.
+    // width x height pixels. A vector picture keeps a few rasters: a size close to
+    // one of them is drawn from it, scaled, so sizes that only pass through an
+    // animation cost no new raster; a size that stays (drawn many times over) gets
+    // its own exact raster, so a sprite at rest is copied pixel for pixel.
+    // Nullptr when it cannot be made.
     SDL_Texture* textureFor(SDL_Renderer* renderer, int width, int height);
-    // Size of the raster textureFor last made (0 before).
+    // Size of the raster textureFor last handed out (0 before).
     int rasterWidth() const { return rasterWidth_; }
     int rasterHeight() const { return rasterHeight_; }
+    // Rasters this texture holds now.
+    std::size_t rasterCount() const { return rasters_.size(); }
+
+    // How many times any vector picture has been rasterised in this process: a
+    // debug counter the benchmarks read.
+    static std::uint64_t rasterisations();
 
   private:
     Texture() = default;
     void release();
+    SDL_Texture* vectorTextureFor(SDL_Renderer* renderer, int width, int height);
+    SDL_Texture* rasterise(SDL_Renderer* renderer, int width);
+
+    struct Raster {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUse = 0;
+    };
+    // A size asked for lately and how often, to tell a resting size from one passing by.
+    struct Asked {
+        int width = 0;
+        int times = 0;
+    };
 
     std::string svg_;
     SDL_Surface* bitmap_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* texture_ = nullptr;  // the bitmap's upload
+    std::vector<Raster> rasters_;     // the vector picture's, at most a few
+    Asked asked_[4];
+    std::uint64_t uses_ = 0;
+    int lastWidth_ = 0;
     SDL_Renderer* owner_ = nullptr;
     std::uint64_t ownerSerial_ = 0;
     int naturalWidth_ = 0;

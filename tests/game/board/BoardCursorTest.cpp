@@ -139,7 +139,7 @@ TEST_F(BoardCursorTest, LevelOneIsWonByTheKeyboardAlone) {
     bot.byKeys = true;
 
     engine::SceneObject* next = nullptr;
-    for (int f = 0; f < 60 * 200 && !(next && next->activeInHierarchy()); ++f) {
+    for (int n = 0; n < 60 * 200 && !(next && next->activeInHierarchy()); ++n) {
         step();
         if (!next) next = e().find("Next");
     }

@@ -267,3 +267,22 @@ TEST(InputScript, ReadsTimesAndRejectsUnknownLines) {
     EXPECT_THROW(InputScript::parse("key ctrl+escape\n", 0.1f), Error);
     EXPECT_THROW(InputScript::parse("type\n", 0.1f), Error);
 }
+
+TEST(Texture, SizesPassingByShareRastersAndARestingSizeGetsItsOwn) {
+    HeadlessStage s;
+    auto t = Texture::load(fixture("target.svg"));
+    SDL_Renderer* r = s.display.renderer();
+    ASSERT_NE(t->textureFor(r, 40, 20), nullptr);
+    const auto before = Texture::rasterisations();
+    for (int w = 40; w <= 120; w += 4) ASSERT_NE(t->textureFor(r, w, w / 2), nullptr);  // a sprite growing
+    const auto growing = Texture::rasterisations() - before;
+    EXPECT_LE(growing, 3u);
+    for (int w = 40; w <= 120; w += 4) t->textureFor(r, w, w / 2);  // and again: nothing new
+    EXPECT_EQ(Texture::rasterisations() - before, growing);
+    t->textureFor(r, 40, 20);
+    EXPECT_EQ(t->rasterWidth(), 40);  // the resting raster was kept
+    // A size that stays gets an exact raster, even with one close enough to scale.
+    for (int i = 0; i < 12; ++i) t->textureFor(r, 46, 23);
+    EXPECT_EQ(t->rasterWidth(), 46);
+    EXPECT_LE(t->rasterCount(), 6u);
+}

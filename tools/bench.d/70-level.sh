@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Level 1 played by the bot, headless: how often the art was rasterised (a debug
+# counter the game prints with --stats), and the spread of the frames' CPU time while
+# the board is live.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-build-release}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+game="$build/game/fizzmarrow"
+[ -x "$game" ] || { echo "no $game" >&2; exit 1; }
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+
+line=$(HOME="$home" XDG_DATA_HOME="$home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  timeout 600 "$game" --assets "$build/assets" --headless --level 1 --autoplay --seed 1 --stats 2>/dev/null |
+  grep '^stats:')
+field() { awk -v k="$1" '{for (i = 2; i < NF; i += 2) if ($i == k) print $(i + 1)}' <<<"$line"; }
+echo "== level 1 played by the bot, headless"
+echo "$line"
+awk -v r="$(field rasterisations)" -v p50="$(field play_p50_ms)" -v p99="$(field play_p99_ms)" 'BEGIN {
+  printf "rasterisations in level 1: %d (target at most 50) %s\n", r, (r <= 50 ? "MET" : "NOT MET")
+  printf "frame CPU time while playing: p50 %.3f ms, p99 %.3f ms, p99/p50 %.2f (target at most 1.5) %s\n",
+         p50, p99, p99 / p50, (p99 <= 1.5 * p50 ? "MET" : "NOT MET")
+}'
