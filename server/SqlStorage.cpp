@@ -108,6 +108,26 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
 SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections)
     : dialect_(dialect), opener_(std::move(opener)), capacity_(std::max(1, connections)) {
     release(acquire());  // fail at start, not at the first request, when the store cannot be opened
+    if (dialect_ == SqlDialect::kSqlite) {
+        groupCommit_ = std::make_unique<GroupCommit>(opener_, "BEGIN IMMEDIATE");
+    } else {
+        // PostgreSQL already shares one log flush among commits that meet, but a batch
+        // still saves each request its own transaction's round trips (about 1.2-1.4x the
+        // requests a second). The players' locks are taken in one order, so that two
+        // instances batching the same players never wait on each other in a circle.
+        groupCommit_ =
+            std::make_unique<GroupCommit>(opener_, "BEGIN", [](SqlConnection& c, const std::vector<std::string>& keys) {
+                std::string values;
+                std::vector<SqlValue> params;
+                for (const auto& k : keys) {
+                    values += values.empty() ? "(?::text)" : ", (?::text)";
+                    params.emplace_back(k);
+                }
+                c.query("SELECT pg_advisory_xact_lock(s.h) FROM (SELECT DISTINCT hashtext(v.k) AS h FROM (VALUES " +
+                            values + ") AS v(k) ORDER BY h) AS s",
+                        params);
+            });
+    }
 }
 
 std::unique_ptr<SqlConnection> SqlStorage::acquire() {
@@ -241,43 +261,70 @@ std::optional<Framework> SqlStorage::framework(const std::string& id) {
         "SELECT id, sub, game, network, unity_id, snapshot, created_at, used_at FROM frameworks WHERE id = ?", {id});
     if (rows.empty()) return std::nullopt;
     const auto& r = rows[0];
-    return Framework{toText(r[0]), toText(r[1]), toText(r[2]), toText(r[3]), toText(r[4]),
-                     toText(r[5]), toInt(r[6]),  toOptInt(r[7])};
+    return Framework{toText(r[0]), toText(r[1]), toText(r[2]), toText(r[3]),
+                     toText(r[4]), toText(r[5]), toInt(r[6]),  toOptInt(r[7])};
 }
 
+namespace {
+
+InsertOutcome insertInto(SqlConnection& c, const Withdrawal& w, std::int64_t dedupSince) {
+    static const std::string repeatSql = std::string("SELECT ") + kWithdrawalColumns +
+                                         " FROM withdrawals WHERE unity_id = ? AND network = ? AND wallet_address = ? "
+                                         "AND amount_key = ? AND created_at >= ? ORDER BY seq LIMIT 1";
+    static const std::string insertSql =
+        std::string(
+            "INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, "
+            "unity_id, wei_requested, amount_key, status, error_on, error_reason, pending_on, "
+            "completed_on, snapshot, created_at, updated_at, version, source, framework_id, reported_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+        kWithdrawalColumns;
+    auto earlier = c.query(repeatSql, {w.unityId, w.network, w.walletAddress, amountKeyOf(w), dedupSince});
+    if (!earlier.empty()) return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0])};
+    if (w.frameworkId) {
+        auto closed = c.query("UPDATE frameworks SET used_at = ? WHERE id = ? AND used_at IS NULL RETURNING id",
+                              {w.createdAt, *w.frameworkId});
+        if (closed.empty()) return InsertOutcome{InsertOutcome::Kind::kFrameworkUsed, Withdrawal{}};
+    }
+    auto inserted = c.query(insertSql, {w.id,
+                                        w.game,
+                                        optValue(w.transactionHash),
+                                        w.email,
+                                        w.network,
+                                        w.walletAddress,
+                                        w.unityId,
+                                        w.weiRequested,
+                                        amountKeyOf(w),
+                                        w.status,
+                                        optValue(w.errorOn),
+                                        optValue(w.errorReason),
+                                        w.pendingOn,
+                                        optValue(w.completedOn),
+                                        w.snapshot,
+                                        w.createdAt,
+                                        w.updatedAt,
+                                        std::int64_t{w.version},
+                                        w.source,
+                                        optValue(w.frameworkId),
+                                        optValue(w.reportedAt)});
+    if (inserted.empty()) throw engine::Error("the store did not return the new request");
+    return InsertOutcome{InsertOutcome::Kind::kCreated, readWithdrawal(inserted[0])};
+}
+
+}  // namespace
+
 InsertOutcome SqlStorage::insertWithdrawal(const Withdrawal& w, std::int64_t dedupSince) {
-    Lease c(*this);
-    return writeTransaction(*c, w.unityId, [&] {
-        auto earlier = c->query(std::string("SELECT ") + kWithdrawalColumns +
-                                    " FROM withdrawals WHERE unity_id = ? AND network = ? AND wallet_address = ? "
-                                    "AND amount_key = ? AND created_at >= ? ORDER BY seq LIMIT 1",
-                                {w.unityId, w.network, w.walletAddress, amountKeyOf(w), dedupSince});
-        if (!earlier.empty()) return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0])};
-        if (w.frameworkId) {
-            auto closed = c->query("UPDATE frameworks SET used_at = ? WHERE id = ? AND used_at IS NULL RETURNING id",
-                                   {w.createdAt, *w.frameworkId});
-            if (closed.empty()) return InsertOutcome{InsertOutcome::Kind::kFrameworkUsed, Withdrawal{}};
-        }
-        auto inserted = c->query(
-            std::string("INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, "
-                        "unity_id, wei_requested, amount_key, status, error_on, error_reason, pending_on, "
-                        "completed_on, snapshot, created_at, updated_at, version, source, framework_id, reported_at) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
-                kWithdrawalColumns,
-            {w.id, w.game, optValue(w.transactionHash), w.email, w.network, w.walletAddress, w.unityId,
-             w.weiRequested, amountKeyOf(w), w.status, optValue(w.errorOn), optValue(w.errorReason), w.pendingOn,
-             optValue(w.completedOn), w.snapshot, w.createdAt, w.updatedAt, std::int64_t{w.version}, w.source,
-             optValue(w.frameworkId), optValue(w.reportedAt)});
-        if (inserted.empty()) throw engine::Error("the store did not return the new request");
-        return InsertOutcome{InsertOutcome::Kind::kCreated, readWithdrawal(inserted[0])};
-    });
+    // Requests stored together see each other: a repeat in the same commit is a repeat.
+    InsertOutcome outcome;
+    groupCommit_->run([&](SqlConnection& c) { outcome = insertInto(c, w, dedupSince); }, w.unityId);
+    return outcome;
 }
 
 std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityId, const std::string& game,
                                                        std::int64_t now) {
     Lease c(*this);
-    const std::string sql = std::string("UPDATE withdrawals SET reported_at = ? WHERE unity_id = ? AND game = ? "
-                                        "AND source = 'web' AND reported_at IS NULL RETURNING ") +
+    const std::string sql = std::string(
+                                "UPDATE withdrawals SET reported_at = ? WHERE unity_id = ? AND game = ? "
+                                "AND source = 'web' AND reported_at IS NULL RETURNING ") +
                             kWithdrawalColumns;
     if (dialect_ == SqlDialect::kSqlite)
         return writeTransaction(*c, "", [&] { return readWithdrawals(c->query(sql, {now, unityId, game})); });
@@ -286,10 +333,11 @@ std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityI
 }
 
 std::vector<Withdrawal> SqlStorage::history(const std::string& unityId, const std::string& game) {
+    // Built once: the connection finds its prepared statement by this text.
+    static const std::string sql =
+        std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE unity_id = ? AND game = ? ORDER BY seq";
     Lease c(*this);
-    return readWithdrawals(c->query(std::string("SELECT ") + kWithdrawalColumns +
-                                        " FROM withdrawals WHERE unity_id = ? AND game = ? ORDER BY seq",
-                                    {unityId, game}));
+    return readWithdrawals(c->query(sql, {unityId, game}));
 }
 
 std::vector<Withdrawal> SqlStorage::byStatus(const std::optional<std::string>& status, int limit) {
@@ -311,8 +359,9 @@ std::vector<Withdrawal> SqlStorage::byStatus(const std::optional<std::string>& s
 }
 
 std::optional<Withdrawal> SqlStorage::withdrawal(const std::string& id) {
+    static const std::string sql = std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE id = ?";
     Lease c(*this);
-    auto rows = c->query(std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE id = ?", {id});
+    auto rows = c->query(sql, {id});
     if (rows.empty()) return std::nullopt;
     return readWithdrawal(rows[0]);
 }
@@ -347,15 +396,15 @@ std::vector<ReportedBatch> SqlStorage::reportedBatches(const std::string& unityI
         "GROUP BY unity_id, game, reported_at ORDER BY reported_at",
         {unityId});
     std::vector<ReportedBatch> out;
-    for (const auto& r : rows)
-        out.push_back({toText(r[0]), toText(r[1]), toInt(r[2]), static_cast<int>(toInt(r[3]))});
+    for (const auto& r : rows) out.push_back({toText(r[0]), toText(r[1]), toInt(r[2]), static_cast<int>(toInt(r[3]))});
     return out;
 }
 
 int SqlStorage::releaseBatch(const std::string& unityId, std::int64_t reportedAt) {
     Lease c(*this);
-    auto rows = c->query("UPDATE withdrawals SET reported_at = NULL WHERE unity_id = ? AND reported_at = ? RETURNING id",
-                         {unityId, reportedAt});
+    auto rows =
+        c->query("UPDATE withdrawals SET reported_at = NULL WHERE unity_id = ? AND reported_at = ? RETURNING id",
+                 {unityId, reportedAt});
     return static_cast<int>(rows.size());
 }
 
@@ -363,10 +412,12 @@ std::unique_ptr<Storage> openStorage(const std::string& url, int connections) {
     if (url.rfind("sqlite://", 0) == 0) {
         std::string path = url.substr(9);
         if (path.empty()) throw engine::Error("the SQLite address names no file");
-        return std::make_unique<SqlStorage>(SqlDialect::kSqlite, [path] { return openSqlite(path); }, connections);
+        return std::make_unique<SqlStorage>(
+            SqlDialect::kSqlite, [path] { return openSqlite(path); }, connections);
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
-        return std::make_unique<SqlStorage>(SqlDialect::kPostgres, [url] { return openPostgres(url); }, connections);
+        return std::make_unique<SqlStorage>(
+            SqlDialect::kPostgres, [url] { return openPostgres(url); }, connections);
     }
     throw engine::Error("the store address must start with sqlite:// or postgresql://");
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 
+#include "server/GroupCommit.h"
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
 
@@ -17,7 +18,7 @@ std::string leaderboardSchema();
 std::string leaderboardEntriesSchema();
 
 class SqlStorage final : public Storage {
-public:
+  public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
     SqlStorage(SqlDialect dialect, Opener opener, int connections);
 
@@ -51,7 +52,7 @@ public:
     bool removeBoardEntry(const std::string& game, const std::string& board, const std::string& unityId) override;
     bool releaseBoardPlayer(const std::string& game, const std::string& unityId) override;
 
-private:
+  private:
     class Lease;
     std::unique_ptr<SqlConnection> acquire();
     void release(std::unique_ptr<SqlConnection> connection);
@@ -67,16 +68,19 @@ private:
     std::vector<std::unique_ptr<SqlConnection>> idle_;
     int open_ = 0;
     int capacity_;
+    // New withdrawal requests, committed together on a writer connection of their own
+    // (beside the `connections` of the pool).
+    std::unique_ptr<GroupCommit> groupCommit_;
 };
 
 class SqlStorage::Lease {
-public:
+  public:
     explicit Lease(SqlStorage& s) : storage_(s), connection_(s.acquire()) {}
     ~Lease() { storage_.release(std::move(connection_)); }
     SqlConnection& operator*() { return *connection_; }
     SqlConnection* operator->() { return connection_.get(); }
 
-private:
+  private:
     SqlStorage& storage_;
     std::unique_ptr<SqlConnection> connection_;
 };

@@ -1,5 +1,11 @@
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
 #include "platform/core/Error.h"
 #include "server/SqlConnection.h"
 
@@ -7,9 +13,35 @@ namespace server {
 
 namespace {
 
+// The storage layer's statements are a fixed set of texts, so a connection prepares each
+// once and keeps it; a cap guards against a caller that builds texts without end.
+constexpr std::size_t kKeptStatements = 64;
+
+// FIZZMARROW_SERVER_SQLITE_BASELINE=1 runs the store as it ran before statements were kept
+// and the memory statistics turned off, so a benchmark measures both in one run.
+bool baseline() {
+    static const bool on = [] {
+        const char* v = std::getenv("FIZZMARROW_SERVER_SQLITE_BASELINE");
+        return v && std::string_view(v) == "1";
+    }();
+    return on;
+}
+
+// SQLite counts every allocation under one process-wide mutex unless told not to, and
+// every request thread queues on it. Only possible before the library starts, so the
+// first store opened decides; a process that started SQLite earlier keeps its counting.
+void configureLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!baseline()) sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
+}
+
 class SqliteConnection final : public SqlConnection {
-public:
-    explicit SqliteConnection(const std::string& path) {
+  public:
+    explicit SqliteConnection(const std::string& path) : keep_(!baseline()) {
+        configureLibraryOnce();
         int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) {
@@ -22,7 +54,10 @@ public:
         // the disk before the service acknowledges it.
         execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
     }
-    ~SqliteConnection() override { sqlite3_close(db_); }
+    ~SqliteConnection() override {
+        for (auto& [text, statement] : kept_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
 
     void execute(const std::string& sql) override {
         char* error = nullptr;
@@ -34,13 +69,21 @@ public:
     }
 
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
-            throw engine::Error(std::string("SQLite: ") + sqlite3_errmsg(db_));
-        struct Finalizer {
+        auto [statement, kept] = prepared(sql);
+        // A kept statement is reset (and its bindings dropped) for the next caller however
+        // this one ends; one made for this call alone is finalised.
+        struct Done {
             sqlite3_stmt* s;
-            ~Finalizer() { sqlite3_finalize(s); }
-        } finalizer{statement};
+            bool kept;
+            ~Done() {
+                if (kept) {
+                    sqlite3_reset(s);
+                    sqlite3_clear_bindings(s);
+                } else {
+                    sqlite3_finalize(s);
+                }
+            }
+        } done{statement, kept};
         for (std::size_t i = 0; i < params.size(); ++i) {
             int index = static_cast<int>(i + 1);
             const SqlValue& value = params[i];
@@ -74,8 +117,24 @@ public:
         return rows;
     }
 
-private:
+  private:
+    // The statement for sql, and whether the connection keeps it.
+    std::pair<sqlite3_stmt*, bool> prepared(const std::string& sql) {
+        if (keep_) {
+            if (auto it = kept_.find(sql); it != kept_.end()) return {it->second, true};
+        }
+        bool keep = keep_ && kept_.size() < kKeptStatements;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
+                               &statement, nullptr) != SQLITE_OK)
+            throw engine::Error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+        if (keep) kept_.emplace(sql, statement);
+        return {statement, keep};
+    }
+
     sqlite3* db_ = nullptr;
+    bool keep_;
+    std::unordered_map<std::string, sqlite3_stmt*> kept_;
 };
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "TestSupport.h"
+#include "platform/core/Error.h"
 #include "server/Admin.h"
 #include "server/Text.h"
 
@@ -31,12 +34,27 @@ std::string withdrawalForm(const std::string& amount, const std::string& snapsho
                  {"playerPrefsOnRequest", snapshot}});
 }
 
+// A new request of the player, stored straight into the store.
+server::Withdrawal playerRequest(const std::string& amount, std::int64_t now) {
+    server::Withdrawal w;
+    w.id = server::randomId();
+    w.game = "Fizzmarrow";
+    w.email = "p@example.com";
+    w.network = "LTC";
+    w.walletAddress = kWallet;
+    w.unityId = kPlayer;
+    w.weiRequested = amount;
+    w.snapshot = "{}";
+    w.pendingOn = w.createdAt = w.updatedAt = now;
+    return w;
+}
+
 // The game's record reader: members matched by name, each of the declared type.
 void expectWithdrawRequestShape(const json& r) {
     static const std::vector<std::string> kOrder = {
-        "_id",       "game",   "transactionHash", "email",       "network",
-        "walletAddress", "unityId", "weiRequested", "status",    "errorOn",
-        "pendingOn", "completedOn", "playerPrefsOnRequest", "createdAt", "updatedAt", "__v"};
+        "_id",          "game",   "transactionHash", "email",     "network",     "walletAddress",        "unityId",
+        "weiRequested", "status", "errorOn",         "pendingOn", "completedOn", "playerPrefsOnRequest", "createdAt",
+        "updatedAt",    "__v"};
     ASSERT_TRUE(r.is_object());
     std::vector<std::string> names;
     for (auto it = r.begin(); it != r.end(); ++it) names.push_back(it.key());
@@ -54,7 +72,7 @@ void expectWithdrawRequestShape(const json& r) {
 }
 
 class ServiceTest : public ::testing::TestWithParam<StoreKind> {
-protected:
+  protected:
     void SetUp() override { running_ = std::make_unique<RunningService>(freshStoreUrl(GetParam(), dir_.path)); }
     std::uint16_t port() const { return running_->port; }
     server::Storage& storage() { return *running_->storage; }
@@ -94,7 +112,8 @@ TEST_P(ServiceTest, RepliesHaveTheShapesTheGameReads) {
     }
     EXPECT_EQ(symbols, (std::vector<std::string>{"LTC", "ETH", "BTC", "DOGE"}));
 
-    auto posted = request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.00200000")));
+    auto posted =
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.00200000")));
     ASSERT_EQ(posted.status, 201) << posted.body;
     auto record = json::parse(posted.body);
     expectWithdrawRequestShape(record);
@@ -122,24 +141,33 @@ TEST_P(ServiceTest, WebWithdrawalIsInHistoryAndSubstractableOnce) {
     EXPECT_EQ(page["balances"]["LTC"], "0.003");
     EXPECT_EQ(page["open"], true);
 
-    std::string send = form({{"framework", id}, {"network", "LTC"}, {"walletAddress", kWallet},
-                             {"email", "player@example.com"}, {"weiRequested", "0.0025"}});
+    std::string send = form({{"framework", id},
+                             {"network", "LTC"},
+                             {"walletAddress", kWallet},
+                             {"email", "player@example.com"},
+                             {"weiRequested", "0.0025"}});
     auto created = request(port(), "POST", "/web/withdraws", send);
     ASSERT_EQ(created.status, 201) << created.body;
 
     // Product name with a blank, escaped in the address as the game does.
-    auto sub = json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body);
+    auto sub =
+        json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body);
     ASSERT_EQ(sub.size(), 1u);
     EXPECT_EQ(sub[0]["network"], "LTC");
     EXPECT_TRUE(sub[0]["weiRequested"].is_number());
     EXPECT_EQ(sub[0]["weiRequested"].dump(), "0.0025");
-    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body),
-              json::array());
-    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body).size(), 1u);
+    EXPECT_EQ(
+        json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body),
+        json::array());
+    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body).size(),
+              1u);
 
     // The same link cannot pay twice; a different amount is not a repeat.
-    std::string again = form({{"framework", id}, {"network", "LTC"}, {"walletAddress", kWallet},
-                              {"email", "player@example.com"}, {"weiRequested", "0.002"}});
+    std::string again = form({{"framework", id},
+                              {"network", "LTC"},
+                              {"walletAddress", kWallet},
+                              {"email", "player@example.com"},
+                              {"weiRequested", "0.002"}});
     EXPECT_EQ(request(port(), "POST", "/web/withdraws", again).status, 409);
     EXPECT_EQ(request(port(), "GET", "/web/frameworks/000000000000000000000000").status, 404);
 
@@ -148,24 +176,17 @@ TEST_P(ServiceTest, WebWithdrawalIsInHistoryAndSubstractableOnce) {
     ASSERT_EQ(batches.size(), 1u);
     std::ostringstream out, err;
     EXPECT_EQ(server::runAdmin(storage(), {"release", kPlayer, std::to_string(batches[0].reportedAt)}, out, err), 0);
-    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body).size(),
-              1u);
+    EXPECT_EQ(
+        json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body)
+            .size(),
+        1u);
 }
 
 TEST_P(ServiceTest, FiftyRacingRequestsHandOutEachWebWithdrawalExactlyOnce) {
     std::int64_t now = server::nowMillis();
     std::set<std::string> stored;
     for (int i = 0; i < 200; ++i) {
-        server::Withdrawal w;
-        w.id = server::randomId();
-        w.game = "Fizzmarrow";
-        w.email = "p@example.com";
-        w.network = "LTC";
-        w.walletAddress = kWallet;
-        w.unityId = kPlayer;
-        w.weiRequested = "0.00" + std::to_string(1000 + i);  // distinct, so none is a repeat
-        w.snapshot = "{}";
-        w.pendingOn = w.createdAt = w.updatedAt = now;
+        server::Withdrawal w = playerRequest("0.00" + std::to_string(1000 + i), now);  // distinct, so none is a repeat
         w.source = server::kSourceWeb;
         ASSERT_EQ(storage().insertWithdrawal(w, now - 60000).kind, server::InsertOutcome::Kind::kCreated);
         stored.insert(w.id);
@@ -187,6 +208,59 @@ TEST_P(ServiceTest, FiftyRacingRequestsHandOutEachWebWithdrawalExactlyOnce) {
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), stored);
 }
 
+// Writes that arrive together may be committed together: each still gets its own answer,
+// a repeat among them is a repeat, one framework closes once, and one that fails spoils
+// none of the others.
+TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
+    std::int64_t now = server::nowMillis();
+    server::Withdrawal first = playerRequest("0.5", now);
+    ASSERT_EQ(storage().insertWithdrawal(first, now - 60000).kind, server::InsertOutcome::Kind::kCreated);
+    server::Framework f{server::randomId(), "NON_LOGGED", "Fizzmarrow", "LTC", kPlayer, "{}", now, std::nullopt};
+    storage().insertFramework(f);
+    // The failing write closes a framework of its own before it fails: the close is undone.
+    server::Framework g{server::randomId(), "NON_LOGGED", "Fizzmarrow", "LTC", kPlayer, "{}", now, std::nullopt};
+    storage().insertFramework(g);
+
+    enum class Kind { kDistinct, kRepeat, kSameFramework, kTakenId };
+    std::vector<Kind> kinds;
+    for (int i = 0; i < 40; ++i) kinds.push_back(Kind::kDistinct);
+    for (int i = 0; i < 8; ++i) kinds.push_back(Kind::kRepeat);
+    for (int i = 0; i < 8; ++i) kinds.push_back(Kind::kSameFramework);
+    kinds.push_back(Kind::kTakenId);
+    std::vector<std::optional<server::InsertOutcome::Kind>> outcomes(kinds.size());
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    for (std::size_t t = 0; t < kinds.size(); ++t)
+        threads.emplace_back([&, t] {
+            server::Withdrawal w = playerRequest("0.00" + std::to_string(1000 + t), now);
+            if (kinds[t] == Kind::kRepeat) w.weiRequested = "0.25";
+            if (kinds[t] == Kind::kSameFramework) w.frameworkId = f.id;
+            if (kinds[t] == Kind::kTakenId) {
+                w.id = first.id;
+                w.frameworkId = g.id;
+            }
+            while (!go) std::this_thread::yield();
+            try {
+                outcomes[t] = storage().insertWithdrawal(w, now - 60000).kind;
+            } catch (const engine::Error&) {
+            }
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+
+    std::map<Kind, std::multiset<std::optional<server::InsertOutcome::Kind>>> by;
+    for (std::size_t t = 0; t < kinds.size(); ++t) by[kinds[t]].insert(outcomes[t]);
+    using K = server::InsertOutcome::Kind;
+    EXPECT_EQ(by[Kind::kDistinct].count(K::kCreated), 40u);
+    EXPECT_EQ(by[Kind::kRepeat].count(K::kCreated), 1u);
+    EXPECT_EQ(by[Kind::kRepeat].count(K::kDuplicate), 7u);
+    EXPECT_EQ(by[Kind::kSameFramework].count(K::kCreated), 1u);
+    EXPECT_EQ(by[Kind::kSameFramework].count(K::kFrameworkUsed), 7u);
+    EXPECT_EQ(by[Kind::kTakenId].count(std::nullopt), 1u);  // refused with an error
+    EXPECT_FALSE(storage().framework(g.id).value().usedAt);
+    EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow").size(), 1u + 40u + 1u + 1u);
+}
+
 TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
     const std::string good = snapshotWithBalance("LTC", "0.00200000");
     storage().setNetworkDisabled("DOGE", true);
@@ -204,27 +278,39 @@ TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
         {"too many places", withdrawalForm("0.001000001", good), "decimal places"},
         {"below minimum", withdrawalForm("0.0009", good), "below the minimum of 0.001"},
         {"above snapshot", withdrawalForm("0.0021", good), "above the balance"},
-        {"snapshot of another key", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002", "OTHER")), "no balance"},
+        {"snapshot of another key", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002", "OTHER")),
+         "no balance"},
         {"snapshot without the network", withdrawalForm("0.0015", snapshotWithBalance("ETH", "0.002")), "no balance"},
         {"unknown network", withdrawalForm("0.0015", good, "XRP"), "not known"},
         {"disabled network", withdrawalForm("2", dogeSnapshot, "DOGE"), "closed"},
         {"bad e-mail", withdrawalForm("0.0015", good, "LTC", kWallet, "player@@example.com"), "e-mail"},
         {"e-mail ending in a dot", withdrawalForm("0.0015", good, "LTC", kWallet, "player@example.com."), "e-mail"},
         {"long e-mail", withdrawalForm("0.0015", good, "LTC", kWallet, std::string(250, 'a') + "@b.co"), "e-mail"},
-        {"sql in e-mail", withdrawalForm("0.0015", good, "LTC", kWallet, "x@y.com'; DROP TABLE withdrawals;--"), "e-mail"},
+        {"sql in e-mail", withdrawalForm("0.0015", good, "LTC", kWallet, "x@y.com'; DROP TABLE withdrawals;--"),
+         "e-mail"},
         {"sql in address", withdrawalForm("0.0015", good, "LTC", "abc' OR '1'='1abcdefghij"), "wallet address"},
         {"short address", withdrawalForm("0.0015", good, "LTC", "abc"), "wallet address"},
         {"long address", withdrawalForm("0.0015", good, "LTC", std::string(129, 'a')), "wallet address"},
         {"sql in network", withdrawalForm("0.0015", good, "LTC' --"), "not known"},
         {"sql in amount", withdrawalForm("1;DELETE FROM withdrawals", good), "plain number"},
         {"long amount", withdrawalForm(std::string(70, '1'), good), "plain number"},
-        {"sql in game", form({{"game", "F'; DROP TABLE withdrawals;--"}, {"network", "LTC"}, {"walletAddress", kWallet},
-                              {"email", "p@example.com"}, {"unityId", kPlayer}, {"weiRequested", "0.0015"},
-                              {"playerPrefsOnRequest", good}}),
+        {"sql in game",
+         form({{"game", "F'; DROP TABLE withdrawals;--"},
+               {"network", "LTC"},
+               {"walletAddress", kWallet},
+               {"email", "p@example.com"},
+               {"unityId", kPlayer},
+               {"weiRequested", "0.0015"},
+               {"playerPrefsOnRequest", good}}),
          "game name"},
-        {"sql in player", form({{"game", "Fizzmarrow"}, {"network", "LTC"}, {"walletAddress", kWallet},
-                                {"email", "p@example.com"}, {"unityId", "1' OR 1=1"}, {"weiRequested", "0.0015"},
-                                {"playerPrefsOnRequest", good}}),
+        {"sql in player",
+         form({{"game", "Fizzmarrow"},
+               {"network", "LTC"},
+               {"walletAddress", kWallet},
+               {"email", "p@example.com"},
+               {"unityId", "1' OR 1=1"},
+               {"weiRequested", "0.0015"},
+               {"playerPrefsOnRequest", good}}),
          "player identifier"},
         {"snapshot not JSON", withdrawalForm("0.0015", "'; DROP TABLE withdrawals;--"), "no balance"},
         {"broken escape", "game=%zz", "could not be read"},
@@ -240,7 +326,8 @@ TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
     EXPECT_EQ(request(port(), "POST", "/withdraws/", withdrawalForm("0.001", good)).status, 201);
     EXPECT_EQ(request(port(), "POST", "/withdraws/", withdrawalForm("0.00200000", good)).status, 201);
     // An apostrophe is a legal e-mail character and is stored as it came.
-    auto quoted = request(port(), "POST", "/withdraws/", withdrawalForm("0.0012", good, "LTC", kWallet, "o'neil@example.com"));
+    auto quoted =
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.0012", good, "LTC", kWallet, "o'neil@example.com"));
     ASSERT_EQ(quoted.status, 201) << quoted.body;
     EXPECT_EQ(json::parse(quoted.body)["email"], "o'neil@example.com");
     // A balance the game wrote with a decimal comma, under the fallback key.
@@ -254,21 +341,25 @@ TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
 TEST_P(ServiceTest, TheSameRequestWithinAMinuteIsStoredOnce) {
     const std::string body = withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"));
     auto first = request(port(), "POST", "/withdraws/", body);
-    auto second = request(port(), "POST", "/withdraws/", withdrawalForm("0.00150", snapshotWithBalance("LTC", "0.002")));
+    auto second =
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.00150", snapshotWithBalance("LTC", "0.002")));
     EXPECT_EQ(first.status, 201);
     EXPECT_EQ(second.status, 200);
     EXPECT_EQ(json::parse(first.body)["_id"], json::parse(second.body)["_id"]);
     EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow").size(), 1u);
     // Another address is another request.
-    EXPECT_EQ(request(port(), "POST", "/withdraws/",
-                      withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"), "LTC", "LAnotherWalletAddress12345"))
-                  .status,
-              201);
+    EXPECT_EQ(
+        request(port(), "POST", "/withdraws/",
+                withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"), "LTC", "LAnotherWalletAddress12345"))
+            .status,
+        201);
 }
 
 TEST_P(ServiceTest, OperatorCompletesAndDeniesRequests) {
-    auto a = json::parse(request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"))).body);
-    auto b = json::parse(request(port(), "POST", "/withdraws/", withdrawalForm("0.0011", snapshotWithBalance("LTC", "0.002"))).body);
+    auto a = json::parse(
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"))).body);
+    auto b = json::parse(
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.0011", snapshotWithBalance("LTC", "0.002"))).body);
     std::ostringstream out, err;
     EXPECT_EQ(server::runAdmin(storage(), {"complete", a["_id"], "0xabc123"}, out, err), 0) << err.str();
     EXPECT_EQ(server::runAdmin(storage(), {"deny", b["_id"], "address", "not", "valid"}, out, err), 0) << err.str();
@@ -287,8 +378,9 @@ TEST_P(ServiceTest, OperatorCompletesAndDeniesRequests) {
     EXPECT_EQ(server::runAdmin(storage(), {"requests", "completed"}, listed, err), 0);
     EXPECT_NE(listed.str().find(a["_id"].get<std::string>()), std::string::npos);
 
-    EXPECT_EQ(server::runAdmin(storage(), {"network-add", "XMR", "--decimals", "9", "--min", "0.000000000001", "--reward",
-                                           "1000", "--unit", "XMR"},
+    EXPECT_EQ(server::runAdmin(storage(),
+                               {"network-add", "XMR", "--decimals", "9", "--min", "0.000000000001", "--reward", "1000",
+                                "--unit", "XMR"},
                                out, err),
               0)
         << err.str();

@@ -25,7 +25,7 @@ wait_up() { for _ in $(seq 200); do curl -fs -o /dev/null "$1" && return 0; slee
 
 key=BENCH_KEY_FOR_THE_SERVICE
 start_service() {  # db port
-  FIZZMARROW_SERVER_DYNAMIC_KEY=$key "$bin" --listen "127.0.0.1:$2" --db "sqlite://$1" --threads "$workers" \
+  env FIZZMARROW_SERVER_DYNAMIC_KEY=$key ${baseline:+FIZZMARROW_SERVER_SQLITE_BASELINE=1} "$bin" --listen "127.0.0.1:$2" --db "sqlite://$1" --threads "$workers" \
     >"$work/service-$2.log" 2>&1 &
   pids+=($!)
   wait_up "http://127.0.0.1:$2/generate_204"
@@ -85,10 +85,22 @@ LUA
 echo "== backend service vs nginx: $workers worker(s) each, $connections connections, ${duration}s per run"
 measure "nginx static /chainsAvalaible" "http://127.0.0.1:$np/chainsAvalaible"; nginx_rps=$rps; nginx_p99=$p99
 measure "service GET /chainsAvalaible" "http://127.0.0.1:$sp/chainsAvalaible"; get_rps=$rps; get_p99=$p99
-measure "service POST /withdraws/ (durable)" "http://127.0.0.1:$sp/withdraws/" "$work/post.lua"; post_rps=$rps
+measure "service POST /withdraws/ (durable)" "http://127.0.0.1:$sp/withdraws/" "$work/post.lua"; post_rps=$rps; post_p99=$p99
 awk -v a="$get_rps" -v b="$nginx_rps" -v c="$post_rps" -v pa="$get_p99" -v pb="$nginx_p99" 'BEGIN {
   printf "ratio GET service/nginx: %.2f (target >= 0.6)   p99 service/nginx: %.2f\n", a/b, pa/pb
   printf "ratio POST (durable)/nginx GET: %.3f\n", c/b }'
+
+# The floor for durable writes: one thread, one synced commit per row, into a store of the
+# same schema beside the service's on the same disk.
+floor=$build/bench/floor_sqlite_commit_loop
+if [ -x "$floor" ]; then
+  fl=$(port); start_service "$work/floor.db" "$fl"
+  kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'
+  read -r floor_rps floor_p99 < <("$floor" "$work/floor.db" "$duration")
+  printf '%-34s %10.0f rows/s  p99 %8.2f ms\n' "floor: SQLite, one commit per row" "$floor_rps" "$floor_p99"
+  awk -v a="$post_rps" -v b="$floor_rps" -v p="$post_p99" 'BEGIN {
+    printf "ratio POST (durable)/floor: %.2f (target >= 2)   p99 %.2f ms (target <= 50)\n", a/b, p }'
+fi
 
 # History of one player among a million stored requests, against the same on an empty store.
 hp=$(port); start_service "$work/empty.db" "$hp"
@@ -108,5 +120,12 @@ db.commit()
 print("filled:", db.execute("SELECT COUNT(*) FROM withdrawals").fetchone()[0], "requests")
 PY
 start_service "$work/full.db" "$fp"
-measure "history GET, 1,000,000 stored" "http://127.0.0.1:$fp/withdraws/1600000005/Fizzmarrow"; full_p99=$p99
+measure "history GET, 1,000,000 stored" "http://127.0.0.1:$fp/withdraws/1600000005/Fizzmarrow"; full_p99=$p99; full_rps=$rps
 awk -v a="$full_p99" -v b="$empty_p99" 'BEGIN { printf "ratio history p99 full/empty: %.2f (target <= 2)\n", a/b }'
+
+# The same history read by the service as it read before it kept its statements and turned
+# SQLite's memory statistics off (the switch the service keeps for this comparison).
+bp=$(port); baseline=1 start_service "$work/full.db" "$bp"
+measure "history GET, 1,000,000, before" "http://127.0.0.1:$bp/withdraws/1600000005/Fizzmarrow"; before_rps=$rps; before_p99=$p99
+awk -v a="$full_rps" -v b="$before_rps" -v pa="$full_p99" -v pb="$before_p99" 'BEGIN {
+  printf "ratio history GET now/before: %.2f (target >= 4)   p99 %.2f ms against %.2f ms\n", a/b, pa, pb }'
