@@ -62,9 +62,9 @@ protected:
 
     engine::Engine& e() { return *engine_; }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) e().step(frame);
+        for (int i = 0; i < frames; ++i) e().step(frameTime);
     }
-    void wait(float seconds) { step(static_cast<int>(seconds / frame + 0.5f)); }
+    void wait(float seconds) { step(static_cast<int>(seconds / frameTime + 0.5f)); }
 
     // Kinds for the next pieces, in the order they are made (rows from the bottom,
     // each row from the left); after them every piece is `fill` (or a cycle if -1).
@@ -122,7 +122,7 @@ protected:
     std::unique_ptr<engine::Display> display_;
     std::unique_ptr<engine::Stage> stage_;
     // The frame time every step takes (a test may play at another frame rate).
-    float frame = kFrame;
+    float frameTime = kFrame;
     std::deque<int> queue_;
     int fill_ = -1;
     int counter_ = 0;

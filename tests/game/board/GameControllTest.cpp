@@ -100,7 +100,7 @@ TEST_F(GameControllTest, ATooSmallGroupOnlyPulsesAndDoesNotLock) {
 TEST_F(GameControllTest, PendingPointsReachTheShownScoreAtTheSamePaceAtAnyFrameRate) {
     for (int fps : {30, 60, 120}) {
         SCOPED_TRACE(fps);
-        frame = 1.0f / static_cast<float>(fps);
+        frameTime = 1.0f / static_cast<float>(fps);
         nextKinds(noMoveKinds(), 0);
         auto& b = board();
         GameControll::Score = 1000;

@@ -86,7 +86,7 @@ TEST_P(ShippedLevel, TheBotWinsItAtThirtyFramesASecond) {
     static const LevelTable table = LevelTable::load(std::string(FZ_SOURCE_DIR) + "/assets/levels.json");
     const LevelDefinition* level = table.level(GetParam());
     ASSERT_NE(level, nullptr);
-    frame = 1.0f / 30.0f;
+    frameTime = 1.0f / 30.0f;
     e().random().seed(static_cast<std::uint32_t>(1000 + level->number));
     level->applyToGameData();
     GameData::prepareLevel();

@@ -233,7 +233,7 @@ TEST_F(PanelGameOverTest, TheLevelIsJudgedOnItsWholeScoreAtAnyFrameRate) {
     const int whole = GameControll::groupPoints(63, 10);
     for (int fps : {30, 60, 120}) {
         SCOPED_TRACE(fps);
-        frame = 1.0f / static_cast<float>(fps);
+        frameTime = 1.0f / static_cast<float>(fps);
         store.deleteAll();
         e().loadSceneNow(MainGameScene::kName);
         engine::SceneObject* panelObject = e().find("Canvas")->findChild("PanelGameOver");
