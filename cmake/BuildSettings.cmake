@@ -15,5 +15,6 @@ set(FZ_HTTP_CONNECT_TIMEOUT "30" CACHE STRING "HTTP connect time-out in seconds"
 set(FZ_HTTP_STALL_TIMEOUT "60" CACHE STRING "HTTP stall guard: seconds without a byte")
 set(FZ_BROWSER_OPENER "xdg-open" CACHE STRING "Program that opens a web address in the desktop's browser")
 set(FZ_LANGUAGE "" CACHE STRING "Language code of the texts when the player has chosen none (empty: English)")
+set(FZ_REDUCE_MOTION "0" CACHE STRING "1: less motion on screen when the player has not chosen (shorter falls, bursts and slides)")
 set(FZ_VERSION "${PROJECT_VERSION}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -58,7 +58,9 @@ bool isValidSecret(std::string_view secret) {
 }
 
 std::optional<std::string> cleanDisplayName(std::string_view name) {
-    if (name.size() > 4 * 64 || !isValidUtf8(name)) return std::nullopt;
+    // Blanks around a name are trimmed, but not without end.
+    constexpr std::size_t kRawLimit = 256;
+    if (name.size() > kRawLimit || !isValidUtf8(name)) return std::nullopt;
     auto points = codePoints(name);
     std::size_t first = 0, last = points.size();
     while (first < last && isBlank(points[first])) ++first;

@@ -143,6 +143,7 @@ std::vector<std::string> SqlStorage::boards(const std::string& game) {
     Lease c(*this);
     auto rows = c->query("SELECT board FROM boards WHERE game = ? ORDER BY created_at, board", {game});
     std::vector<std::string> out;
+    out.reserve(rows.size());
     for (const auto& r : rows) out.push_back(r[0].value_or(""));
     return out;
 }

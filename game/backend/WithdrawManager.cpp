@@ -173,8 +173,6 @@ std::string shownDate(const std::optional<engine::JsonDateTime>& when) {
     return Culture::current().formatDateTime(time_point_cast<system_clock::duration>(at), "UTC");
 }
 
-engine::HttpHeaders secretHeader() { return {{InstallationSecret::kHeader, InstallationSecret::get()}}; }
-
 engine::SceneObject& child(engine::SceneObject& row, const char* name) {
     engine::SceneObject* c = row.findDescendant(name);
     if (c == nullptr) throw engine::Error(std::string("a history row has no child \"") + name + "\"");
@@ -321,7 +319,7 @@ engine::Routine WithdrawManager::Upload(std::string emailParam, Decimal gweiPara
                 {"weiRequested", gweiParam.toString()},
                 {"playerPrefsOnRequest",
                  withdrawalSnapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)}};
-        headers = secretHeader();
+        headers = InstallationSecret::header();
     } catch (const std::exception& e) {
         // Nothing was sent; the send control must not stay locked.
         engine::Log::error(std::string("The withdrawal request could not be made: ") + e.what());
@@ -399,7 +397,7 @@ void WithdrawManager::resetListChains() {
 engine::Routine WithdrawManager::obtainWithdrawRequests() {
     const std::uint64_t load = ++historyLoad_;
     engine::HttpResult r = co_await engine::HttpClient::current().get(
-        BackendAddress::withdrawHistory(StatsLoader::installationId(), productName()), secretHeader());
+        BackendAddress::withdrawHistory(StatsLoader::installationId(), productName()), InstallationSecret::header());
     if (r.transportFailed()) {
         engine::Log::warning("The withdrawal history could not be loaded: " + r.error);
         co_return;

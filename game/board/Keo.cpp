@@ -1,10 +1,14 @@
 #include "game/board/Keo.h"
 
+#include <algorithm>
+
 #include "game/board/AutoDestroy.h"
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
+#include "game/ui/ReduceMotion.h"
 #include "game/ui/SoundController.h"
 #include "platform/core/Engine.h"
+#include "platform/render/SpriteRenderer.h"
 
 engine::Vec3 Keo::extents() const { return BoardLook::colliderExtents(gameObject()); }
 
@@ -19,7 +23,33 @@ void Keo::stepToward(engine::Vec3 target) {
     transform().setPosition(engine::moveTowards(transform().position(), target, s));
 }
 
+void Keo::fadeStep() {
+    auto* look = gameObject().getComponent<engine::SpriteRenderer>();
+    const float step = engine().time().deltaTime() / ReduceMotion::kFadeSeconds;
+    engine::Color c = look ? look->color() : engine::Color::white();
+    if (big || isCombo || reset) {
+        c.a = std::max(0.0f, c.a - step);
+    } else {
+        const engine::Vec3 home = homePosition();
+        if ((transform().position() - home).sqrMagnitude() > 1e-8f) {
+            transform().setPosition(home);
+            c.a = 0.0f;
+        } else {
+            c.a = std::min(1.0f, c.a + step);
+        }
+        if (scale) {
+            scale = false;
+            BoardLook::playState(gameObject(), "Scale");
+        }
+    }
+    if (look) look->setColor(c);
+}
+
 void Keo::update() {
+    if (ReduceMotion::on()) {
+        fadeStep();
+        return;
+    }
     if (big) {
         engine::Vec3 s = transform().localScale();
         transform().setLocalScale(s + s * (engine().time().deltaTime() * 2.0f));
@@ -45,6 +75,8 @@ void Keo::onDestroy() { leave(); }
 void Keo::leave() {
     if (!big) return;
     SoundController::instance().Play(isCombo ? SoundController::CLIP::COMBO : SoundController::CLIP::EAT);
+    // With less motion the piece has faded where it was: no burst flies off.
+    if (ReduceMotion::on()) return;
     auto& effect = engine().instantiate(GameData::loadEF(type), transform().position(), 0.0f);
     effect.transform().setLocalScale(transform().localScale());
     effect.addComponent<AutoDestroy>();

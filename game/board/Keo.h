@@ -32,4 +32,8 @@ public:
     engine::Vec3 extents() const;
     // One step toward a target at the board's fall speed; lands exactly on it.
     void stepToward(engine::Vec3 target);
+
+private:
+    // With less motion: fades in at its cell, or out where it is once cleared.
+    void fadeStep();
 };

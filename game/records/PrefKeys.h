@@ -24,6 +24,7 @@ struct PrefKeys {
     static constexpr const char* kShownInterstitial = "SHOWN_INTERSTITIAL";    // text, encrypted: count
     static constexpr const char* kShownRewarded = "SHOWN_REWARDED";            // text, never written
     static constexpr const char* kLanguage = "LANGUAGE";                       // text: a translation file's code ("DE")
+    static constexpr const char* kReduceMotion = "REDUCE_MOTION";              // integer 0 or 1: less motion
     static constexpr const char* kTimeDisabled = "TIME_DISABLED";              // integer 0 or 1
     static constexpr const char* kMusicPlayer = "MusicPlayer";                 // integer 1
     static constexpr const char* kSoundPlayer = "SoundPlayer";                 // integer 1

@@ -1,10 +1,17 @@
 #include "game/scenes/OptionsScene.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "game/records/DifficultyManager.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
+#include "game/ui/I18n.h"
 #include "game/ui/OptionsManager.h"
+#include "game/ui/ReduceMotion.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Toggle.h"
@@ -53,15 +60,16 @@ void registerChainItem(engine::Engine& e) {
 // A difficulty button: named and tagged as the manager looks for it.
 void difficultyButton(engine::Engine& e, SceneObject& parent, OptionsManager& manager, const std::string& value,
                       const char* captionKey, float x) {
-    auto& b = ui::button(e, parent, value, art(e, "options/panel_normal"), kTop, {x, -720}, {170, 96});
+    auto& b = ui::button(e, parent, value, art(e, "options/panel_normal"), kTop, {x, -680}, {170, 96});
     b.gameObject().setTag(OptionsManager::kDifficultyTag);
     SceneWidgets::translatedLabel(e, b.gameObject(), "Text", captionKey, 32, kCentre, {0, 4}, {160, 80}, inkStyle());
     b.addHandler([&manager, value] { manager.setDifficulty(value); });
 }
 
-// The time switch: a track with its knob on the left (off) or on the right (on).
-engine::Toggle& timeSwitch(engine::Engine& e, SceneObject& parent) {
-    auto& root = ui::rect(e, parent, "TimeSwitch", kTop, {120, -880}, {150, 70});
+// A switch (the time switch, less motion): a track with its knob on the left (off)
+// or on the right (on).
+engine::Toggle& timeSwitch(engine::Engine& e, SceneObject& parent, std::string name, float y) {
+    auto& root = ui::rect(e, parent, std::move(name), kTop, {120, y}, {150, 70});
     auto& off = ui::image(e, root, "Off", art(e, "ui/buttonWideDisabled"), kCentre, {0, 0}, {150, 70});
     ui::image(e, off.gameObject(), "Knob", art(e, "ui/buttonRound"), {0.0f, 0.5f}, {35, 2}, {62, 62})
         .setRaycastTarget(false);
@@ -72,6 +80,43 @@ engine::Toggle& timeSwitch(engine::Engine& e, SceneObject& parent) {
     toggle.setCheck(&on.gameObject());
     toggle.setOffFace(&off.gameObject());
     return toggle;
+}
+
+// A language in its own words, as its speakers look for it in a list.
+std::string languageName(const std::string& code) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"EN", "English"},  {"DE", "Deutsch"}, {"FR", "Français"},   {"ES", "Español"},         {"PT", "Português"},
+        {"IT", "Italiano"}, {"RU", "Русский"}, {"VI", "Tiếng Việt"}, {"IN", "Bahasa Indonesia"}};
+    for (const auto& [c, name] : kNames) {
+        if (code == c) return name;
+    }
+    return code;
+}
+
+// Less motion, and the language: a press on the language button takes the next one.
+void motionAndLanguage(engine::Engine& e, SceneObject& card) {
+    SceneWidgets::translatedLabel(e, card, "MotionHeading", "reduce_motion", 34, kTop, {-110, -852}, {300, 50},
+                                  headingStyle());
+    auto& motion = timeSwitch(e, card, "MotionSwitch", -852);
+    motion.setIsOn(ReduceMotion::on(), false);
+    motion.addHandler([](bool on) { ReduceMotion::set(on); });
+
+    SceneWidgets::translatedLabel(e, card, "LanguageHeading", "language", 34, kTop, {-110, -930}, {300, 50},
+                                  headingStyle());
+    auto current = [] {
+        const std::string chosen = I18n::ChosenLanguage();
+        return chosen.empty() ? std::string("EN") : chosen;
+    };
+    auto& language = ui::button(e, card, "LanguageButton", art(e, "ui/buttonWide"), kTop, {150, -930}, {210, 76},
+                                languageName(current()), 30);
+    language.addHandler([&language, current] {
+        const std::vector<std::string> codes = I18n::AvailableLanguages();
+        auto at = std::find(codes.begin(), codes.end(), current());
+        const std::string next = (at == codes.end() || at + 1 == codes.end()) ? codes.front() : *(at + 1);
+        I18n::ChooseLanguage(next);
+        if (auto* caption = language.gameObject().getComponentInChildren<engine::Text>())
+            caption->setText(languageName(next));
+    });
 }
 
 }  // namespace
@@ -106,16 +151,18 @@ void build(engine::Engine& e) {
     layout.spacing = {14, 14};
     layout.columns = 0;
 
-    SceneWidgets::translatedLabel(e, card, "DifficultyHeading", "difficulty", 34, kTop, {0, -640}, {520, 44},
+    SceneWidgets::translatedLabel(e, card, "DifficultyHeading", "difficulty", 34, kTop, {0, -600}, {520, 44},
                                   headingStyle());
     difficultyButton(e, card, manager, DifficultyManager::EASY, "easy", -185);
     difficultyButton(e, card, manager, DifficultyManager::MEDIUM, "medium", 0);
     difficultyButton(e, card, manager, DifficultyManager::HARD, "hard", 185);
 
-    SceneWidgets::translatedLabel(e, card, "TimeHeading", "time_switch", 34, kTop, {-110, -880}, {300, 50},
+    SceneWidgets::translatedLabel(e, card, "TimeHeading", "time_switch", 34, kTop, {-110, -775}, {300, 50},
                                   headingStyle());
-    auto& toggle = timeSwitch(e, card);
+    auto& toggle = timeSwitch(e, card, "TimeSwitch", -775);
     toggle.addHandler([&manager](bool on) { manager.onChangeTimeSetter(on); });
+
+    motionAndLanguage(e, card);
 
     manager.toggleOption = &toggle;
     manager.prefabListItem = kChainItemTemplate;

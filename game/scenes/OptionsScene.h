@@ -1,5 +1,5 @@
 // The options screen (build index 3): the network won levels pay in, the
-// difficulty and the time switch.
+// difficulty, the time switch, less motion and the language.
 #pragma once
 
 #include "platform/core/Engine.h"

@@ -1,5 +1,6 @@
 #include "game/ui/Bouncer.h"
 
+#include "game/ui/ReduceMotion.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/RectTransform.h"
 
@@ -17,6 +18,12 @@ void Bouncer::awake() {
 }
 
 void Bouncer::update() {
+    if (ReduceMotion::on()) {
+        // Still, at its full size.
+        if (objectToBounce && !(objectToBounce->sizeDelta() == engine::Vec2{maxinumWidth, maxinumHeight}))
+            objectToBounce->setSizeDelta({maxinumWidth, maxinumHeight});
+        return;
+    }
     const bool odd = framesCounter % 2 != 0;
     ++framesCounter;
     if (!objectToBounce || !odd) return;

@@ -1,6 +1,7 @@
 #include "game/ui/InfoHandler.h"
 
 #include "game/ui/InfoPopupUtil.h"
+#include "game/ui/ReduceMotion.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Tween.h"
 #include "platform/ui/Image.h"
@@ -86,12 +87,25 @@ void InfoHandler::SetDataInPanel() {
 void InfoHandler::SlideIn() {
     messageComplete = false;
     if (runtimeList && runtimeList->GetCount() > 0) runtimeList->RemoveAt(0);
+    // With less motion the slide is short, and the message stays up the time saved.
+    const float slide = ReduceMotion::on() ? ReduceMotion::kSlideSeconds : kSlideInSeconds;
     engine::Tween::moveY(
-        gameObject(), m_SlideInY, 1.0f, 0.0f, [this] { SlideOut(); }, engine::Ease::kInOutExpo);
+        gameObject(), m_SlideInY, slide, 0.0f, [this, slide] { SlideOut(kSlideInSeconds - slide); },
+        engine::Ease::kInOutExpo);
 }
 
-void InfoHandler::SlideOut() {
-    engine::Tween::moveY(gameObject(), m_SlideOutY, 0.1f, m_delayExitTime, {}, engine::Ease::kInOutExpo);
+void InfoHandler::SlideOut(float longer) {
+    engine::Tween::moveY(gameObject(), m_SlideOutY, 0.1f, m_delayExitTime + longer, {}, engine::Ease::kInOutExpo);
+    if (longer > 0.0f) {
+        // The next message keeps the cadence of a full slide.
+        startRoutine(completeAfter(longer));
+        return;
+    }
+    messageComplete = true;
+}
+
+engine::Routine InfoHandler::completeAfter(float seconds) {
+    co_await engine::Wait::seconds(seconds);
     messageComplete = true;
 }
 

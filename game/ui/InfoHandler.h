@@ -3,7 +3,8 @@
 // colour, icon, font style), slides in over 1 s, stays m_delayExitTime and slides
 // out in 0.1 s; the next one waits m_maxTimeForPopup, counted from the end of the
 // slide-in. So messages queued together appear 2.5 s apart, and the first one of
-// a scene at once.
+// a scene at once. With less motion the slide-in takes 0.2 s and the message stays
+// up the time saved, so the cadence is the same.
 //
 // When it starts it drops the messages an earlier scene's panel left waiting, but
 // keeps the ones queued while no panel was there to take them.
@@ -17,6 +18,7 @@
 #include "game/ui/SliderDataRunTimeSet.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 namespace engine {
 class Image;
@@ -49,7 +51,9 @@ class InfoHandler : public engine::Component {
 
     void ShowPopUp(const std::string& a_Message, std::shared_ptr<PopUpType> a_type);
     void SlideIn();
-    void SlideOut();
+    // longer: seconds the message stays up beyond m_delayExitTime (and the next
+    // one waits beyond its usual time).
+    void SlideOut(float longer = 0.0f);
     void SetDataInPanel();
 
     void start() override;
@@ -60,6 +64,10 @@ class InfoHandler : public engine::Component {
     // messages are whose.
     std::uint64_t serial() const { return serial_; }
 
+    // The usual slide-in.
+    static constexpr float kSlideInSeconds = 1.0f;
+
   private:
+    engine::Routine completeAfter(float seconds);
     std::uint64_t serial_;
 };

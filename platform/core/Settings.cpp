@@ -24,6 +24,7 @@ Settings Settings::fromBuild() {
     s.set(setting::kHttpStallTimeout, build::kHttpStallTimeout);
     s.set(setting::kBrowserOpener, build::kBrowserOpener);
     s.set(setting::kLanguage, build::kLanguage);
+    s.set(setting::kReduceMotion, build::kReduceMotion);
     s.set(setting::kPlayerName, "");
     return s;
 }

@@ -29,6 +29,8 @@ inline constexpr const char* kHttpConnectTimeout = "HTTP_CONNECT_TIMEOUT";
 inline constexpr const char* kHttpStallTimeout = "HTTP_STALL_TIMEOUT";
 inline constexpr const char* kBrowserOpener = "BROWSER_OPENER";
 inline constexpr const char* kLanguage = "LANGUAGE";
+// "1": less motion when the player has not chosen in the options.
+inline constexpr const char* kReduceMotion = "REDUCE_MOTION";
 // The name the player shows on the leaderboards; empty: one made from the installation.
 inline constexpr const char* kPlayerName = "PLAYER_NAME";
 }  // namespace setting

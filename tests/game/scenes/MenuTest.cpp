@@ -3,6 +3,7 @@
 #include "MapFixture.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/ui/Bouncer.h"
+#include "game/ui/ReduceMotion.h"
 #include "game/ui/SplashMain.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -203,6 +204,13 @@ TEST_F(MenuTest, TheBouncerPulsesBetweenThreeQuartersAndFullSize) {
     auto& none = e().createObject("Nothing").addComponent<Bouncer>();
     step(3);
     EXPECT_EQ(none.framesCounter, 3);
+
+    // With less motion it stands still at its full size.
+    ReduceMotion::set(true);
+    for (int f = 0; f < 60; ++f) {
+        step();
+        EXPECT_EQ(rect.sizeDelta(), (engine::Vec2{40, 20}));
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/ui/InfoPopupUtil.h"
 #include "game/ui/SliderDataRunTimeSet.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/ui/Image.h"
@@ -305,3 +306,26 @@ TEST_F(InfoPopupTest, Screenshot) {
 }
 
 }  // namespace
+
+TEST_F(InfoPopupTest, WithLessMotionThePanelSlidesInBrieflyAndKeepsItsCadence) {
+    engine::Settings& settings = engine::Settings::global();
+    const std::string before = settings.get(engine::setting::kReduceMotion);
+    settings.set(engine::setting::kReduceMotion, "1");
+    e.loadSceneNow("WithPanel");
+    step();
+    InfoPopupUtil::ShowInformation("first");
+    InfoPopupUtil::ShowInformation("second");
+    step();
+    ASSERT_EQ(shown(), "first");
+    seconds(0.25f);
+    EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY);  // in view after a fifth of a second
+    // Up as long as after a full slide, and the next one as many seconds later.
+    seconds(1.65f);
+    EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY);
+    EXPECT_EQ(shown(), "first");
+    seconds(0.3f);
+    EXPECT_FLOAT_EQ(panelY(), PopupPanel::kHiddenY);
+    seconds(0.35f);
+    EXPECT_EQ(shown(), "second");
+    settings.set(engine::setting::kReduceMotion, before);
+}
