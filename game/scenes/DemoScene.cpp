@@ -58,7 +58,7 @@ std::shared_ptr<engine::AudioClip> sound(engine::Engine& e, const std::string& n
     const std::string key = "sound/" + name;
     if (auto c = e.resources().get<engine::AudioClip>(key)) return c;
     try {
-        auto c = engine::AudioClip::load(e.resources().assetFolder() + "/sound/" + name + ".wav");
+        auto c = engine::AudioClip::load(engine::AudioClip::fileFor(e.resources().assetFolder() + "/sound/" + name));
         e.resources().add(key, c);
         return c;
     } catch (const std::exception&) {

@@ -61,7 +61,7 @@ std::shared_ptr<engine::AudioClip> clip(engine::Engine& e, const std::string& na
     // Without a sound device every clip is silent; that was said once already.
     if (!engine::AudioDevice::open()) return nullptr;
     try {
-        auto c = engine::AudioClip::load(res.assetFolder() + "/sound/" + name + ".wav");
+        auto c = engine::AudioClip::load(engine::AudioClip::fileFor(res.assetFolder() + "/sound/" + name));
         res.add(path, c);
         return c;
     } catch (const std::exception& ex) {

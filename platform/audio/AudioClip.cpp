@@ -13,6 +13,12 @@ AudioClip::~AudioClip() {
     if (chunk_ && AudioDevice::isOpen()) Mix_FreeChunk(chunk_);
 }
 
+std::string AudioClip::fileFor(const std::string& stem) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(stem + ".ogg", ec)) return stem + ".ogg";
+    return stem + ".wav";
+}
+
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     if (!AudioDevice::open()) throw Error("no sound output for " + path);
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());

@@ -17,6 +17,9 @@ class AudioClip {
     // Opens the sound output if needed. Throws engine::Error when the file cannot
     // be read or decoded, or there is no sound output.
     static std::shared_ptr<AudioClip> load(const std::string& path);
+    // The file of a clip named by its path without extension: the Ogg Vorbis file
+    // when there is one (music and longer effects ship compressed), else the WAV.
+    static std::string fileFor(const std::string& stem);
 
     const std::string& name() const { return name_; }
     // Seconds at the output rate.

@@ -1,9 +1,11 @@
 // The clips that the build synthesises: readable WAV files of sensible length
 // and level, effects that start and end in silence, and music loops whose end
-// joins their start without a jump.
+// joins their start without a jump; and the same of the files the game ships (the
+// music and the longer effects encoded to Ogg Vorbis), once decoded.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSound = fs::path(FZ_BINARY_DIR) / "assets" / "sound";
+// The synthesiser's own output, and the asset folder's sound files made from it.
+const fs::path kSound = fs::path(FZ_BINARY_DIR) / "assets-build" / "sound";
+const fs::path kShipped = fs::path(FZ_BINARY_DIR) / "assets" / "sound";
 
 struct Wav {
     bool ok = false;
@@ -83,6 +87,35 @@ Wav readWav(const fs::path& p) {
     return w;
 }
 
+Wav readOgg(const fs::path& p) {
+    Wav w;
+    OggVorbis_File f;
+    if (ov_fopen(p.string().c_str(), &f) != 0) {
+        w.error = "not an Ogg Vorbis file";
+        return w;
+    }
+    const vorbis_info* info = ov_info(&f, -1);
+    w.channels = info->channels;
+    w.rate = static_cast<int>(info->rate);
+    w.bits = 16;
+    w.ch.assign(static_cast<size_t>(w.channels), {});
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&f, &pcm, 4096, &section);
+        if (n < 0) {
+            w.error = "a damaged stream";
+            ov_clear(&f);
+            return w;
+        }
+        if (n == 0) break;
+        for (size_t c = 0; c < w.ch.size(); ++c) w.ch[c].insert(w.ch[c].end(), pcm[c], pcm[c] + n);
+    }
+    ov_clear(&f);
+    w.ok = true;
+    return w;
+}
+
 double rms(const std::vector<float>& s, size_t from, size_t count) {
     double sum = 0;
     for (size_t i = from; i < from + count; ++i) sum += static_cast<double>(s[i]) * s[i];
@@ -108,12 +141,8 @@ void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class Clips : public ::testing::TestWithParam<ClipCase> {};
 
-TEST_P(Clips, AreAudibleCleanAndOfTheirLength) {
-    const ClipCase c = GetParam();
-    const fs::path p = kSound / (std::string(c.name) + ".wav");
-    ASSERT_TRUE(fs::is_regular_file(p)) << p;
-    const Wav w = readWav(p);
-    ASSERT_TRUE(w.ok) << c.name << ": " << w.error;
+// Length, level, clipping and the clean start, end or loop seam of one clip.
+void expectClean(const ClipCase& c, const Wav& w) {
     EXPECT_EQ(w.rate, 44100);
     EXPECT_GE(w.seconds(), c.minSeconds) << c.name;
     EXPECT_LE(w.seconds(), c.maxSeconds) << c.name;
@@ -146,6 +175,27 @@ TEST_P(Clips, AreAudibleCleanAndOfTheirLength) {
     }
 }
 
+TEST_P(Clips, AreAudibleCleanAndOfTheirLength) {
+    const ClipCase c = GetParam();
+    const fs::path p = kSound / (std::string(c.name) + ".wav");
+    ASSERT_TRUE(fs::is_regular_file(p)) << p;
+    const Wav w = readWav(p);
+    ASSERT_TRUE(w.ok) << c.name << ": " << w.error;
+    expectClean(c, w);
+}
+
+TEST_P(Clips, ShipAsMadeOrAsOggVorbisAndStayClean) {
+    const ClipCase c = GetParam();
+    const fs::path ogg = kShipped / (std::string(c.name) + ".ogg"), wav = kShipped / (std::string(c.name) + ".wav");
+    ASSERT_NE(fs::is_regular_file(ogg), fs::is_regular_file(wav)) << c.name << ": one file, in one format";
+    if (c.music) {
+        EXPECT_TRUE(fs::is_regular_file(ogg)) << c.name << ": music ships compressed";
+    }
+    const Wav w = fs::is_regular_file(ogg) ? readOgg(ogg) : readWav(wav);
+    ASSERT_TRUE(w.ok) << c.name << ": " << w.error;
+    expectClean(c, w);
+}
+
 TEST_P(Clips, LoadThroughSdl) {
     const fs::path p = kSound / (std::string(GetParam().name) + ".wav");
     SDL_AudioSpec format;
@@ -164,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Synth, Clips, ::testing::ValuesIn(kClips), clipName);
 TEST(Synth, SameRecipesGiveTheSameFiles) {
     // The build must be reproducible: a clip made twice is byte for byte the same.
     // The generator is run again into a scratch folder and one effect and one loop compared.
-    const fs::path synth = fs::path(FZ_BINARY_DIR) / "assets" / "fz_synth";
+    const fs::path synth = fs::path(FZ_BINARY_DIR) / "assets-build" / "fz_synth";
     ASSERT_TRUE(fs::is_regular_file(synth)) << synth;
     const fs::path scratch = fs::temp_directory_path() / ("fz_synth_test_" + std::to_string(::getpid()));
     const std::string cmd = "'" + synth.string() + "' '" + scratch.string() + "'";
@@ -177,4 +227,16 @@ TEST(Synth, SameRecipesGiveTheSameFiles) {
         EXPECT_TRUE(sa == sb) << n << " differs between two runs";
     }
     fs::remove_all(scratch);
+}
+
+TEST(Synth, TheAssetFolderHoldsTheGameFilesAndNoBuildFiles) {
+    const fs::path assets = fs::path(FZ_BINARY_DIR) / "assets";
+    for (const auto& entry : fs::recursive_directory_iterator(assets)) {
+        const std::string name = entry.path().filename().string();
+        const std::string ext = entry.path().extension().string();
+        EXPECT_NE(name, "CMakeFiles") << entry.path();
+        EXPECT_NE(name, "CMakeLists.txt") << entry.path();
+        EXPECT_NE(name, "fz_synth") << entry.path();
+        EXPECT_TRUE(ext != ".cpp" && ext != ".h" && ext != ".cmake" && name != "Makefile") << entry.path();
+    }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Level 1 played by the bot, headless: how often the art was rasterised (a debug
 # counter the game prints with --stats), and the spread of the frames' CPU time while
-# the board is live.
+# the board is live; and the size of the asset folder the game ships.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-build-release}
@@ -21,4 +21,12 @@ awk -v r="$(field rasterisations)" -v p50="$(field play_p50_ms)" -v p99="$(field
   printf "rasterisations in level 1: %d (target at most 50) %s\n", r, (r <= 50 ? "MET" : "NOT MET")
   printf "frame CPU time while playing: p50 %.3f ms, p99 %.3f ms, p99/p50 %.2f (target at most 1.5) %s\n",
          p50, p99, p99 / p50, (p99 <= 1.5 * p50 ? "MET" : "NOT MET")
+}'
+
+# What the install carries: the build's asset folder.
+kb=$(du -sk "$build/assets" | cut -f1)
+music=$(du -ck "$build"/assets/sound/*.ogg 2>/dev/null | tail -1 | cut -f1)
+awk -v kb="$kb" -v m="${music:-0}" 'BEGIN {
+  printf "asset folder: %.1f MB, of it %.1f MB Ogg Vorbis sound (target at most 6 MB) %s\n", kb / 1024, m / 1024,
+         (kb <= 6 * 1024 ? "MET" : "NOT MET")
 }'
