@@ -27,6 +27,11 @@ class SqlConnection {
     [[nodiscard]] virtual bool healthy() const { return true; }
 };
 
+// FIZZMARROW_SERVER_STORAGE_BASELINE=1 runs the store as it ran before connections kept
+// their statements, SQLite's memory statistics were turned off and new requests were
+// committed together, so that a benchmark measures both ways in one run.
+bool storageBaseline();
+
 // busyMillis: how long a statement waits for a lock before it throws StorageBusy.
 std::unique_ptr<SqlConnection> openSqlite(const std::string& path, int busyMillis = 2000);
 std::unique_ptr<SqlConnection> openPostgres(const std::string& url, int busyMillis = 2000);
