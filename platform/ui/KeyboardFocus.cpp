@@ -235,7 +235,22 @@ void KeyboardFocus::press(Engine& engine) {
 bool KeyboardFocus::handle(Engine& engine, const TextEvent& e) {
     if (e.kind != TextEvent::Kind::kKey || !isNavigation(e.key) || (e.modifiers & kModCtrl)) return false;
     if (TextField* field = focusedField(engine)) {
-        const bool leaves = e.key == Key::kUp || e.key == Key::kDown || (e.key == Key::kTab && !field->next());
+        bool leaves = e.key == Key::kUp || e.key == Key::kDown;
+        if (e.key == Key::kTab) {
+            // Tab keeps to the fields' own order while it runs on down the screen; where
+            // it would wrap round to an earlier field (or there is none), the ring goes on.
+            const bool back = (e.modifiers & kModShift) != 0;
+            TextField* to = back ? field->previous() : field->next();
+            const std::vector<Stop> list = stopList(engine);
+            auto indexOf = [&](const SceneObject* o) {
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (list[i].object == o) return static_cast<long>(i);
+                return -1L;
+            };
+            const long from = indexOf(&field->gameObject());
+            const long next = to ? indexOf(&to->gameObject()) : -1L;
+            leaves = next < 0 || from < 0 || (back ? next > from : next < from);
+        }
         if (!leaves) return false;
         focused_ = ObjectHandle(&field->gameObject());
         onWorld_ = false;

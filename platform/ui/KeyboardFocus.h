@@ -9,8 +9,9 @@
 // the pointer could reach is a stop too; while the ring rests on it, the arrows,
 // Space and Enter are its keys.
 //
-// A focused text field keeps its keys, but for Up and Down (and Tab when it has
-// no next field), which leave it. The ring shows while the keyboard is in use and
+// A focused text field keeps its keys, but for Up and Down, which leave it, and
+// Tab where the fields' own order would wrap round (or has no next field): from
+// the last field of a form Tab goes on to the form's buttons. The ring shows while the keyboard is in use and
 // hides when the pointer goes down. The back key that nothing took presses the
 // reachable cancel button (Button::setCancel). Make it after the UI system, so it
 // draws on top and reads the keys after the UI took the presses.
