@@ -311,6 +311,8 @@ int main(int argc, char** argv) {
                 if (playing) play.add(stats.lastMs());
                 if (script && script->finished() && opt.frames < 0) engine.quit();
             }
+            // Where a headless run ended, for whoever checks a walk-through.
+            engine::Log::info("Run ended in scene " + engine.activeSceneName());
             engine.shutdown();
         } else {
             engine.run(stopper);

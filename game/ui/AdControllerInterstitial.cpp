@@ -44,12 +44,15 @@ void AdControllerInterstitial::onInitializationFailed(engine::AdInitializationEr
     Log::info("Ad service initialization failed: " + std::string(engine::nameOf(error)) + " - " + message);
 }
 
-void AdControllerInterstitial::onAdLoaded(const std::string& placementId) { Log::info("Ad Loaded: " + placementId); }
+void AdControllerInterstitial::onAdLoaded(const std::string& placementId) {
+    Log::info("Ad Loaded: " + placementId);
+    retry_.reset();
+}
 
 void AdControllerInterstitial::onAdFailedToLoad(const std::string& placementId, engine::AdLoadError error,
                                                 const std::string& message) {
     Log::info("Error loading Ad Unit: " + placementId + " - " + std::string(engine::nameOf(error)) + " - " + message);
-    LoadAd();
+    retry_.retry(*this, [this] { LoadAd(); });
 }
 
 void AdControllerInterstitial::onAdShowFailure(const std::string& placementId, engine::AdShowError error,

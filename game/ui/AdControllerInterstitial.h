@@ -1,6 +1,6 @@
 // Keeps one full-screen ad loaded, shows it when asked and loads the next one after
-// every show or failure. Each finished show is counted under "SHOWN_INTERSTITIAL"
-// (encrypted), which the withdrawal request reports.
+// every show or failure (failed loads are retried at once, then at growing pauses). Each finished show is counted under
+// "SHOWN_INTERSTITIAL" (encrypted), which the withdrawal request reports.
 //
 // The end-of-level panel adds one to its object and calls InitializeAds() and
 // LoadAd() at once; when no one has done so by the first frame, start() does it.
@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "game/ui/RetryDelay.h"
 #include "platform/core/Component.h"
 #include "platform/services/AdService.h"
 
@@ -42,4 +43,5 @@ class AdControllerInterstitial : public engine::Component,
 
   private:
     bool initializeCalled_ = false;
+    RetryDelay retry_;
 };

@@ -18,10 +18,11 @@ void Banner::HideBannerAd() { engine::AdService::current().hideBanner(false); }
 
 void Banner::onBannerLoaded() {
     engine::Log::info("Banner loaded");
+    retry_.reset();
     ShowBannerAd();
 }
 
 void Banner::onBannerError(const std::string& message) {
     engine::Log::info("Banner Error: " + message);
-    LoadBanner();
+    retry_.retry(*this, [this] { LoadBanner(); });
 }

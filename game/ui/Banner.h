@@ -1,10 +1,11 @@
 // The banner of the scenes that carry one: when its object starts it puts the
 // service's banner at _bannerPosition, loads it and shows it once it has loaded;
-// a load error starts the load again.
+// a load error starts the load again, at once the first time, then after growing pauses.
 #pragma once
 
 #include <string>
 
+#include "game/ui/RetryDelay.h"
 #include "platform/core/Component.h"
 #include "platform/services/AdService.h"
 
@@ -23,4 +24,7 @@ class Banner : public engine::Component, public engine::BannerLoadListener, publ
 
     void onBannerLoaded() override;
     void onBannerError(const std::string& message) override;
+
+  private:
+    RetryDelay retry_;
 };

@@ -15,7 +15,7 @@ status=0
 "$game" --help >"$work/help.out" 2>"$work/help.err" || status=$?
 [ "$status" = 0 ] || fail "--help exits $status"
 [ ! -s "$work/help.err" ] || fail "--help writes to stderr: $(cat "$work/help.err")"
-for option in --help --headless --frames --seconds --fps --seed --assets --scene --script --shots --level --autoplay --keys --gold; do
+for option in --help --headless --frames --seconds --fps --seed --assets --scene --script --shots --level --autoplay --keys --gold --stats; do
   [ "$(grep -c -- "^  $option " "$work/help.out")" = 1 ] || fail "--help has no line for $option"
 done
 

@@ -15,7 +15,6 @@
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/RectTransform.h"
-
 #include "support/FixedReachability.h"
 
 namespace {
@@ -92,23 +91,36 @@ TEST_F(AdsTest, AnUnreadableCountIsLeftAsItIs) {
     EXPECT_EQ(engine::Prefs::getString(PrefKeys::kShownInterstitial), before);
 }
 
-TEST_F(AdsTest, ALoadFailureReloadsAtOnceOneFrameAtATime) {
+// Offline, a failed load is tried again at once and then after 1, 2, 4 ... 64 s, not
+// every frame; a load that succeeds starts the count again.
+TEST_F(AdsTest, ALoadFailureRetriesAtOnceThenAtDoublingPausesUpToAMinute) {
     net.value = Reachability::Status::kNoNameResolution;
     auto& controller = engine.createObject("Panel").addComponent<AdControllerInterstitial>();
+    auto loads = [] { return linesWith("Loading Ad: Interstitial_Android"); };
     frames(1);  // start(): initialise and load
     frames(10);
-    // Each failure asks again at once; the answer comes a frame later, so the calls
-    // never nest and each frame carries exactly one round.
-    EXPECT_EQ(linesWith("Error loading Ad Unit: Interstitial_Android - NO_CONNECTION - no connection"), 10);
-    EXPECT_EQ(linesWith("Loading Ad: Interstitial_Android"), 11);
+    EXPECT_EQ(linesWith("Error loading Ad Unit: Interstitial_Android - NO_CONNECTION - no connection"), 2);
+    EXPECT_EQ(loads(), 2);  // the first load and the retry at once
+    // The next retries come 1, 2, 4 ... 64 s apart: at about 1, 3, 7, 15, 31, 63, 127 and 191 s.
+    struct Mark {
+        double seconds;
+        int loads;
+    };
+    for (Mark m : {Mark{0.9, 2}, Mark{1.3, 3}, Mark{2.9, 3}, Mark{3.3, 4}, Mark{62.9, 7}, Mark{63.3, 8}, Mark{126.9, 8},
+                   Mark{127.3, 9}, Mark{191.3, 10}}) {
+        while (engine.time().time() < m.seconds) frames(1);
+        EXPECT_EQ(loads(), m.loads) << "at " << m.seconds << " s";
+    }
 
-    controller.ShowAd();  // nothing loaded: a show failure, and a load after it
     net.value = Reachability::Status::kConnected;
-    frames(2);
-    EXPECT_TRUE(Log::contains("Error showing Ad Unit Interstitial_Android: NOT_READY - "));
+    frames(64 * 60);
     EXPECT_TRUE(ads.placementLoaded("Interstitial_Android"));
-    // The retry that was under way and the load after the show failure both answer.
-    EXPECT_EQ(linesWith("Ad Loaded: Interstitial_Android"), 2);
+    // Offline again after a success: the first retry goes at once once more.
+    net.value = Reachability::Status::kNoNameResolution;
+    const int before = loads();
+    controller.LoadAd();
+    frames(3);
+    EXPECT_EQ(loads(), before + 2);
 }
 
 TEST_F(AdsTest, BannerDefaultsToBottomCentreAndRetriesUntilItLoads) {
@@ -117,8 +129,9 @@ TEST_F(AdsTest, BannerDefaultsToBottomCentreAndRetriesUntilItLoads) {
     frames(4);
     EXPECT_GE(linesWith("Banner Error: no connection"), 2);
     EXPECT_FALSE(ads.bannerShowing());
+    EXPECT_LE(linesWith("Banner Error: no connection"), 2) << "the second retry waits a second";
     net.value = Reachability::Status::kConnected;
-    frames(2);
+    frames(62);
     EXPECT_EQ(ads.bannerPosition(), engine::BannerPosition::kBottomCenter);
     EXPECT_EQ(linesWith("Banner loaded"), 1);
     ASSERT_TRUE(ads.bannerShowing());
