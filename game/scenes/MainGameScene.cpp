@@ -10,6 +10,7 @@
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneOptions.h"
+#include "game/scenes/SceneWidgets.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ShareButton.h"
 #include "platform/render/Sprite.h"
@@ -22,11 +23,10 @@ namespace {
 
 using engine::Vec2;
 namespace ui = engine::ui;
+using SceneCommon::kCentre;
 using SceneCommon::kTop;
 using SceneCommon::kTopLeft;
 using SceneCommon::kTopRight;
-using SceneCommon::kCentre;
-
 
 engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
                     Vec2 anchor, Vec2 pos, Vec2 box, engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
@@ -205,11 +205,9 @@ void build(engine::Engine& e) {
     cover.setFillMethod(engine::Image::FillMethod::kVertical);
     cover.setFillOrigin(1);
     auto& card = ui::image(e, pausePanel, "Card", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0, 0}, {520, 560});
-    label(e, card.gameObject(), "Title", "Paused", 64.0f, kTop, {0, -110}, {440, 90});
-    auto& resume = ui::button(e, card.gameObject(), "Resume", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
-                              {0, -10}, {320, 120}, "Resume");
-    auto& menu = ui::button(e, card.gameObject(), "Menu", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
-                            {0, -150}, {320, 120}, "Map");
+    SceneWidgets::translated(label(e, card.gameObject(), "Title", "", 64.0f, kTop, {0, -110}, {440, 90}), "pause");
+    auto& resume = SceneWidgets::wideButton(e, card.gameObject(), "Resume", "resume", kCentre, {0, -10}, {320, 120});
+    auto& menu = SceneWidgets::wideButton(e, card.gameObject(), "Menu", "to_map", kCentre, {0, -150}, {320, 120});
     auto& pause = pausePanel.addComponent<Pause>();
     pause.resume = &resume;
     pause.menu = &menu;

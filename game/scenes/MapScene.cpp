@@ -103,7 +103,7 @@ class ShopHeading : public engine::Component {
         if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) {
             mission->setText(I18n::Fields()["target"] + ": " + std::to_string(GameData::TargetScore));
         } else {
-            mission->setText("Collect the candies!");
+            mission->setText(I18n::Fields()["collect_candies"]);
         }
     }
 };
@@ -274,7 +274,9 @@ WorldMap worldMap(engine::Engine& e, SceneObject& canvas, SceneObject& shop, Mai
     topBar.setColor(Color::hex(0x8a4cc0));
     auto& back = roundButton(e, topBar.gameObject(), "BackButton", "ui/iconBack", {0.0f, 0.5f}, {80, 0}, 96);
     back.addHandler([&menu] { menu.GoMenu(); });
-    label(e, topBar.gameObject(), "Title", "World Map", 52, kCentre, {20, 0}, {440, 80}, SceneCommon::kGold, 5.0f);
+    translated(label(e, topBar.gameObject(), "Title", I18n::Fields()["world_map"], 52, kCentre, {20, 0}, {440, 80},
+                     SceneCommon::kGold, 5.0f),
+               "world_map");
     return {&panel, &bar};
 }
 
