@@ -17,7 +17,7 @@ using SqlRow = std::vector<std::optional<std::string>>;
 enum class SqlDialect { kSqlite, kPostgres };
 
 class SqlConnection {
-public:
+  public:
     virtual ~SqlConnection() = default;
     // Statements without parameters, several separated by ';' allowed.
     virtual void execute(const std::string& sql) = 0;
@@ -26,6 +26,11 @@ public:
     // A connection that lost its server is replaced rather than handed out again.
     [[nodiscard]] virtual bool healthy() const { return true; }
 };
+
+// FIZZMARROW_SERVER_STORAGE_BASELINE=1 runs the store as it ran before connections kept
+// their statements, SQLite's memory statistics were turned off and new requests were
+// committed together, so that a benchmark measures both ways in one run.
+bool storageBaseline();
 
 std::unique_ptr<SqlConnection> openSqlite(const std::string& path);
 std::unique_ptr<SqlConnection> openPostgres(const std::string& url);

@@ -108,6 +108,7 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
 SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections)
     : dialect_(dialect), opener_(std::move(opener)), capacity_(std::max(1, connections)) {
     release(acquire());  // fail at start, not at the first request, when the store cannot be opened
+    if (storageBaseline()) return;
     if (dialect_ == SqlDialect::kSqlite) {
         groupCommit_ = std::make_unique<GroupCommit>(opener_, "BEGIN IMMEDIATE");
     } else {
@@ -313,10 +314,14 @@ InsertOutcome insertInto(SqlConnection& c, const Withdrawal& w, std::int64_t ded
 }  // namespace
 
 InsertOutcome SqlStorage::insertWithdrawal(const Withdrawal& w, std::int64_t dedupSince) {
-    // Requests stored together see each other: a repeat in the same commit is a repeat.
-    InsertOutcome outcome;
-    groupCommit_->run([&](SqlConnection& c) { outcome = insertInto(c, w, dedupSince); }, w.unityId);
-    return outcome;
+    if (groupCommit_) {
+        // Requests stored together see each other: a repeat in the same commit is a repeat.
+        InsertOutcome outcome;
+        groupCommit_->run([&](SqlConnection& c) { outcome = insertInto(c, w, dedupSince); }, w.unityId);
+        return outcome;
+    }
+    Lease c(*this);
+    return writeTransaction(*c, w.unityId, [&] { return insertInto(*c, w, dedupSince); });
 }
 
 std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityId, const std::string& game,

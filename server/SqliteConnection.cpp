@@ -17,30 +17,20 @@ namespace {
 // once and keeps it; a cap guards against a caller that builds texts without end.
 constexpr std::size_t kKeptStatements = 64;
 
-// FIZZMARROW_SERVER_SQLITE_BASELINE=1 runs the store as it ran before statements were kept
-// and the memory statistics turned off, so a benchmark measures both in one run.
-bool baseline() {
-    static const bool on = [] {
-        const char* v = std::getenv("FIZZMARROW_SERVER_SQLITE_BASELINE");
-        return v && std::string_view(v) == "1";
-    }();
-    return on;
-}
-
 // SQLite counts every allocation under one process-wide mutex unless told not to, and
 // every request thread queues on it. Only possible before the library starts, so the
 // first store opened decides; a process that started SQLite earlier keeps its counting.
 void configureLibraryOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!baseline()) sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (!storageBaseline()) sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         sqlite3_initialize();
     });
 }
 
 class SqliteConnection final : public SqlConnection {
   public:
-    explicit SqliteConnection(const std::string& path) : keep_(!baseline()) {
+    explicit SqliteConnection(const std::string& path) : keep_(!storageBaseline()) {
         configureLibraryOnce();
         int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -138,6 +128,14 @@ class SqliteConnection final : public SqlConnection {
 };
 
 }  // namespace
+
+bool storageBaseline() {
+    static const bool on = [] {
+        const char* v = std::getenv("FIZZMARROW_SERVER_STORAGE_BASELINE");
+        return v && std::string_view(v) == "1";
+    }();
+    return on;
+}
 
 std::unique_ptr<SqlConnection> openSqlite(const std::string& path) { return std::make_unique<SqliteConnection>(path); }
 

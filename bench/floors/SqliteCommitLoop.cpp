@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,11 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration<double>(std::atof(argv[2]));
     std::vector<double> millis;
+    const unsigned runTag = std::random_device{}();  // rows of an earlier run on the same store stay apart
     for (long n = 0; Clock::now() < end; ++n) {
         auto start = Clock::now();
         char id[32], unity[16], amount[24];
-        std::snprintf(id, sizeof id, "floor%019ld", n);
+        std::snprintf(id, sizeof id, "%08x%016lx", runTag, static_cast<unsigned long>(n));
         std::snprintf(unity, sizeof unity, "%ld", 1800000000 + n % 64);
         std::snprintf(amount, sizeof amount, "1.%08ld", n % 100000000);
         if (!run(db, "BEGIN IMMEDIATE")) return 1;

@@ -25,7 +25,7 @@ wait_up() { for _ in $(seq 200); do curl -fs -o /dev/null "$1" && return 0; slee
 
 key=BENCH_KEY_FOR_THE_SERVICE
 start_service() {  # db port
-  env FIZZMARROW_SERVER_DYNAMIC_KEY=$key ${baseline:+FIZZMARROW_SERVER_SQLITE_BASELINE=1} "$bin" --listen "127.0.0.1:$2" --db "sqlite://$1" --threads "$workers" \
+  env FIZZMARROW_SERVER_DYNAMIC_KEY=$key ${baseline:+FIZZMARROW_SERVER_STORAGE_BASELINE=1} "$bin" --listen "127.0.0.1:$2" --db "sqlite://$1" --threads "$workers" \
     >"$work/service-$2.log" 2>&1 &
   pids+=($!)
   wait_up "http://127.0.0.1:$2/generate_204"
@@ -98,8 +98,12 @@ if [ -x "$floor" ]; then
   kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'
   read -r floor_rps floor_p99 < <("$floor" "$work/floor.db" "$duration")
   printf '%-34s %10.0f rows/s  p99 %8.2f ms\n' "floor: SQLite, one commit per row" "$floor_rps" "$floor_p99"
-  awk -v a="$post_rps" -v b="$floor_rps" -v p="$post_p99" 'BEGIN {
-    printf "ratio POST (durable)/floor: %.2f (target >= 2)   p99 %.2f ms (target <= 50)\n", a/b, p }'
+  # The same POSTs with one transaction per request, as before they were committed together.
+  op=$(port); baseline=1 start_service "$work/before.db" "$op"
+  measure "service POST (durable), before" "http://127.0.0.1:$op/withdraws/" "$work/post.lua"; before_post_rps=$rps
+  awk -v a="$post_rps" -v b="$floor_rps" -v p="$post_p99" -v c="$before_post_rps" 'BEGIN {
+    printf "ratio POST (durable)/floor: %.2f (target >= 2)   p99 %.2f ms (target <= 50)   before/floor: %.2f\n",
+      a/b, p, c/b }'
 fi
 
 # History of one player among a million stored requests, against the same on an empty store.
