@@ -9,6 +9,7 @@
 #include "game/scenes/AutoShots.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/ui/I18nTextTranslator.h"
@@ -205,9 +206,15 @@ void build(engine::Engine& e) {
     cover.setFillMethod(engine::Image::FillMethod::kVertical);
     cover.setFillOrigin(1);
     auto& card = ui::image(e, pausePanel, "Card", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0, 0}, {520, 560});
-    SceneWidgets::translated(label(e, card.gameObject(), "Title", "", 64.0f, kTop, {0, -110}, {440, 90}), "pause");
-    auto& resume = SceneWidgets::wideButton(e, card.gameObject(), "Resume", "resume", kCentre, {0, -10}, {320, 120});
-    auto& menu = SceneWidgets::wideButton(e, card.gameObject(), "Menu", "to_map", kCentre, {0, -150}, {320, 120});
+    SceneWidgets::translated(label(e, card.gameObject(), "Title", "Paused", 64.0f, kTop, {0, -110}, {440, 90}), "pause");
+    auto& resume = ui::button(e, card.gameObject(), "Resume", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
+                              {0, -10}, {320, 120}, "Resume");
+    auto& menu = ui::button(e, card.gameObject(), "Menu", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
+                            {0, -150}, {320, 120}, "Map");
+    for (auto [button, key] : {std::pair{&resume, "resume"}, std::pair{&menu, "to_map"}}) {
+        if (auto* caption = button->gameObject().getComponentInChildren<engine::Text>())
+            SceneWidgets::translated(*caption, key);
+    }
     auto& pause = pausePanel.addComponent<Pause>();
     pause.resume = &resume;
     pause.menu = &menu;
