@@ -180,7 +180,8 @@ void build(engine::Engine& e) {
         .setColor(engine::Color::hex(0x8a4cc0));
     auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f},
                         engine::TextAnchor::kMiddleLeft);
-    label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f});
+    SceneWidgets::translated(label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f}),
+                             "time_caption");
     auto& timer = label(e, canvas, "Timer", std::to_string(GameData::TimePlay + GameData::TimePlus), 54.0f, kTopRight,
                         {-200.0f, -88.0f}, {140.0f, 64.0f});
     timer.setColor(SceneCommon::kGold);
