@@ -11,6 +11,7 @@
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/scenes/SceneOptions.h"
+#include "game/scenes/SceneWidgets.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ShareButton.h"
 #include "platform/render/Sprite.h"
@@ -23,11 +24,10 @@ namespace {
 
 using engine::Vec2;
 namespace ui = engine::ui;
+using SceneCommon::kCentre;
 using SceneCommon::kTop;
 using SceneCommon::kTopLeft;
 using SceneCommon::kTopRight;
-using SceneCommon::kCentre;
-
 
 engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
                     Vec2 anchor, Vec2 pos, Vec2 box, engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
@@ -180,7 +180,8 @@ void build(engine::Engine& e) {
         .setColor(engine::Color::hex(0x8a4cc0));
     auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f},
                         engine::TextAnchor::kMiddleLeft);
-    label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f});
+    SceneWidgets::translated(label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f}),
+                             "time_caption");
     auto& timer = label(e, canvas, "Timer", std::to_string(GameData::TimePlay + GameData::TimePlus), 54.0f, kTopRight,
                         {-200.0f, -88.0f}, {140.0f, 64.0f});
     timer.setColor(SceneCommon::kGold);
