@@ -3,6 +3,7 @@
 #include "game/board/BoardLook.h"
 #include "game/board/Keo.h"
 #include "game/levels/GameData.h"
+#include "game/ui/I18n.h"
 #include "game/ui/SoundController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Error.h"
@@ -63,7 +64,7 @@ engine::Routine GameControll::loadMission() {
         show(Target, true);
         show(Keo1, false);
         show(Keo2, false);
-        if (Target) BoardLook::setChildText(*Target, "Target: " + std::to_string(GameData::TargetScore));
+        if (Target) BoardLook::setChildText(*Target, I18n::Fields()["target"] + ": " + std::to_string(GameData::TargetScore));
         co_return;
     }
     const auto& goals = GameData::KeoCollection;
@@ -145,7 +146,7 @@ void GameControll::restart() {
 }
 
 void GameControll::update() {
-    if (txtScore) BoardLook::setText(*txtScore, "Score " + std::to_string(GameData::Score));
+    if (txtScore) BoardLook::setText(*txtScore, I18n::Fields()["score"] + std::to_string(GameData::Score));
     transferPoints(engine().time().deltaTime());
     if (isGameOver) {
         if (PanelGameOver) PanelGameOver->setActive(true);

@@ -2,6 +2,7 @@
 
 #include "game/levels/LevelControll.h"
 #include "game/records/PlayerPrefsControll.h"
+#include "game/ui/I18n.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
@@ -45,7 +46,7 @@ void LevelShow::start() {
     if (level.MissionType == GameData::MISSIONTYPE::SCORE) {
         if (txtTarget) {
             show(txtTarget);
-            txtTarget->setText("Target:\n" + std::to_string(level.TargetScore));
+            txtTarget->setText(I18n::Fields()["target"] + ":\n" + std::to_string(level.TargetScore));
         }
     } else if (level.Collection && level.Collection->size() == 2) {
         showGoal(keo1, (*level.Collection)[0]);

@@ -9,6 +9,7 @@
 #include "game/scenes/AutoShots.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
+#include "game/scenes/SceneWidgets.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ShareButton.h"
@@ -179,7 +180,8 @@ void build(engine::Engine& e) {
         .setColor(engine::Color::hex(0x8a4cc0));
     auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f},
                         engine::TextAnchor::kMiddleLeft);
-    label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f});
+    SceneWidgets::translated(label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f}),
+                             "time_caption");
     auto& timer = label(e, canvas, "Timer", std::to_string(GameData::TimePlay + GameData::TimePlus), 54.0f, kTopRight,
                         {-200.0f, -88.0f}, {140.0f, 64.0f});
     timer.setColor(SceneCommon::kGold);
@@ -205,11 +207,15 @@ void build(engine::Engine& e) {
     cover.setFillMethod(engine::Image::FillMethod::kVertical);
     cover.setFillOrigin(1);
     auto& card = ui::image(e, pausePanel, "Card", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0, 0}, {520, 560});
-    label(e, card.gameObject(), "Title", "Paused", 64.0f, kTop, {0, -110}, {440, 90});
+    SceneWidgets::translated(label(e, card.gameObject(), "Title", "Paused", 64.0f, kTop, {0, -110}, {440, 90}), "pause");
     auto& resume = ui::button(e, card.gameObject(), "Resume", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
                               {0, -10}, {320, 120}, "Resume");
     auto& menu = ui::button(e, card.gameObject(), "Menu", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
                             {0, -150}, {320, 120}, "Map");
+    for (auto [button, key] : {std::pair{&resume, "resume"}, std::pair{&menu, "to_map"}}) {
+        if (auto* caption = button->gameObject().getComponentInChildren<engine::Text>())
+            SceneWidgets::translated(*caption, key);
+    }
     auto& pause = pausePanel.addComponent<Pause>();
     pause.resume = &resume;
     pause.menu = &menu;

@@ -274,7 +274,9 @@ WorldMap worldMap(engine::Engine& e, SceneObject& canvas, SceneObject& shop, Mai
     topBar.setColor(Color::hex(0x8a4cc0));
     auto& back = roundButton(e, topBar.gameObject(), "BackButton", "ui/iconBack", {0.0f, 0.5f}, {80, 0}, 96);
     back.addHandler([&menu] { menu.GoMenu(); });
-    label(e, topBar.gameObject(), "Title", "World Map", 52, kCentre, {20, 0}, {440, 80}, SceneCommon::kGold, 5.0f);
+    SceneWidgets::translated(
+        label(e, topBar.gameObject(), "Title", "World Map", 52, kCentre, {20, 0}, {440, 80}, SceneCommon::kGold, 5.0f),
+        "world_map");
     return {&panel, &bar};
 }
 
@@ -319,8 +321,10 @@ SceneObject& shopPanel(engine::Engine& e, SceneObject& canvas, SceneObject& load
     auto& boosters =
         label(e, c, "Boosters", I18n::Fields()["shop"], 34, kTop, {0, -225}, {520, 44}, Color::hex(0xd0408e), 0.0f);
     translated(boosters, "shop");
-    booster(e, c, "DoublePoints", true, {0, 95}, "Double\npoints");
-    booster(e, c, "ExtraSeconds", false, {0, -85}, "+" + std::to_string(MapScene::kExtraSeconds) + "\nseconds");
+    const auto& words = I18n::Fields();
+    booster(e, c, "DoublePoints", true, {0, 95}, words["double_points"]);
+    booster(e, c, "ExtraSeconds", false, {0, -85},
+            "+" + std::to_string(MapScene::kExtraSeconds) + "\n" + words["extra_seconds"]);
 
     // A counter of the lives the shop shows; nothing else reads it.
     auto& lives = ui::rect(e, c, "Lives", kTopRight, {-80, -40}, {110, 50});

@@ -30,3 +30,13 @@ awk -v kb="$kb" -v m="${music:-0}" 'BEGIN {
   printf "asset folder: %.1f MB, of it %.1f MB Ogg Vorbis sound (target at most 6 MB) %s\n", kb / 1024, m / 1024,
          (kb <= 6 * 1024 ? "MET" : "NOT MET")
 }'
+
+# Memory: the game's peak beside the bare SDL floor's, same driver, window and renderer.
+floor="$build/bench/floor_sdl_window_loop"
+if [ -x "$floor" ]; then
+  read -r floor_kb _ < <(SDL_VIDEODRIVER=offscreen "$floor" 720 1280 600)
+  awk -v g="$(field peak_rss_kb)" -v f="$floor_kb" 'BEGIN {
+    printf "peak memory: game %.1f MB, bare SDL floor %.1f MB, the game'"'"'s own %.1f MB (target at most 30 MB) %s\n",
+           g / 1024, f / 1024, (g - f) / 1024, ((g - f) <= 30 * 1024 ? "MET" : "NOT MET")
+  }'
+fi
