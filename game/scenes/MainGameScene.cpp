@@ -11,6 +11,7 @@
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/scenes/SceneOptions.h"
+#include "game/scenes/SceneWidgets.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ShareButton.h"
 #include "platform/render/Sprite.h"
@@ -23,11 +24,10 @@ namespace {
 
 using engine::Vec2;
 namespace ui = engine::ui;
+using SceneCommon::kCentre;
 using SceneCommon::kTop;
 using SceneCommon::kTopLeft;
 using SceneCommon::kTopRight;
-using SceneCommon::kCentre;
-
 
 engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
                     Vec2 anchor, Vec2 pos, Vec2 box, engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {

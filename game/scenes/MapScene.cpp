@@ -103,7 +103,7 @@ class ShopHeading : public engine::Component {
         if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) {
             mission->setText(I18n::Fields()["target"] + ": " + std::to_string(GameData::TargetScore));
         } else {
-            mission->setText("Collect the candies!");
+            mission->setText(I18n::Fields()["collect_candies"]);
         }
     }
 };
