@@ -15,52 +15,38 @@ constexpr std::size_t kMostPerCommit = 512;
 }  // namespace
 
 GroupCommit::GroupCommit(Opener opener, std::string begin, LockKeys lockKeys)
-    : opener_(std::move(opener)),
-      begin_(std::move(begin)),
-      lockKeys_(std::move(lockKeys)),
-      thread_([this] { loop(); }) {}
-
-GroupCommit::~GroupCommit() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    work_.notify_one();
-    thread_.join();
-}
+    : opener_(std::move(opener)), begin_(std::move(begin)), lockKeys_(std::move(lockKeys)) {}
 
 void GroupCommit::run(const Write& write, const std::string& lockKey) {
     Job job{&write, &lockKey, nullptr};
-    std::unique_lock lock(mutex_);
-    waiting_.push_back(&job);
-    if (waiting_.size() == 1) work_.notify_one();
-    done_.wait(lock, [&] { return job.done; });
-    if (job.error) std::rethrow_exception(job.error);
-}
-
-void GroupCommit::loop() {
     std::vector<Job*> batch;
     std::unique_lock lock(mutex_);
-    for (;;) {
-        // Writes already waiting are committed before the writer stops.
-        work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
+    waiting_.push_back(&job);
+    while (!job.done) {
+        if (committing_) {
+            done_.wait(lock);
+            continue;
+        }
+        committing_ = true;
         std::size_t take = std::min(waiting_.size(), kMostPerCommit);
         batch.assign(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
         waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
         lock.unlock();
         commit(batch);
         lock.lock();
-        for (Job* job : batch) job->done = true;
+        for (Job* j : batch) j->done = true;
+        committing_ = false;
         done_.notify_all();
     }
+    if (job.error) std::rethrow_exception(job.error);
 }
 
 void GroupCommit::commit(const std::vector<Job*>& batch) {
     try {
         if (!connection_) connection_ = opener_();
         SqlConnection& c = *connection_;
-        c.execute(begin_);
+        // As queries, so that a connection that keeps its statements prepares these once.
+        c.query(begin_, {});
         try {
             if (lockKeys_) {
                 std::vector<std::string> keys;
@@ -70,16 +56,17 @@ void GroupCommit::commit(const std::vector<Job*>& batch) {
             }
             for (Job* job : batch) {
                 // A savepoint per write: one that fails leaves the others' rows in place.
-                c.execute("SAVEPOINT one_write");
+                c.query("SAVEPOINT one_write", {});
                 try {
                     (*job->write)(c);
-                    c.execute("RELEASE one_write");
+                    c.query("RELEASE one_write", {});
                 } catch (...) {
                     job->error = std::current_exception();
-                    c.execute("ROLLBACK TO one_write; RELEASE one_write");
+                    c.query("ROLLBACK TO one_write", {});
+                    c.query("RELEASE one_write", {});
                 }
             }
-            c.execute("COMMIT");
+            c.query("COMMIT", {});
         } catch (...) {
             try {
                 c.execute("ROLLBACK");

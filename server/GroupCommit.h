@@ -1,7 +1,9 @@
 // Durable writes from many threads share one transaction and one synced commit. On
 // SQLite every commit waits for the disk, and writers on separate connections queue on
 // one write lock; one writer that takes all waiting writes at once pays the disk once for
-// the lot, and no write waits in a busy handler behind another.
+// the lot, and no write waits in a busy handler behind another. The writer is whichever
+// caller finds no commit under way: it commits every write waiting then, its own among
+// them, and the callers that arrived meanwhile wait for the next one.
 #pragma once
 
 #include <condition_variable>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "server/SqlConnection.h"
@@ -26,7 +27,6 @@ class GroupCommit {
     using LockKeys = std::function<void(SqlConnection&, const std::vector<std::string>&)>;
     // begin: the statement that opens a write transaction on this store.
     GroupCommit(Opener opener, std::string begin, LockKeys lockKeys = {});
-    ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -45,19 +45,16 @@ class GroupCommit {
         std::exception_ptr error;
         bool done = false;
     };
-    void loop();
     void commit(const std::vector<Job*>& batch);
 
     Opener opener_;
     std::string begin_;
     LockKeys lockKeys_;
     std::mutex mutex_;
-    std::condition_variable work_;
     std::condition_variable done_;
     std::vector<Job*> waiting_;
-    bool stopping_ = false;
-    std::unique_ptr<SqlConnection> connection_;  // the writer thread's alone; opened at the first write
-    std::thread thread_;
+    bool committing_ = false;
+    std::unique_ptr<SqlConnection> connection_;  // the committing caller's alone; opened at the first write
 };
 
 }  // namespace server
