@@ -390,9 +390,7 @@ void build(engine::Engine& e) {
     registerRewards(e);
     e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
     // A won level was just left through Next: a good moment to ask for a rating.
-    if (GameData::NextLevel) {
-        if (auto* prompt = engine::RatePrompt::current()) prompt->logEvent();
-    }
+    const bool afterAWin = GameData::NextLevel;
 
     auto& canvas = ui::canvas(e, "Canvas");
     auto& controller = e.createObject("MainMenu");
@@ -459,6 +457,15 @@ void build(engine::Engine& e) {
     menu.Sound = sound.gameObject().findChild("Icon")->handle();
     menu.soundOn = art(e, "ui/iconSoundOn");
     menu.soundOff = art(e, "ui/iconSoundOff");
+
+    // Asked at once, over the map: the menu panel (whose manager asks too) stays hidden
+    // after a win until the player goes back to it.
+    if (afterAWin) {
+        if (auto* prompt = engine::RatePrompt::current()) {
+            prompt->logEvent();
+            prompt->showIfDue();
+        }
+    }
 }
 
 }  // namespace MapScene

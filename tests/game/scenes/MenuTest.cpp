@@ -7,6 +7,7 @@
 #include "game/ui/SplashMain.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/services/RatePrompt.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollBar.h"
@@ -86,6 +87,22 @@ TEST_F(MenuTest, NextOpensTheMapScrolledToTheBestLevel) {
     EXPECT_FALSE(shown(menu.Menu));
     wait(0.2f);
     EXPECT_NEAR(menu.scrollbar->value(), 0.8f, 1e-5f);
+}
+
+// The rate prompt is asked right after the won level's Next, over the map, not only
+// when the player later goes back to the menu panel.
+TEST_F(MenuTest, AWinLeftThroughNextAsksForARatingOverTheMap) {
+    engine::RatePrompt prompt(e());
+    prompt.buildVisuals = false;
+    engine::RatePrompt::bind(&prompt);
+    engine::Prefs::setInt(engine::RatePrompt::kNrOfSessions, prompt.conditions.minSessions);
+    GameData::FirstStart = false;
+    GameData::NextLevel = true;
+    MainMenu& menu = openMap();
+    EXPECT_FALSE(shown(menu.Menu));
+    EXPECT_EQ(prompt.step(), engine::RatePrompt::Step::kAsk);
+    EXPECT_EQ(engine::Prefs::getInt(engine::RatePrompt::kNrOfEvents), 1);
+    engine::RatePrompt::bind(nullptr);
 }
 
 TEST_F(MenuTest, OtherEntriesShowTheMenu) {
