@@ -143,7 +143,8 @@ void build(engine::Engine& e) {
 
     // The balance of the active network, shown with the form only.
     auto& wallet = ui::image(e, canvas, "Wallet", art(e, "ui/pill"), kTop, {0, -196}, {440, 76});
-    ui::image(e, wallet.gameObject(), "Icon_Amount", nullptr, {0.0f, 0.5f}, {44, 2}, {56, 56}).setPreserveAspect(true);
+    ui::image(e, wallet.gameObject(), "Icon_Amount", art(e, "crypto/only-logo"), {0.0f, 0.5f}, {44, 2}, {56, 56})
+        .setPreserveAspect(true);
     label(e, wallet.gameObject(), "Text_Value_Amount", "", 30, kCentre, {30, 2}, {340, 60},
           inkStyle(engine::TextAnchor::kMiddleCenter));
     wallet.gameObject().addComponent<CryptoWallet>();

@@ -613,7 +613,9 @@ void Engine::step(float frameTime) {
     runUpdates();
     resumeRoutines(false);
     for (EngineSystem* s : systems_) guarded([&] { s->lateUpdate(*this); });
-    for (EngineSystem* s : systems_) guarded([&] { s->render(*this); });
+    if (drawing_) {
+        for (EngineSystem* s : systems_) guarded([&] { s->render(*this); });
+    }
     resumeRoutines(true);
     for (EngineSystem* s : systems_) guarded([&] { s->endOfFrame(*this); });
     runDestructions();
@@ -632,9 +634,14 @@ void Engine::run(FrameHost& host) {
         double now = frameClock_.seconds();
         float delta = static_cast<float>(std::clamp(now - last, 0.0, static_cast<double>(Time::kMaximumDeltaTime)));
         last = now;
+        // A window in the background (unfocused or minimised, which takes the focus
+        // too) shows nothing anyone sees: it steps at a low rate and draws nothing.
+        const bool background = !pendingFocus_.value_or(application_.focused_);
+        drawing_ = !background;
         step(delta);
-        host.present(*this);
-        int fps = time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60;
+        drawing_ = true;
+        if (!background) host.present(*this);
+        int fps = background ? kBackgroundFrameRate : (time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60);
         deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         auto current = Clock::now();
         if (deadline < current) deadline = current;  // behind: do not try to catch up

@@ -132,7 +132,9 @@ class Engine {
     // --- the frame
     void step(float frameTime);
     // The real loop: runs until quit, pacing itself to the target frame rate by sleeping.
+    // Without the focus it steps at kBackgroundFrameRate and neither draws nor presents.
     void run(FrameHost& host);
+    static constexpr int kBackgroundFrameRate = 10;
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Queues a focus change for the next frame (hooks onFocus).
@@ -243,6 +245,7 @@ class Engine {
     Random random_;
     std::optional<bool> pendingFocus_;
     bool quitRequested_ = false;
+    bool drawing_ = true;  // off for the frames of a window in the background
     bool shutDown_ = false;
 };
 

@@ -326,3 +326,29 @@ TEST(EngineLifecycle, ARenewedObjectLivesOnAsIfJustMade) {
     j.entries.resize(2);
     EXPECT_EQ(j.entries, (std::vector<std::string>{"b.update", "a.update"}));
 }
+
+TEST(EngineLifecycle, TheRealLoopDrawsNothingWhileTheWindowIsInTheBackground) {
+    engine::Engine e;
+    struct Counter : engine::EngineSystem {
+        int renders = 0;
+        void render(engine::Engine&) override { ++renders; }
+    } counter;
+    struct Host : engine::FrameHost {
+        int frames = 0;
+        int presents = 0;
+        void pollEvents(engine::Engine& engine) override {
+            ++frames;
+            if (frames == 1) engine.queueFocus(false);
+            if (frames == 4) engine.queueFocus(true);
+            if (frames == 6) engine.quit();
+        }
+        void present(engine::Engine&) override { ++presents; }
+    } host;
+    e.addSystem(&counter);
+    e.run(host);
+    e.removeSystem(&counter);
+    // Frames 1 to 3 ran without the focus, 4 and 5 with it.
+    EXPECT_EQ(e.time().frameCount(), 5);
+    EXPECT_EQ(counter.renders, 2);
+    EXPECT_EQ(host.presents, 2);
+}
