@@ -21,6 +21,7 @@ const char* const kAdminUsage =
     "  batches PLAYER                                      reported web withdrawals, by report time\n"
     "  release PLAYER REPORTED_AT                          make a reported batch substractable again\n"
     "  set base_reward|minimum_gwei N                      the figures of /stats\n"
+    "  release-secret PLAYER                               unbind the installation secret of an identifier\n"
     "  boards GAME                                         the game's leaderboards\n"
     "  board GAME BOARD [--limit N]                        a leaderboard, best first (100 unless told)\n"
     "  board-remove GAME BOARD PLAYER                      take a player's entry off a leaderboard\n"
@@ -211,6 +212,16 @@ int runAdmin(Storage& storage, const std::vector<std::string>& args, std::ostrea
         int count = storage.releaseBatch(args[1], at);
         out << "released " << count << " withdrawal(s)\n";
         return count > 0 ? 0 : 1;
+    }
+    if (cmd == "release-secret") {
+        if (!need(1)) return 2;
+        if (!storage.releaseInstallationSecret(args[1])) {
+            err << "no installation secret is bound to " << args[1] << "\n";
+            return 1;
+        }
+        out << "released the installation secret of " << args[1]
+            << "; the next secret sent for it is bound\n";
+        return 0;
     }
     if (cmd == "set") {
         if (!need(2)) return 2;

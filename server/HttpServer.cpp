@@ -1,6 +1,9 @@
 #include "server/HttpServer.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +13,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -17,7 +21,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -35,6 +41,7 @@ namespace {
 constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kChunkExtensionLimit = 256;
 constexpr std::size_t kBufferSlack = 4096;
+constexpr int kAcceptPauseMillis = 100;
 
 // One line per failure, its kind only: the message of a parser or TLS error holds no
 // request data, and nothing else is written.
@@ -85,6 +92,9 @@ struct HttpServer::Impl {
     // Declared after the loops so that it is joined before they go.
     std::unique_ptr<asio::thread_pool> storage;
     std::atomic<int> waiting{0};
+    std::mutex connectionsMutex;
+    int openConnections = 0;
+    std::unordered_map<std::string, int> perClient;
 
     Impl(HttpOptions o, HttpHandler h, QuickHandler q)
         : options(std::move(o)), handler(std::move(h)), quick(std::move(q)) {}
@@ -150,6 +160,14 @@ struct HttpServer::Impl {
                 }
             }
             socket.expires_after(std::chrono::seconds(options.readTimeoutSeconds));
+            // A client that waits for leave to send its body gets it at once, not after its
+            // own time-out.
+            if (!parser.is_done() && beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+                http::response<http::empty_body> go{http::status::continue_, 11};
+                auto [ec, n] = co_await http::async_write(stream, go, kAsTuple);
+                (void)n;
+                if (ec) co_return;
+            }
             if (!parser.is_done()) {
                 auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAsTuple);
                 (void)n;
@@ -161,7 +179,12 @@ struct HttpServer::Impl {
             HttpRequest request = parser.release();
             std::optional<HttpResponse> answer;
             try {
-                if (quick) answer = quick(request);
+                if (request.version() >= 11 && request.find(http::field::host) == request.end()) {
+                    answer = textResponse(request, http::status::bad_request, "The request has no Host header.");
+                    answer->keep_alive(false);
+                } else if (quick) {
+                    answer = quick(request);
+                }
             } catch (...) {
                 answer =
                     textResponse(request, http::status::internal_server_error, "The service failed on this request.");
@@ -173,9 +196,20 @@ struct HttpServer::Impl {
             else
                 response = co_await offload(request, client);
             response.keep_alive(request.keep_alive() && response.keep_alive());
-            auto [ec, n] = co_await http::async_write(stream, response, kAsTuple);
-            (void)n;
-            if (ec || !response.keep_alive()) co_return;
+            const bool keepAlive = response.keep_alive();
+            beast::error_code ec;
+            if (request.method() == http::verb::head) {
+                // The header the GET would have, its Content-Length included, and no body.
+                http::response<http::empty_body> head{std::move(response.base())};
+                auto [hec, n] = co_await http::async_write(stream, head, kAsTuple);
+                (void)n;
+                ec = hec;
+            } else {
+                auto [wec, n] = co_await http::async_write(stream, response, kAsTuple);
+                (void)n;
+                ec = wec;
+            }
+            if (ec || !keepAlive) co_return;
         }
     }
 
@@ -236,7 +270,12 @@ struct HttpServer::Impl {
 
     // Whatever one connection throws ends that connection alone; it must never reach the
     // event loop, where it would end the process.
-    asio::awaitable<void> guardedSession(tcp::socket socket) {
+    asio::awaitable<void> guardedSession(tcp::socket socket, std::string address) {
+        struct Slot {
+            Impl& impl;
+            std::string address;
+            ~Slot() { impl.leave(address); }
+        } slot{*this, std::move(address)};
         try {
             co_await session(std::move(socket));
         } catch (const std::exception& e) {
@@ -246,15 +285,67 @@ struct HttpServer::Impl {
         }
     }
 
+    // Counts the connection in, unless it would pass a cap.
+    bool enter(const std::string& address) {
+        std::lock_guard lock(connectionsMutex);
+        if (openConnections >= options.maxConnections) return false;
+        int& mine = perClient[address];
+        if (mine >= options.maxConnectionsPerClient) {
+            if (mine == 0) perClient.erase(address);
+            return false;
+        }
+        ++mine;
+        ++openConnections;
+        return true;
+    }
+
+    void leave(const std::string& address) {
+        std::lock_guard lock(connectionsMutex);
+        --openConnections;
+        if (auto it = perClient.find(address); it != perClient.end() && --it->second <= 0) perClient.erase(it);
+    }
+
+    // Out of descriptors, the waiting client would make every accept fail at once, for
+    // ever: hand back the spare, take that client off the queue and close it, take the
+    // spare again.
+    static void shedOne(tcp::acceptor& acceptor, int& spare) {
+        if (spare >= 0) ::close(spare);
+        pollfd waiting{acceptor.native_handle(), POLLIN, 0};
+        if (::poll(&waiting, 1, 0) > 0) {
+            int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+
     asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor) {
+        int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        asio::steady_timer pause(acceptor.get_executor());
         for (;;) {
             auto [ec, socket] = co_await acceptor.async_accept(kAsTuple);
             if (ec) {
-                if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
-                continue;  // a client that vanished during the handshake, or too many files: go on
+                if (ec == asio::error::operation_aborted || !acceptor.is_open()) break;
+                if (ec == asio::error::no_descriptors || ec.value() == ENFILE || ec == asio::error::no_buffer_space ||
+                    ec == asio::error::no_memory) {
+                    shedOne(acceptor, spare);
+                    // And wait a little: descriptors come back only as connections end.
+                    pause.expires_after(std::chrono::milliseconds(kAcceptPauseMillis));
+                    auto [pec] = co_await pause.async_wait(kAsTuple);
+                    (void)pec;
+                }
+                continue;  // a client that vanished during the handshake: go on
             }
-            asio::co_spawn(acceptor.get_executor(), guardedSession(std::move(socket)), [](std::exception_ptr) {});
+            beast::error_code peerError;
+            auto peer = socket.remote_endpoint(peerError);
+            std::string address = peerError ? std::string() : peer.address().to_string();
+            if (!enter(address)) {
+                socket.close(peerError);
+                continue;
+            }
+            asio::co_spawn(acceptor.get_executor(), guardedSession(std::move(socket), std::move(address)),
+                           [](std::exception_ptr) {});
         }
+        if (spare >= 0) ::close(spare);
     }
 };
 

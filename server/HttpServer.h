@@ -38,6 +38,10 @@ struct HttpOptions {
     // past either it gets 503 with Retry-After.
     int storageWaitMillis = 2000;
     int storageQueueLimit = 1024;
+    // Open connections at most, in all and from one client address; one past either is
+    // closed as soon as it is accepted.
+    int maxConnections = 10000;
+    int maxConnectionsPerClient = 256;
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 256 * 1024;
     // A request has this long to arrive in full once its first byte is awaited...

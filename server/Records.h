@@ -33,6 +33,9 @@ struct Framework {
 // the ones the game later fetches as substractable.
 inline constexpr const char* kSourceGame = "game";
 inline constexpr const char* kSourceWeb = "web";
+// A denied request's amount handed back to the device: reported once with the web
+// withdrawals, as a negative amount under an _id of its own.
+inline constexpr const char* kSourceRefund = "refund";
 
 struct Withdrawal {
     std::int64_t seq = 0;

@@ -1,5 +1,8 @@
 #include "server/Service.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/ValueCipher.h"
@@ -64,10 +67,29 @@ Target splitTarget(std::string_view target) {
     return t;
 }
 
+// The media type itself, parameters (a charset) allowed, compared without regard to case:
+// a type that merely begins with the form's name is another type.
 bool isForm(const HttpRequest& request) {
-    auto type = request[http::field::content_type];
+    std::string_view type = request[http::field::content_type];
     if (type.empty()) return true;
-    return type.substr(0, 33) == "application/x-www-form-urlencoded";
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    constexpr std::string_view kForm = "application/x-www-form-urlencoded";
+    return type.size() == kForm.size() && std::equal(type.begin(), type.end(), kForm.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// An amount in its shortest form, so that 0.0015000000 is 0.0015 on a network of 8
+// places; anything else is left for the amount rules to refuse.
+std::string amountField(const std::map<std::string, std::string>& form) {
+    auto it = form.find("weiRequested");
+    if (it == form.end()) return {};
+    return isPlainDecimal(it->second) ? normalizeAmount(it->second) : it->second;
+}
+
+bool hasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 std::string field(const std::map<std::string, std::string>& form, const std::string& name) {
@@ -112,6 +134,14 @@ Withdrawal pendingWithdrawal(const Draft& d, std::int64_t now, const char* sourc
     w.pendingOn = w.createdAt = w.updatedAt = now;
     w.source = source;
     return w;
+}
+
+// A new request gets its full record back; a repeat gets the public view, since anyone
+// could send the same fields again to read the e-mail address and the snapshot.
+HttpResponse storedReply(const HttpRequest& request, const InsertOutcome& outcome) {
+    bool created = outcome.kind == InsertOutcome::Kind::kCreated;
+    return jsonResponse(request, created ? http::status::created : http::status::ok,
+                        withdrawalJson(outcome.record, !created));
 }
 
 }  // namespace
@@ -191,7 +221,10 @@ std::string chainsJson(const std::vector<Network>& networks) {
 }
 
 Service::Service(Storage& storage, ServiceOptions options)
-    : storage_(storage), options_(std::move(options)), leaderboards_(storage, options_.leaderboards) {}
+    : storage_(storage),
+      options_(std::move(options)),
+      leaderboards_(storage, options_.leaderboards),
+      misses_(options_.lookupMissesPerMinute) {}
 
 void Service::start() {
     storage_.migrate(seedNetworks());
@@ -244,6 +277,7 @@ std::optional<HttpResponse> Service::quickAnswer(const HttpRequest& request) {
     if (request.method() != http::verb::get && request.method() != http::verb::head) return std::nullopt;
     std::string_view target = request.target();
     std::string_view path = target.substr(0, target.find('?'));
+    if (path == "/healthz") return std::nullopt;  // it writes, on a storage thread
     if (path == "/generate_204") {
         HttpResponse r{http::status::no_content, request.version()};
         r.keep_alive(request.keep_alive());
@@ -270,7 +304,6 @@ HttpResponse Service::handle(const HttpRequest& request, const HttpClient& clien
 }
 
 HttpResponse Service::route(const HttpRequest& request, const HttpClient& client) {
-    (void)client;
     Target t = splitTarget(request.target());
     if (!t.valid) return textResponse(request, http::status::bad_request, "The address could not be read.");
     const auto& s = t.segments;
@@ -291,6 +324,7 @@ HttpResponse Service::route(const HttpRequest& request, const HttpClient& client
                 return r;
             });
         if (s[0] == "withdraws") return route(post, [&] { return postWithdrawal(request); });
+        if (s[0] == "healthz") return route(get, [&] { return health(request); });
         if (s[0] == "withdraws.html" || s[0].empty())
             return route(get, [&] { return webAsset(request, "withdraws.html"); });
     }
@@ -298,17 +332,32 @@ HttpResponse Service::route(const HttpRequest& request, const HttpClient& client
         return route(post, [&] { return postWithdrawal(request); });
     if (s.size() == 3 && s[0] == "withdraws" && s[1] == "createWithdrawFramework")
         return route(post, [&] { return createFramework(request, s[2]); });
+    // Not HEAD: a probe of the address must not use up the batch.
     if (s.size() == 3 && s[0] == "getSubstractableWithdraws")
-        return route(get, [&] { return substractable(request, s[1], s[2]); });
-    if (s.size() == 3 && s[0] == "withdraws") return route(get, [&] { return history(request, s[1], s[2]); });
+        return route(request.method() == http::verb::get, [&] { return substractable(request, client, s[1], s[2]); });
+    if (s.size() == 3 && s[0] == "withdraws") return route(get, [&] { return history(request, client, s[1], s[2]); });
     if (s.size() == 2 && s[0] == "web") {
-        if (s[1] == "withdraws") return route(post, [&] { return webWithdrawal(request); });
+        if (s[1] == "withdraws") return route(post, [&] { return webWithdrawal(request, client); });
         return route(get, [&] { return webAsset(request, s[1]); });
     }
     if (s.size() == 3 && s[0] == "web" && s[1] == "frameworks")
-        return route(get, [&] { return webFramework(request, s[2]); });
+        return route(get, [&] { return webFramework(request, client, s[2]); });
     if (auto reply = leaderboards_.handle(request, s, t.query)) return std::move(*reply);
     return textResponse(request, http::status::not_found, "Nothing is served at this address.");
+}
+
+// Healthy when a write commits: a full disk, a read-only file or a lost database server
+// all show here, where reading the network list would not notice them.
+HttpResponse Service::health(const HttpRequest& request) {
+    try {
+        storage_.putSetting("health_checked_at", std::to_string(nowMillis()));
+    } catch (const StorageBusy&) {
+        return busyResponse(request);
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "fizzmarrow-server: error kind=health-write\n");
+        return textResponse(request, http::status::service_unavailable, "The store cannot be written.");
+    }
+    return textResponse(request, http::status::ok, "ok");
 }
 
 HttpResponse Service::stats(const HttpRequest& request) {
@@ -333,7 +382,8 @@ HttpResponse Service::createFramework(const HttpRequest& request, const std::str
         return textResponse(request, http::status::bad_request, "The player identifier is missing or not valid.");
     if (!isValidGameName(f.game))
         return textResponse(request, http::status::bad_request, "The game name is not valid.");
-    if (f.sub.size() > 64 || !isValidUtf8(f.sub))
+    if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
+    if (f.sub.size() > 64 || !isValidUtf8(f.sub) || hasControlCharacter(f.sub))
         return textResponse(request, http::status::bad_request, "The user name is not valid.");
     if (!f.network.empty() && !isValidSymbol(f.network))
         return textResponse(request, http::status::bad_request, "The network is not valid.");
@@ -346,14 +396,19 @@ HttpResponse Service::createFramework(const HttpRequest& request, const std::str
                         "{\"_id\":" + jsonString(f.id) + ",\"game\":" + jsonString(f.game) + "}");
 }
 
-HttpResponse Service::substractable(const HttpRequest& request, const std::string& playerId, const std::string& game) {
+HttpResponse Service::substractable(const HttpRequest& request, const HttpClient& client, const std::string& playerId,
+                                    const std::string& game) {
     if (!isValidPlayerId(playerId) || !isValidGameName(game))
         return textResponse(request, http::status::bad_request, "The player or game is not valid.");
+    if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
+    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
     auto claimed = storage_.claimSubstractable(playerId, game, nowMillis());
+    if (claimed.empty()) misses_.missed(client.address, nowMillis());
     std::string out = "[";
     for (const auto& w : claimed) {
         if (out.size() > 1) out += ",";
-        out += "{\"_id\":" + jsonString(w.id) + ",\"weiRequested\":" + w.weiRequested +
+        const bool refund = w.source == kSourceRefund;
+        out += "{\"_id\":" + jsonString(w.id) + ",\"weiRequested\":" + (refund ? "-" : "") + w.weiRequested +
                ",\"network\":" + jsonString(w.network) + "}";
     }
     out += "]";
@@ -369,23 +424,27 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
             field(*form, "walletAddress"),
             field(*form, "email"),
             field(*form, "unityId"),
-            field(*form, "weiRequested"),
+            amountField(*form),
             field(*form, "playerPrefsOnRequest")};
     if (field(*form, "transactionHash").size() > 128)
         return textResponse(request, http::status::bad_request, "The transaction hash is too long.");
     if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
+    if (auto refusal = refuseWithoutSecret(request, d.unityId)) return std::move(*refusal);
     std::int64_t now = nowMillis();
     Withdrawal w = pendingWithdrawal(d, now, kSourceGame);
     auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
-    auto status = outcome.kind == InsertOutcome::Kind::kCreated ? http::status::created : http::status::ok;
-    return jsonResponse(request, status, withdrawalJson(outcome.record, false));
+    return storedReply(request, outcome);
 }
 
-HttpResponse Service::history(const HttpRequest& request, const std::string& playerId, const std::string& game) {
+HttpResponse Service::history(const HttpRequest& request, const HttpClient& client, const std::string& playerId,
+                              const std::string& game) {
     if (!isValidPlayerId(playerId) || !isValidGameName(game))
         return textResponse(request, http::status::bad_request, "The player or game is not valid.");
+    if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
+    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
     auto list = storage_.history(playerId, game);
+    if (list.empty()) misses_.missed(client.address, nowMillis());
     std::string out = "[";
     for (const auto& w : list) {
         if (out.size() > 1) out += ",";
@@ -395,9 +454,13 @@ HttpResponse Service::history(const HttpRequest& request, const std::string& pla
     return jsonResponse(request, http::status::ok, std::move(out));
 }
 
-HttpResponse Service::webFramework(const HttpRequest& request, const std::string& id) {
+HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient& client, const std::string& id) {
+    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
-    if (!f) return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+    if (!f) {
+        misses_.missed(client.address, nowMillis());
+        return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+    }
     std::string balances = "{";
     for (const auto& n : cachedNetworks()) {
         if (auto b = snapshotBalance(f->snapshot, n.symbol, key_, options_.fallbackKey)) {
@@ -413,13 +476,17 @@ HttpResponse Service::webFramework(const HttpRequest& request, const std::string
     return jsonResponse(request, http::status::ok, std::move(body));
 }
 
-HttpResponse Service::webWithdrawal(const HttpRequest& request) {
+HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient& client) {
     if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
     auto form = parseForm(request.body());
     if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
+    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
     std::string id = field(*form, "framework");
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
-    if (!f) return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+    if (!f) {
+        misses_.missed(client.address, nowMillis());
+        return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+    }
     std::int64_t now = nowMillis();
     if (now - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL)
         return textResponse(request, http::status::gone,
@@ -429,7 +496,7 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request) {
             field(*form, "walletAddress"),
             field(*form, "email"),
             f->unityId,
-            field(*form, "weiRequested"),
+            amountField(*form),
             f->snapshot};
     if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
@@ -439,8 +506,35 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request) {
     if (outcome.kind == InsertOutcome::Kind::kFrameworkUsed)
         return textResponse(request, http::status::conflict,
                             "This withdrawal link has been used already. Start a new withdrawal from the game.");
-    auto status = outcome.kind == InsertOutcome::Kind::kCreated ? http::status::created : http::status::ok;
-    return jsonResponse(request, status, withdrawalJson(outcome.record, false));
+    return storedReply(request, outcome);
+}
+
+std::optional<HttpResponse> Service::refuseWithoutSecret(const HttpRequest& request, const std::string& unityId) {
+    std::string_view secret = request[kInstallationSecretHeader];
+    if (!secret.empty() && !isValidSecret(secret))
+        return textResponse(request, http::status::bad_request, "The installation secret is not valid.");
+    std::optional<std::string> bound = storage_.installationSecret(unityId);
+    if (!bound) {
+        if (secret.empty()) return std::nullopt;
+        bound = storage_.bindInstallationSecret(unityId, secretHash(secret), nowMillis());
+    }
+    if (secret.empty())
+        return textResponse(request, http::status::forbidden,
+                            "This player identifier is bound to its installation; the request carries no "
+                            "installation secret.");
+    if (!sameSecret(secretHash(secret), *bound))
+        return textResponse(request, http::status::forbidden,
+                            "This player identifier belongs to another installation.");
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> Service::refuseWhenMissingTooOften(const HttpRequest& request,
+                                                                const HttpClient& client) {
+    if (misses_.allows(client.address, nowMillis())) return std::nullopt;
+    auto response = textResponse(request, http::status::too_many_requests,
+                                 "Too many lookups found nothing. Please wait a minute.");
+    response.set(http::field::retry_after, "30");
+    return response;
 }
 
 }  // namespace server

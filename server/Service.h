@@ -9,6 +9,7 @@
 #include <string>
 
 #include "server/HttpServer.h"
+#include "server/MissLimiter.h"
 #include "server/LeaderboardRoutes.h"
 #include "server/Storage.h"
 
@@ -25,8 +26,14 @@ struct ServiceOptions {
     int frameworkLifetimeSeconds = 3600;
     // The network list and the figures of /stats are read from the store at most this often.
     int networkCacheMillis = 1000;
+    // Lookups of a player's records or of a withdrawal link that find nothing, per client
+    // address and minute; 0: no limit.
+    int lookupMissesPerMinute = 30;
     LeaderboardOptions leaderboards;
 };
+
+// The header in which the game sends its installation secret (64 hex digits).
+inline constexpr const char* kInstallationSecretHeader = "X-Fizzmarrow-Secret";
 
 // What the game reads from the balance snapshot: SYMBOL + "_AMOUNT", at the top level (the
 // form's snapshot) or under "DynamicProperties" (the web framework's), decrypted with the
@@ -51,19 +58,28 @@ class Service {
 
   private:
     HttpResponse stats(const HttpRequest& request);
+    HttpResponse health(const HttpRequest& request);
     HttpResponse chains(const HttpRequest& request);
     HttpResponse createFramework(const HttpRequest& request, const std::string& playerId);
-    HttpResponse substractable(const HttpRequest& request, const std::string& playerId, const std::string& game);
+    HttpResponse substractable(const HttpRequest& request, const HttpClient& client, const std::string& playerId,
+                               const std::string& game);
     HttpResponse postWithdrawal(const HttpRequest& request);
-    HttpResponse history(const HttpRequest& request, const std::string& playerId, const std::string& game);
-    HttpResponse webFramework(const HttpRequest& request, const std::string& id);
-    HttpResponse webWithdrawal(const HttpRequest& request);
+    HttpResponse history(const HttpRequest& request, const HttpClient& client, const std::string& playerId,
+                         const std::string& game);
+    HttpResponse webFramework(const HttpRequest& request, const HttpClient& client, const std::string& id);
+    HttpResponse webWithdrawal(const HttpRequest& request, const HttpClient& client);
     struct Cache {
         std::int64_t time = 0;
         std::vector<Network> networks;
         std::string chainsJson, statsJson;
     };
     HttpResponse route(const HttpRequest& request, const HttpClient& client);
+    // The first secret seen for an identifier is bound to it; from then on a request for
+    // that identifier without it is refused with the reason. An identifier never bound
+    // is served without one, as older games send none. Nothing when the request may go on.
+    std::optional<HttpResponse> refuseWithoutSecret(const HttpRequest& request, const std::string& unityId);
+    // 429 once the client's lookups found nothing too often.
+    std::optional<HttpResponse> refuseWhenMissingTooOften(const HttpRequest& request, const HttpClient& client);
     // The store's networks and figures, read again once they are older than the cache time.
     // Only a storage thread reads the store; a network thread takes what is there.
     std::shared_ptr<const Cache> cache();
@@ -76,6 +92,7 @@ class Service {
     std::string key_;
     std::mutex cacheMutex_;
     std::shared_ptr<const Cache> cache_;
+    MissLimiter misses_;
     // When a request last took the stale list's refresh to a storage thread (0: none is out).
     std::int64_t refreshClaimedAt_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/core/Error.h"
 #include "server/Amount.h"
+#include "server/Text.h"
 
 namespace server {
 
@@ -100,6 +101,12 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
             "CREATE INDEX withdrawals_reported ON withdrawals (unity_id, reported_at) WHERE reported_at IS NOT NULL;",
         leaderboardSchema(),
         leaderboardEntriesSchema(),
+        // Installation secrets, kept as their SHA-256 only.
+        "CREATE TABLE installations (unity_id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, bound_at BIGINT NOT NULL);",
+        "CREATE TABLE refunds (id TEXT PRIMARY KEY, withdrawal_id TEXT NOT NULL UNIQUE, unity_id TEXT NOT NULL, "
+        "  game TEXT NOT NULL, network TEXT NOT NULL, amount TEXT NOT NULL, created_at BIGINT NOT NULL, "
+        "  reported_at BIGINT);"
+        "CREATE INDEX refunds_unreported ON refunds (unity_id, game) WHERE reported_at IS NULL;",
     };
 }
 
@@ -331,10 +338,28 @@ std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityI
                                 "UPDATE withdrawals SET reported_at = ? WHERE unity_id = ? AND game = ? "
                                 "AND source = 'web' AND reported_at IS NULL RETURNING ") +
                             kWithdrawalColumns;
-    if (dialect_ == SqlDialect::kSqlite)
-        return writeTransaction(*c, "", [&] { return readWithdrawals(c->query(sql, {now, unityId, game})); });
+    const std::string refundSql =
+        "UPDATE refunds SET reported_at = ? WHERE unity_id = ? AND game = ? AND reported_at IS NULL "
+        "RETURNING id, game, network, unity_id, amount, created_at";
+    auto claim = [&] {
+        auto out = readWithdrawals(c->query(sql, {now, unityId, game}));
+        for (const auto& r : c->query(refundSql, {now, unityId, game})) {
+            Withdrawal w;
+            w.id = toText(r[0]);
+            w.game = toText(r[1]);
+            w.network = toText(r[2]);
+            w.unityId = toText(r[3]);
+            w.weiRequested = toText(r[4]);
+            w.createdAt = w.updatedAt = w.pendingOn = toInt(r[5]);
+            w.source = kSourceRefund;
+            w.reportedAt = now;
+            out.push_back(std::move(w));
+        }
+        return out;
+    };
+    if (dialect_ == SqlDialect::kSqlite) return writeTransaction(*c, "", claim);
     // On PostgreSQL a racing UPDATE waits for the row lock, then sees reported_at set and skips the row.
-    return readWithdrawals(c->query(sql, {now, unityId, game}));
+    return claim();
 }
 
 std::vector<Withdrawal> SqlStorage::history(const std::string& unityId, const std::string& game) {
@@ -385,13 +410,44 @@ std::optional<Withdrawal> SqlStorage::complete(const std::string& id, const std:
 
 std::optional<Withdrawal> SqlStorage::deny(const std::string& id, const std::string& reason, std::int64_t now) {
     Lease c(*this);
-    auto rows = c->query(std::string("UPDATE withdrawals SET status = 'error', error_reason = ?, error_on = ?, "
-                                     "updated_at = ?, version = version + 1 WHERE id = ? "
-                                     "AND status NOT IN ('completed', 'error') RETURNING ") +
-                             kWithdrawalColumns,
-                         {reason, now, now, id});
+    return writeTransaction(*c, "", [&]() -> std::optional<Withdrawal> {
+        auto rows = c->query(std::string("UPDATE withdrawals SET status = 'error', error_reason = ?, error_on = ?, "
+                                         "updated_at = ?, version = version + 1 WHERE id = ? "
+                                         "AND status NOT IN ('completed', 'error') RETURNING ") +
+                                 kWithdrawalColumns,
+                             {reason, now, now, id});
+        if (rows.empty()) return std::nullopt;
+        Withdrawal w = readWithdrawal(rows[0]);
+        // The device took the amount off its balance when it asked (or will, when the web
+        // withdrawal is reported); the refund gives it back once.
+        c->query("INSERT INTO refunds (id, withdrawal_id, unity_id, game, network, amount, created_at, reported_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, NULL)",
+                 {randomId(), w.id, w.unityId, w.game, w.network, normalizeAmount(w.weiRequested), now});
+        return w;
+    });
+}
+
+std::optional<std::string> SqlStorage::installationSecret(const std::string& unityId) {
+    Lease c(*this);
+    auto rows = c->query("SELECT secret_hash FROM installations WHERE unity_id = ?", {unityId});
     if (rows.empty()) return std::nullopt;
-    return readWithdrawal(rows[0]);
+    return rows[0][0];
+}
+
+std::string SqlStorage::bindInstallationSecret(const std::string& unityId, const std::string& secretHash,
+                                               std::int64_t now) {
+    Lease c(*this);
+    c->query("INSERT INTO installations (unity_id, secret_hash, bound_at) VALUES (?, ?, ?) "
+             "ON CONFLICT (unity_id) DO NOTHING",
+             {unityId, secretHash, now});
+    auto rows = c->query("SELECT secret_hash FROM installations WHERE unity_id = ?", {unityId});
+    if (rows.empty() || !rows[0][0]) throw engine::Error("a binding vanished right after it was stored");
+    return *rows[0][0];
+}
+
+bool SqlStorage::releaseInstallationSecret(const std::string& unityId) {
+    Lease c(*this);
+    return !c->query("DELETE FROM installations WHERE unity_id = ? RETURNING unity_id", {unityId}).empty();
 }
 
 std::vector<ReportedBatch> SqlStorage::reportedBatches(const std::string& unityId) {

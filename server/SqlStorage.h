@@ -40,6 +40,10 @@ class SqlStorage final : public Storage {
     std::optional<Withdrawal> complete(const std::string& id, const std::string& transactionHash,
                                        std::int64_t now) override;
     std::optional<Withdrawal> deny(const std::string& id, const std::string& reason, std::int64_t now) override;
+    std::optional<std::string> installationSecret(const std::string& unityId) override;
+    std::string bindInstallationSecret(const std::string& unityId, const std::string& secretHash,
+                                       std::int64_t now) override;
+    bool releaseInstallationSecret(const std::string& unityId) override;
     std::vector<ReportedBatch> reportedBatches(const std::string& unityId) override;
     int releaseBatch(const std::string& unityId, std::int64_t reportedAt) override;
     BoardSignIn signInBoardPlayer(const BoardPlayer& player) override;

@@ -62,8 +62,9 @@ class Storage {
     // stores nothing if it was closed already. Committed durably before it returns.
     virtual InsertOutcome insertWithdrawal(const Withdrawal& withdrawal, std::int64_t dedupSince) = 0;
 
-    // Marks every not yet reported web withdrawal of the player and game as reported at
-    // `now` and returns them, in one statement: racing callers each get a disjoint share.
+    // Marks every not yet reported web withdrawal and refund (source kSourceRefund, the
+    // denied request's amount, id of its own) of the player and game as reported at `now`
+    // and returns them, one statement each: racing callers each get a disjoint share.
     virtual std::vector<Withdrawal> claimSubstractable(const std::string& unityId, const std::string& game,
                                                        std::int64_t now) = 0;
 
@@ -73,9 +74,19 @@ class Storage {
     virtual std::optional<Withdrawal> withdrawal(const std::string& id) = 0;
 
     // Only a pending request can be completed or denied; nothing for an unknown or settled one.
+    // A denial stores, in the same transaction, the refund of its amount.
     virtual std::optional<Withdrawal> complete(const std::string& id, const std::string& transactionHash,
                                                std::int64_t now) = 0;
     virtual std::optional<Withdrawal> deny(const std::string& id, const std::string& reason, std::int64_t now) = 0;
+
+    // The hash of the installation secret bound to an identifier; nothing while none is.
+    virtual std::optional<std::string> installationSecret(const std::string& unityId) = 0;
+    // Binds secretHash to the identifier unless one is bound already, in one statement
+    // (racing first requests agree on one); returns the hash that is bound.
+    virtual std::string bindInstallationSecret(const std::string& unityId, const std::string& secretHash,
+                                               std::int64_t now) = 0;
+    // Forgets the binding, so that the next secret seen is bound; false when there was none.
+    virtual bool releaseInstallationSecret(const std::string& unityId) = 0;
 
     virtual std::vector<ReportedBatch> reportedBatches(const std::string& unityId) = 0;
     // Makes the withdrawals reported at that moment substractable again; returns how many.

@@ -14,6 +14,7 @@ namespace {
 
 const char* const kUsage =
     "usage: fizzmarrow-server [--listen HOST:PORT] [--db URL] [--threads N] [--cert FILE --key FILE]\n"
+    "                         [--max-connections N (10000)] [--max-connections-per-client N (256)]\n"
     "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
     "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
     "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (a fixed cipher key instead of the stored one),\n"
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
                 http.port = static_cast<std::uint16_t>(port);
             } else if (a == "--threads") {
                 http.threads = std::stoi(value());
+            } else if (a == "--max-connections") {
+                http.maxConnections = std::stoi(value());
+            } else if (a == "--max-connections-per-client") {
+                http.maxConnectionsPerClient = std::stoi(value());
             } else if (a == "--cert") {
                 http.certificateFile = value();
             } else if (a == "--key") {

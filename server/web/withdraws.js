@@ -18,10 +18,13 @@
   }
 
   // minWithdrawal × 10^decimals on decimal text, so that no digit is lost to floating point.
+  // A number from the network list reads back in exponent form when it is small
+  // (0.00000000001 is "1e-11"); its digits are exact either way.
   function shift(text, places) {
-    const s = String(text);
-    if (!/^[0-9]+(\.[0-9]+)?$/.test(s)) return "0";
-    let [whole, fraction = ""] = s.split(".");
+    const m = /^([0-9]+(?:\.[0-9]+)?)(?:e([+-]?[0-9]+))?$/i.exec(String(text));
+    if (!m) return "0";
+    places += Number(m[2] || 0);
+    let [whole, fraction = ""] = m[1].split(".");
     let digits = whole + fraction;
     let exponent = places - fraction.length;
     if (exponent >= 0) digits += "0".repeat(exponent);

@@ -2,6 +2,7 @@
 // and a 201 that survives SIGKILL.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -130,11 +132,64 @@ TEST(HttpFront, NoRequestEndsTheProcessAndBrokenOnesGetAReason) {
     EXPECT_EQ(rawExchange(s.port, chunkedWithTrailer(65535)).substr(0, 12), "HTTP/1.1 431");
 }
 
+TEST(HttpFront, ProtocolCasesAreAnsweredAsHttpSays) {
+    TempDir dir;
+    RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path));
+    auto post = [](const std::string& target, const std::string& type, const std::string& body,
+                   const std::string& extra = "") {
+        return "POST " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: " + type +
+               "\r\n" + extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string formType = "application/x-www-form-urlencoded";
+    const std::string withdrawal = form({{"game", "Fizzmarrow"}, {"network", "LTC"},
+                                         {"walletAddress", "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a"},
+                                         {"email", "p@example.com"}, {"unityId", "1700000002"},
+                                         {"weiRequested", "0.0015000000"},  // 0.0015 on a network of 8 places
+                                         {"playerPrefsOnRequest", snapshotWithBalance("LTC", "0.002")}});
+    const std::string framework = form({{"sub", std::string("NON\0LOGGED", 10)}, {"game", "Fizzmarrow"},
+                                        {"network", "LTC"}, {"unityId", "1700000002"},
+                                        {"playerPrefsOnRequest", "{}"}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* statusLine;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP/1.1 without Host", "GET /stats HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 400"},
+        {"HTTP/1.0 without Host", "GET /generate_204 HTTP/1.0\r\n\r\n", "HTTP/1.0 204"},
+        {"a media type that only begins like a form", post("/withdraws/", formType + "-and-more", withdrawal),
+         "HTTP/1.1 415"},
+        {"the form's type in capitals with a charset", post("/withdraws/", "Application/X-WWW-Form-Urlencoded; charset=UTF-8", withdrawal),
+         "HTTP/1.1 201"},
+        {"a NUL in the user name", post("/withdraws/createWithdrawFramework/1700000002", formType, framework),
+         "HTTP/1.1 400"},
+        {"100-continue is answered at once", post("/withdraws/", formType, "game=x", "Expect: 100-continue\r\n"),
+         "HTTP/1.1 100"},
+        {"the health check writes", "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rawExchange(s.port, c.bytes).substr(0, 12), c.statusLine) << c.name;
+
+    // HEAD: the GET's header, its length included, and not one byte of body.
+    std::string head = rawExchange(s.port, "HEAD /chainsAvalaible HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 200");
+    EXPECT_NE(head.find("Content-Length: "), std::string::npos);
+    EXPECT_EQ(head.find("\r\n\r\n") + 4, head.size()) << head;
+    // The amount was stored in its shortest form.
+    auto history = nlohmann::json::parse(request(s.port, "GET", "/withdraws/1700000002/Fizzmarrow").body);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["weiRequested"].dump(), "0.0015");
+}
+
 std::string serverBinary() { return std::string(FZ_BINARY_DIR) + "/server/fizzmarrow-server"; }
 
-pid_t startBinary(const std::vector<std::string>& args, const std::string& log) {
+// fileLimit: the child's limit on open descriptors (0: as inherited).
+pid_t startBinary(const std::vector<std::string>& args, const std::string& log, rlim_t fileLimit = 0) {
     pid_t pid = fork();
     if (pid == 0) {
+        if (fileLimit > 0) {
+            rlimit limit{fileLimit, fileLimit};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         FILE* f = std::freopen(log.c_str(), "w", stdout);
         (void)f;
         dup2(fileno(stdout), 2);
@@ -194,6 +249,80 @@ TEST(Process, AnAcknowledgedWithdrawalSurvivesSigkill) {
     std::ifstream log(dir.path / "2.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find(kTestKey), std::string::npos);  // the key never reaches the log
+}
+
+// User and system time the process has used so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(Process, OutOfDescriptorsItPausesAcceptingInsteadOfSpinning) {
+    TempDir dir;
+    std::uint16_t port = freePort();
+    pid_t pid = startBinary({"--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                             "sqlite://" + (dir.path / "s.db").string(), "--max-connections", "100000",
+                             "--max-connections-per-client", "100000"},
+                            (dir.path / "fd.log").string(), 160);
+    ASSERT_TRUE(waitUntilServing(port));
+    asio::io_context io;
+    std::vector<asio::ip::tcp::socket> idle;
+    // More idle clients than the process has descriptors; the kernel queues the rest.
+    for (int i = 0; i < 300; ++i) {
+        idle.emplace_back(io);
+        idle.back().connect({asio::ip::make_address("127.0.0.1"), port});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    double before = cpuSeconds(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double used = cpuSeconds(pid) - before;
+    // A loop that retries a failing accept at once burns every network thread: 8 s here.
+    EXPECT_LT(used, 1.0) << "CPU seconds used in 2 s with every descriptor taken";
+    idle.clear();
+    EXPECT_TRUE(waitUntilServing(port));  // and new clients are served again once they go
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(Process, OneClientAddressHoldsAtMostItsShareOfConnections) {
+    TempDir dir;
+    std::uint16_t port = freePort();
+    pid_t pid = startBinary({"--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                             "sqlite://" + (dir.path / "s.db").string(), "--max-connections-per-client", "3"},
+                            (dir.path / "cap.log").string());
+    ASSERT_TRUE(waitUntilServing(port));
+    asio::io_context io;
+    std::vector<asio::ip::tcp::socket> held;
+    for (int i = 0; i < 3; ++i) {
+        held.emplace_back(io);
+        held.back().connect({asio::ip::make_address("127.0.0.1"), port});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all three accepted
+    asio::ip::tcp::socket extra(io);
+    extra.connect({asio::ip::make_address("127.0.0.1"), port});
+    char byte = 0;
+    beast::error_code ec;
+    extra.read_some(asio::buffer(&byte, 1), ec);  // closed by the service at once
+    EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+    // The three held ones are served.
+    for (auto& s : held) {
+        http::request<http::empty_body> req{http::verb::get, "/generate_204", 11};
+        req.set(http::field::host, "x");
+        http::write(s, req);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(s, buffer, res);
+        EXPECT_EQ(res.result_int(), 204u);
+    }
+    held.clear();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
 }
 
 TEST(Process, ServesHttpsWhenGivenACertificate) {

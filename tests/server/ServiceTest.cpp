@@ -421,8 +421,107 @@ TEST_P(ServiceTest, AStoreLockedElsewhereStallsNothingAndWritesAnswerBusy) {
     EXPECT_EQ(request(port(), "POST", "/withdraws/", body).status, 201);
 }
 
+TEST_P(ServiceTest, AnIdentifierBoundToASecretRefusesEveryoneElse) {
+    const std::string mine(64, 'a'), theirs(64, 'b');
+    const std::string snapshot = snapshotWithBalance("LTC", "0.002");
+    const std::string id = kPlayer;
+    const std::string frameworkForm = form({{"sub", "NON_LOGGED"}, {"game", "Fizzmarrow"}, {"network", "LTC"},
+                                            {"unityId", id}, {"playerPrefsOnRequest", snapshot}});
+    struct Call {
+        const char* method;
+        std::string target, body;
+    };
+    // Every request that names the identifier.
+    const std::vector<Call> calls = {
+        {"POST", "/withdraws/createWithdrawFramework/" + id, frameworkForm},
+        {"GET", "/getSubstractableWithdraws/" + id + "/Fizzmarrow", ""},
+        {"GET", "/withdraws/" + id + "/Fizzmarrow", ""},
+        {"POST", "/withdraws/", withdrawalForm("0.0015", snapshot)},
+    };
+    auto send = [&](const Call& c, const std::string& secret) {
+        return request(port(), c.method, c.target, c.body, "application/x-www-form-urlencoded",
+                       secret.empty() ? Headers{} : Headers{{"X-Fizzmarrow-Secret", secret}});
+    };
+    // Never bound: an older game without a secret is served.
+    EXPECT_EQ(send(calls[2], "").status, 200);
+    // The first secret seen binds the identifier.
+    EXPECT_EQ(send(calls[0], mine).status, 201);
+    for (const auto& c : calls) {
+        auto other = send(c, theirs);
+        EXPECT_EQ(other.status, 403) << c.target;
+        EXPECT_NE(other.body.find("another installation"), std::string::npos) << other.body;
+        auto none = send(c, "");
+        EXPECT_EQ(none.status, 403) << c.target;
+        EXPECT_NE(none.body.find("no installation secret"), std::string::npos) << none.body;
+        EXPECT_EQ(send(c, "not-a-secret").status, 400) << c.target;
+    }
+    EXPECT_TRUE(storage().history(kPlayer, "Fizzmarrow").empty());  // nothing got through
+    for (const auto& c : calls) EXPECT_LT(send(c, mine).status, 300) << c.target;
+    // The store keeps a hash of it, not the secret.
+    ASSERT_TRUE(storage().installationSecret(kPlayer));
+    EXPECT_EQ(storage().installationSecret(kPlayer)->find(mine), std::string::npos);
+
+    // The operator releases the binding; the next secret seen is bound.
+    std::ostringstream out, err;
+    EXPECT_EQ(server::runAdmin(storage(), {"release-secret", kPlayer}, out, err), 0) << err.str();
+    EXPECT_EQ(server::runAdmin(storage(), {"release-secret", kPlayer}, out, err), 1);
+    EXPECT_EQ(send(calls[2], theirs).status, 200);
+    EXPECT_EQ(send(calls[2], mine).status, 403);
+}
+
+TEST_P(ServiceTest, ARepeatedRequestAnswersWithThePublicView) {
+    const std::string body = withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"));
+    auto first = json::parse(request(port(), "POST", "/withdraws/", body).body);
+    EXPECT_EQ(first["email"], "player@example.com");
+    auto repeat = request(port(), "POST", "/withdraws/", body);
+    ASSERT_EQ(repeat.status, 200);
+    auto again = json::parse(repeat.body);
+    EXPECT_EQ(again["_id"], first["_id"]);
+    EXPECT_EQ(again["email"], "p***@example.com");
+    EXPECT_EQ(again["playerPrefsOnRequest"], "");
+}
+
+TEST_P(ServiceTest, ADenialIsHandedBackOnceAndHeadHandsNothingOut) {
+    auto a = json::parse(
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"))).body);
+    std::ostringstream out, err;
+    ASSERT_EQ(server::runAdmin(storage(), {"deny", a["_id"], "address", "not", "valid"}, out, err), 0) << err.str();
+    const std::string sub = std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow";
+    EXPECT_EQ(request(port(), "HEAD", sub).status, 405);
+    auto first = json::parse(request(port(), "GET", sub).body);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NE(first[0]["_id"], a["_id"]);  // an _id of its own, so the game applies it once
+    EXPECT_EQ(first[0]["weiRequested"].dump(), "-0.0015");
+    EXPECT_EQ(first[0]["network"], "LTC");
+    EXPECT_EQ(json::parse(request(port(), "GET", sub).body), json::array());
+    // A second denial of the settled request hands nothing back again.
+    EXPECT_EQ(server::runAdmin(storage(), {"deny", a["_id"], "again"}, out, err), 1);
+    EXPECT_EQ(json::parse(request(port(), "GET", sub).body), json::array());
+    // The history still shows the request once, denied.
+    auto history = json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["status"], "error");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
                          [](const ::testing::TestParamInfo<StoreKind>& p) { return storeName(p.param); });
+
+TEST(ServiceLookups, LookupsThatFindNothingAreLimitedPerClientAddress) {
+    TempDir dir;
+    server::ServiceOptions options;
+    options.lookupMissesPerMinute = 5;
+    RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path), options);
+    // Someone trying identifiers one after another.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(request(s.port, "GET", "/withdraws/17000000" + std::to_string(10 + i) + "/Fizzmarrow").status, 200);
+    auto limited = request(s.port, "GET", "/withdraws/1700000020/Fizzmarrow");
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_FALSE(limited.retryAfter.empty());
+    EXPECT_EQ(request(s.port, "GET", "/web/frameworks/000000000000000000000000").status, 429);
+    EXPECT_EQ(request(s.port, "GET", "/getSubstractableWithdraws/1700000021/Fizzmarrow").status, 429);
+    // What needs no lookup is not limited.
+    EXPECT_EQ(request(s.port, "GET", "/chainsAvalaible").status, 200);
+}
 
 TEST(ServiceKey, IsGeneratedOnceAndKeptInTheStore) {
     TempDir dir;

@@ -43,6 +43,7 @@ Reply request(std::uint16_t port, const std::string& method, const std::string& 
     http::write(socket, req);
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
+    parser.skip(method == "HEAD");  // a reply to HEAD has no body, whatever its length says
     parser.body_limit(64 * 1024 * 1024);
     http::read(socket, buffer, parser);
     auto res = parser.release();
@@ -190,6 +191,9 @@ std::string freshStoreUrl(StoreKind kind, const fs::path& dir) {
 RunningService::RunningService(const std::string& storeUrl, server::ServiceOptions options, int threads) {
     if (!options.dynamicKey) options.dynamicKey = kTestKey;
     options.networkCacheMillis = 0;
+    // Every test client shares one address; a test of the limit sets its own.
+    if (options.lookupMissesPerMinute == server::ServiceOptions{}.lookupMissesPerMinute)
+        options.lookupMissesPerMinute = 0;
     storage = server::openStorage(storeUrl, 16);
     service = std::make_unique<server::Service>(*storage, options);
     service->start();

@@ -66,6 +66,16 @@ try {
   await page.goto(`${base}/withdraws.html?id=${_id}&game=Fizzmarrow&unityId=${player}`);
   await page.waitForSelector("#form-card:not([hidden])");
   check("the page shows the balance of the snapshot", (await page.textContent("#limits")).includes("Available 0.002 LTC"));
+  // The minimum of each seeded network, as the game computes it (minWithdrawal x 10^decimals).
+  const minimums = { LTC: "0.001", ETH: "0.001", BTC: "0.00002", DOGE: "1" };
+  const shown = {};
+  for (const symbol of Object.keys(minimums)) {
+    await page.click(`#networks [data-symbol="${symbol}"]`);
+    shown[symbol] = await page.textContent("#limits");
+  }
+  check("the page shows each seeded network's minimum",
+    Object.entries(minimums).every(([s, m]) => shown[s].startsWith(`Minimum ${m} ${s} `)), JSON.stringify(shown));
+  await page.click('#networks [data-symbol="LTC"]');
   await page.fill("#wallet", "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a");
   await page.fill("#email", "player@example.com");
   await page.fill("#amount", "0.5");
