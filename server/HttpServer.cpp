@@ -2,12 +2,15 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
@@ -60,9 +63,17 @@ HttpResponse jsonResponse(const HttpRequest& request, http::status status, std::
     return makeResponse(request, status, std::move(json), "application/json; charset=utf-8");
 }
 
+HttpResponse busyResponse(const HttpRequest& request) {
+    auto response =
+        textResponse(request, http::status::service_unavailable, "The service is busy. Please try again in a moment.");
+    response.set(http::field::retry_after, "1");
+    return response;
+}
+
 struct HttpServer::Impl {
     HttpOptions options;
     HttpHandler handler;
+    QuickHandler quick;
     // One event loop a thread, each with its own listening socket on the same port
     // (SO_REUSEPORT): the kernel spreads new connections over them, and no loop's
     // queue is shared between threads, so no lock is taken per request.
@@ -71,12 +82,16 @@ struct HttpServer::Impl {
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     std::vector<std::thread> threads;
     std::uint16_t boundPort = 0;
+    // Declared after the loops so that it is joined before they go.
+    std::unique_ptr<asio::thread_pool> storage;
+    std::atomic<int> waiting{0};
 
-    Impl(HttpOptions o, HttpHandler h) : options(std::move(o)), handler(std::move(h)) {}
+    Impl(HttpOptions o, HttpHandler h, QuickHandler q)
+        : options(std::move(o)), handler(std::move(h)), quick(std::move(q)) {}
 
-    HttpResponse handle(const HttpRequest& request) {
+    HttpResponse handle(const HttpRequest& request, const HttpClient& client) {
         try {
-            return handler(request);
+            return handler(request, client);
         } catch (...) {
             // The reason may hold stored data; the reply stays generic.
             return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
@@ -85,9 +100,32 @@ struct HttpServer::Impl {
 
     // One request after another on one connection, until the client closes, stops
     // asking for keep-alive, or goes quiet for too long.
+    // The request runs on a storage thread; this coroutine resumes on its own loop when
+    // the answer is there.
+    asio::awaitable<HttpResponse> offload(const HttpRequest& request, const HttpClient& client) {
+        if (waiting.fetch_add(1) >= options.storageQueueLimit) {
+            --waiting;
+            co_return busyResponse(request);
+        }
+        const auto queued = std::chrono::steady_clock::now();
+        co_return co_await asio::co_spawn(
+            storage->get_executor(),
+            [&]() -> asio::awaitable<HttpResponse> {
+                --waiting;
+                if (std::chrono::steady_clock::now() - queued > std::chrono::milliseconds(options.storageWaitMillis))
+                    co_return busyResponse(request);
+                co_return handle(request, client);
+            },
+            asio::use_awaitable);
+    }
+
     template <class Stream>
     asio::awaitable<void> serve(Stream& stream, beast::flat_buffer& buffer) {
         auto& socket = beast::get_lowest_layer(stream);
+        HttpClient client;
+        beast::error_code peerError;
+        auto peer = socket.socket().remote_endpoint(peerError);
+        if (!peerError) client.address = peer.address().to_string();
         for (bool first = true;; first = false) {
             http::request_parser<http::string_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
@@ -121,7 +159,19 @@ struct HttpServer::Impl {
                 }
             }
             HttpRequest request = parser.release();
-            HttpResponse response = handle(request);
+            std::optional<HttpResponse> answer;
+            try {
+                if (quick) answer = quick(request);
+            } catch (...) {
+                answer =
+                    textResponse(request, http::status::internal_server_error, "The service failed on this request.");
+            }
+            // (Not a conditional expression: GCC 12 mishandles a co_await inside one.)
+            HttpResponse response;
+            if (answer)
+                response = std::move(*answer);
+            else
+                response = co_await offload(request, client);
             response.keep_alive(request.keep_alive() && response.keep_alive());
             auto [ec, n] = co_await http::async_write(stream, response, kAsTuple);
             (void)n;
@@ -208,8 +258,11 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(HttpOptions options, HttpHandler handler)
-    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler))) {}
+HttpServer::HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(quick))) {}
+
+HttpServer::HttpServer(HttpOptions options, std::function<HttpResponse(const HttpRequest&)> handler)
+    : HttpServer(std::move(options), [h = std::move(handler)](const HttpRequest& r, const HttpClient&) { return h(r); }) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -261,6 +314,7 @@ void HttpServer::start() {
         s.acceptors.push_back(std::move(acceptor));
         s.loops.push_back(std::move(loop));
     }
+    s.storage = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, s.options.storageThreads)));
     for (auto& loop : s.loops) s.threads.emplace_back([l = loop.get()] { l->run(); });
 }
 
@@ -270,10 +324,12 @@ void HttpServer::wait() {
     for (auto& t : impl_->threads)
         if (t.joinable()) t.join();
     impl_->threads.clear();
+    if (impl_->storage) impl_->storage->join();
 }
 
 void HttpServer::stop() {
     for (auto& loop : impl_->loops) loop->stop();
+    if (impl_->storage) impl_->storage->stop();
 }
 
 }  // namespace server

@@ -1,24 +1,43 @@
 // The HTTP front of the service: Beast over Asio, one coroutine per connection, a few
 // threads shared by all of them. An idle keep-alive client costs a suspended coroutine
-// and a socket, never a thread.
+// and a socket, never a thread. Work that may block runs on a pool of storage threads and
+// is awaited, so a slow store never stalls the network threads.
 #pragma once
 
 #include <boost/beast/http.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace server {
 
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
-using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+// What the front knows of the client beyond its request.
+struct HttpClient {
+    std::string address;  // the peer's IP address as text
+};
+
+// Runs on the storage threads and may block (the store, the disk).
+using HttpHandler = std::function<HttpResponse(const HttpRequest&, const HttpClient&)>;
+// Runs on a network thread and must never block: an answer that needs nothing but memory,
+// or nothing to hand the request to the HttpHandler.
+using QuickHandler = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
 
 struct HttpOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 8088;  // 0 picks a free port; see HttpServer::port()
     int threads = 4;
+    // Threads that run the HttpHandler, beside the network threads: as many as the store
+    // has connections, so that none waits for one.
+    int storageThreads = 8;
+    // A request waits at most this long for a storage thread, and at most this many wait;
+    // past either it gets 503 with Retry-After.
+    int storageWaitMillis = 2000;
+    int storageQueueLimit = 1024;
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 256 * 1024;
     // A request has this long to arrive in full once its first byte is awaited...
@@ -31,8 +50,10 @@ struct HttpOptions {
 };
 
 class HttpServer {
-public:
-    HttpServer(HttpOptions options, HttpHandler handler);
+  public:
+    HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick = {});
+    // A handler that needs nothing of the client; it too runs on the storage threads.
+    HttpServer(HttpOptions options, std::function<HttpResponse(const HttpRequest&)> handler);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -46,7 +67,7 @@ public:
     void wait();
     void stop();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -54,5 +75,7 @@ private:
 // Short plain-text reply, used for refusals.
 HttpResponse textResponse(const HttpRequest& request, boost::beast::http::status status, std::string text);
 HttpResponse jsonResponse(const HttpRequest& request, boost::beast::http::status status, std::string json);
+// 503 with Retry-After: the store is busy; the client should ask again shortly.
+HttpResponse busyResponse(const HttpRequest& request);
 
 }  // namespace server

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "server/SqlConnection.h"
+#include "server/Storage.h"
 
 namespace server {
 
@@ -22,8 +23,8 @@ std::string numberPlaceholders(const std::string& sql) {
 }
 
 class PostgresConnection final : public SqlConnection {
-public:
-    explicit PostgresConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+  public:
+    PostgresConnection(const std::string& url, int busyMillis) : conn_(PQconnectdb(url.c_str())) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             // The address may carry a password: say only that it failed, and why.
             std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -31,6 +32,7 @@ public:
             throw engine::Error("cannot connect to PostgreSQL: " + message);
         }
         execute("SET client_min_messages = warning");
+        execute("SET lock_timeout = " + std::to_string(busyMillis));
     }
     ~PostgresConnection() override { PQfinish(conn_); }
 
@@ -65,7 +67,8 @@ public:
                 if (PQgetisnull(result, r, c))
                     row.emplace_back(std::nullopt);
                 else
-                    row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+                    row.emplace_back(
+                        std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
             }
             rows.push_back(std::move(row));
         }
@@ -75,13 +78,17 @@ public:
 
     [[nodiscard]] bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
-private:
+  private:
     void check(PGresult* result) {
         ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         std::string message = PQresultErrorMessage(result);
         if (message.empty()) message = PQerrorMessage(conn_);
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        // 55P03: lock_timeout ran out.
+        bool busy = state && std::string_view(state) == "55P03";
         PQclear(result);
+        if (busy) throw StorageBusy("PostgreSQL: " + message);
         throw engine::Error("PostgreSQL: " + message);
     }
 
@@ -90,8 +97,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SqlConnection> openPostgres(const std::string& url) {
-    return std::make_unique<PostgresConnection>(url);
+std::unique_ptr<SqlConnection> openPostgres(const std::string& url, int busyMillis) {
+    return std::make_unique<PostgresConnection>(url, busyMillis);
 }
 
 }  // namespace server

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t kSnapshotLimit = 64 * 1024;
 constexpr const char* kDynamicKeySetting = "dynamic_key";
+constexpr std::int64_t kRefreshClaimMillis = 5000;
 
 std::string isoOrNull(const std::optional<std::int64_t>& millis) {
     return millis ? jsonString(isoTime(*millis)) : "null";
@@ -89,8 +90,7 @@ Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const s
         if (n.symbol == d.network) network = &n;
     if (!network) return "The network is not known.";
     if (network->disabled) return "Withdrawals on " + network->symbol + " are closed for now.";
-    if (!isValidWalletAddress(d.walletAddress))
-        return "The wallet address must be 16 to 128 letters and digits.";
+    if (!isValidWalletAddress(d.walletAddress)) return "The wallet address must be 16 to 128 letters and digits.";
     if (!isValidEmail(d.email)) return "The e-mail address is not valid.";
     if (d.snapshot.size() > kSnapshotLimit) return "The request is too large.";
     auto balance = snapshotBalance(d.snapshot, network->symbol, key, fallbackKey);
@@ -199,12 +199,16 @@ void Service::start() {
         key_ = *options_.dynamicKey;
     else
         key_ = storage_.settingOrInsert(kDynamicKeySetting, randomToken(24));
+    cache();
 }
 
 std::shared_ptr<const Service::Cache> Service::cache() {
-    std::lock_guard lock(cacheMutex_);
     std::int64_t now = nowMillis();
-    if (cache_ && now - cache_->time < options_.networkCacheMillis && now >= cache_->time) return cache_;
+    {
+        std::lock_guard lock(cacheMutex_);
+        if (cache_ && now - cache_->time < options_.networkCacheMillis && now >= cache_->time) return cache_;
+    }
+    // Read without the lock: a network thread that takes the cached list never waits for the store.
     auto fresh = std::make_shared<Cache>();
     fresh->time = now;
     fresh->networks = storage_.networks();
@@ -216,18 +220,65 @@ std::shared_ptr<const Service::Cache> Service::cache() {
     fresh->statsJson = "{\"base_reward\":" + number("base_reward", "100") +
                        ",\"minimum_gwei\":" + number("minimum_gwei", "0") + ",\"dynamic_key\":" + jsonString(key_) +
                        "}";
-    cache_ = fresh;
+    std::lock_guard lock(cacheMutex_);
+    if (!cache_ || cache_->time <= fresh->time) cache_ = fresh;
+    refreshClaimedAt_ = 0;
     return cache_;
 }
 
-HttpResponse Service::handle(const HttpRequest& request) {
+std::shared_ptr<const Service::Cache> Service::freshCache() {
+    std::lock_guard lock(cacheMutex_);
+    if (!cache_) return nullptr;
+    std::int64_t now = nowMillis();
+    if (now - cache_->time < options_.networkCacheMillis && now >= cache_->time) return cache_;
+    // Stale: this one request goes to a storage thread, which reads the store again; the
+    // others meanwhile answer with the list that is there. A claim that was never carried
+    // out (the request was refused as busy) lapses.
+    if (refreshClaimedAt_ != 0 && now - refreshClaimedAt_ < kRefreshClaimMillis && now >= refreshClaimedAt_)
+        return cache_;
+    refreshClaimedAt_ = now;
+    return nullptr;
+}
+
+std::optional<HttpResponse> Service::quickAnswer(const HttpRequest& request) {
+    if (request.method() != http::verb::get && request.method() != http::verb::head) return std::nullopt;
+    std::string_view target = request.target();
+    std::string_view path = target.substr(0, target.find('?'));
+    if (path == "/generate_204") {
+        HttpResponse r{http::status::no_content, request.version()};
+        r.keep_alive(request.keep_alive());
+        return r;
+    }
+    if (path == "/" || path == "/withdraws.html") return webAsset(request, "withdraws.html");
+    if (path.rfind("/web/", 0) == 0 && path.find('/', 5) == std::string_view::npos &&
+        path.find('%') == std::string_view::npos)
+        return webAsset(request, std::string(path.substr(5)));
+    if (path == "/chainsAvalaible" || path == "/stats") {
+        auto c = freshCache();
+        if (!c) return std::nullopt;
+        return jsonResponse(request, http::status::ok, path == "/stats" ? c->statsJson : c->chainsJson);
+    }
+    return std::nullopt;
+}
+
+HttpResponse Service::handle(const HttpRequest& request, const HttpClient& client) {
+    try {
+        return route(request, client);
+    } catch (const StorageBusy&) {
+        return busyResponse(request);
+    }
+}
+
+HttpResponse Service::route(const HttpRequest& request, const HttpClient& client) {
+    (void)client;
     Target t = splitTarget(request.target());
     if (!t.valid) return textResponse(request, http::status::bad_request, "The address could not be read.");
     const auto& s = t.segments;
     const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
     const bool post = request.method() == http::verb::post;
     auto route = [&](bool methodOk, auto&& call) -> HttpResponse {
-        if (!methodOk) return textResponse(request, http::status::method_not_allowed, "That method is not served here.");
+        if (!methodOk)
+            return textResponse(request, http::status::method_not_allowed, "That method is not served here.");
         return call();
     };
     if (s.size() == 1) {
@@ -280,7 +331,8 @@ HttpResponse Service::createFramework(const HttpRequest& request, const std::str
     f.snapshot = field(*form, "playerPrefsOnRequest");
     if (!isValidPlayerId(playerId) || f.unityId != playerId)
         return textResponse(request, http::status::bad_request, "The player identifier is missing or not valid.");
-    if (!isValidGameName(f.game)) return textResponse(request, http::status::bad_request, "The game name is not valid.");
+    if (!isValidGameName(f.game))
+        return textResponse(request, http::status::bad_request, "The game name is not valid.");
     if (f.sub.size() > 64 || !isValidUtf8(f.sub))
         return textResponse(request, http::status::bad_request, "The user name is not valid.");
     if (!f.network.empty() && !isValidSymbol(f.network))
@@ -294,8 +346,7 @@ HttpResponse Service::createFramework(const HttpRequest& request, const std::str
                         "{\"_id\":" + jsonString(f.id) + ",\"game\":" + jsonString(f.game) + "}");
 }
 
-HttpResponse Service::substractable(const HttpRequest& request, const std::string& playerId,
-                                    const std::string& game) {
+HttpResponse Service::substractable(const HttpRequest& request, const std::string& playerId, const std::string& game) {
     if (!isValidPlayerId(playerId) || !isValidGameName(game))
         return textResponse(request, http::status::bad_request, "The player or game is not valid.");
     auto claimed = storage_.claimSubstractable(playerId, game, nowMillis());
@@ -313,8 +364,12 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
     if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
     auto form = parseForm(request.body());
     if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
-    Draft d{field(*form, "game"),    field(*form, "network"), field(*form, "walletAddress"),
-            field(*form, "email"),   field(*form, "unityId"), field(*form, "weiRequested"),
+    Draft d{field(*form, "game"),
+            field(*form, "network"),
+            field(*form, "walletAddress"),
+            field(*form, "email"),
+            field(*form, "unityId"),
+            field(*form, "weiRequested"),
             field(*form, "playerPrefsOnRequest")};
     if (field(*form, "transactionHash").size() > 128)
         return textResponse(request, http::status::bad_request, "The transaction hash is too long.");

@@ -38,14 +38,18 @@ std::optional<std::string> snapshotBalance(const std::string& snapshotJson, cons
 std::vector<Network> seedNetworks();
 
 class Service {
-public:
+  public:
     Service(Storage& storage, ServiceOptions options);
 
-    // Migrates the store and settles the cipher key.
+    // Migrates the store, settles the cipher key and reads the network list once.
     void start();
-    HttpResponse handle(const HttpRequest& request);
+    // Runs on a storage thread: every route, the store's calls among them, synchronously.
+    HttpResponse handle(const HttpRequest& request, const HttpClient& client = {});
+    // Runs on a network thread: the answers that need nothing but memory (the probe, the
+    // built-in page, the cached network list and figures). Nothing for everything else.
+    std::optional<HttpResponse> quickAnswer(const HttpRequest& request);
 
-private:
+  private:
     HttpResponse stats(const HttpRequest& request);
     HttpResponse chains(const HttpRequest& request);
     HttpResponse createFramework(const HttpRequest& request, const std::string& playerId);
@@ -59,8 +63,11 @@ private:
         std::vector<Network> networks;
         std::string chainsJson, statsJson;
     };
+    HttpResponse route(const HttpRequest& request, const HttpClient& client);
     // The store's networks and figures, read again once they are older than the cache time.
+    // Only a storage thread reads the store; a network thread takes what is there.
     std::shared_ptr<const Cache> cache();
+    std::shared_ptr<const Cache> freshCache();
     std::vector<Network> cachedNetworks() { return cache()->networks; }
 
     Storage& storage_;
@@ -69,6 +76,8 @@ private:
     std::string key_;
     std::mutex cacheMutex_;
     std::shared_ptr<const Cache> cache_;
+    // When a request last took the stale list's refresh to a storage thread (0: none is out).
+    std::int64_t refreshClaimedAt_ = 0;
 };
 
 // The 16 members the game's history reader knows, in its order. `forPublic` hides the

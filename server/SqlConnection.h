@@ -32,7 +32,8 @@ class SqlConnection {
 // committed together, so that a benchmark measures both ways in one run.
 bool storageBaseline();
 
-std::unique_ptr<SqlConnection> openSqlite(const std::string& path);
-std::unique_ptr<SqlConnection> openPostgres(const std::string& url);
+// busyMillis: how long a statement waits for a lock before it throws StorageBusy.
+std::unique_ptr<SqlConnection> openSqlite(const std::string& path, int busyMillis = 2000);
+std::unique_ptr<SqlConnection> openPostgres(const std::string& url, int busyMillis = 2000);
 
 }  // namespace server

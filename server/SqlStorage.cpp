@@ -413,16 +413,16 @@ int SqlStorage::releaseBatch(const std::string& unityId, std::int64_t reportedAt
     return static_cast<int>(rows.size());
 }
 
-std::unique_ptr<Storage> openStorage(const std::string& url, int connections) {
+std::unique_ptr<Storage> openStorage(const std::string& url, int connections, int busyMillis) {
     if (url.rfind("sqlite://", 0) == 0) {
         std::string path = url.substr(9);
         if (path.empty()) throw engine::Error("the SQLite address names no file");
         return std::make_unique<SqlStorage>(
-            SqlDialect::kSqlite, [path] { return openSqlite(path); }, connections);
+            SqlDialect::kSqlite, [path, busyMillis] { return openSqlite(path, busyMillis); }, connections);
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         return std::make_unique<SqlStorage>(
-            SqlDialect::kPostgres, [url] { return openPostgres(url); }, connections);
+            SqlDialect::kPostgres, [url, busyMillis] { return openPostgres(url, busyMillis); }, connections);
     }
     throw engine::Error("the store address must start with sqlite:// or postgresql://");
 }

@@ -8,6 +8,7 @@
 
 #include "platform/core/Error.h"
 #include "server/SqlConnection.h"
+#include "server/Storage.h"
 
 namespace server {
 
@@ -30,7 +31,7 @@ void configureLibraryOnce() {
 
 class SqliteConnection final : public SqlConnection {
   public:
-    explicit SqliteConnection(const std::string& path) : keep_(!storageBaseline()) {
+    SqliteConnection(const std::string& path, int busyMillis) : keep_(!storageBaseline()) {
         configureLibraryOnce();
         int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -39,7 +40,7 @@ class SqliteConnection final : public SqlConnection {
             sqlite3_close(db_);
             throw engine::Error("cannot open the SQLite store " + path + ": " + message);
         }
-        sqlite3_busy_timeout(db_, 15000);
+        sqlite3_busy_timeout(db_, busyMillis);
         // WAL lets readers go on while one writer commits; FULL makes every commit reach
         // the disk before the service acknowledges it.
         execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
@@ -51,10 +52,10 @@ class SqliteConnection final : public SqlConnection {
 
     void execute(const std::string& sql) override {
         char* error = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        if (int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw engine::Error("SQLite: " + message);
+            fail(rc, message);
         }
     }
 
@@ -90,7 +91,7 @@ class SqliteConnection final : public SqlConnection {
         for (;;) {
             int rc = sqlite3_step(statement);
             if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) throw engine::Error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+            if (rc != SQLITE_ROW) fail(rc, sqlite3_errmsg(db_));
             int columns = sqlite3_column_count(statement);
             SqlRow row;
             row.reserve(static_cast<std::size_t>(columns));
@@ -115,11 +116,18 @@ class SqliteConnection final : public SqlConnection {
         }
         bool keep = keep_ && kept_.size() < kKeptStatements;
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
-                               &statement, nullptr) != SQLITE_OK)
-            throw engine::Error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+        if (int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                        keep ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr);
+            rc != SQLITE_OK)
+            fail(rc, sqlite3_errmsg(db_));
         if (keep) kept_.emplace(sql, statement);
         return {statement, keep};
+    }
+
+    [[noreturn]] static void fail(int rc, const std::string& message) {
+        int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw StorageBusy("SQLite: " + message);
+        throw engine::Error("SQLite: " + message);
     }
 
     sqlite3* db_ = nullptr;
@@ -137,6 +145,8 @@ bool storageBaseline() {
     return on;
 }
 
-std::unique_ptr<SqlConnection> openSqlite(const std::string& path) { return std::make_unique<SqliteConnection>(path); }
+std::unique_ptr<SqlConnection> openSqlite(const std::string& path, int busyMillis) {
+    return std::make_unique<SqliteConnection>(path, busyMillis);
+}
 
 }  // namespace server

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Error.h"
 #include "server/Leaderboard.h"
 #include "server/Records.h"
 
@@ -27,8 +28,15 @@ struct ReportedBatch {
     int count = 0;
 };
 
+// The store stayed locked or busy past the short bound the service waits: the request is
+// answered 503 with Retry-After, not failed.
+class StorageBusy : public engine::Error {
+  public:
+    using engine::Error::Error;
+};
+
 class Storage {
-public:
+  public:
     virtual ~Storage() = default;
 
     // Creates or brings the schema up to date; a new store gets the seed networks.
@@ -94,7 +102,8 @@ public:
 };
 
 // "sqlite://PATH" or "postgresql://..." / "postgres://...". Throws engine::Error for
-// anything else, or when the store cannot be opened.
-std::unique_ptr<Storage> openStorage(const std::string& url, int connections = 8);
+// anything else, or when the store cannot be opened. A statement that waits longer than
+// busyMillis for a lock throws StorageBusy.
+std::unique_ptr<Storage> openStorage(const std::string& url, int connections = 8, int busyMillis = 2000);
 
 }  // namespace server

@@ -75,7 +75,10 @@ int main(int argc, char** argv) {
     }
 
     try {
-        auto storage = server::openStorage(db, admin ? 1 : std::max(4, http.threads * 2));
+        // Every storage thread has a connection of its own. The operator's commands may
+        // wait longer for a lock than a player's request does.
+        http.storageThreads = std::max(4, http.threads * 2);
+        auto storage = server::openStorage(db, admin ? 1 : http.storageThreads, admin ? 15000 : http.storageWaitMillis);
         server::ServiceOptions options;
         options.dynamicKey = env("FIZZMARROW_SERVER_DYNAMIC_KEY");
         if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
@@ -101,7 +104,10 @@ int main(int argc, char** argv) {
         sigaddset(&signals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-        server::HttpServer front(http, [&service](const server::HttpRequest& r) { return service.handle(r); });
+        server::HttpServer front(
+            http,
+            [&service](const server::HttpRequest& r, const server::HttpClient& c) { return service.handle(r, c); },
+            [&service](const server::HttpRequest& r) { return service.quickAnswer(r); });
         front.start();
         std::cout << "fizzmarrow-server listening on " << (http.certificateFile.empty() ? "http://" : "https://")
                   << http.address << ":" << front.port() << std::endl;

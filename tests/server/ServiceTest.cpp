@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "platform/core/Error.h"
 #include "server/Admin.h"
+#include "server/SqlConnection.h"
 #include "server/Text.h"
 
 using namespace servertest;
@@ -73,7 +74,10 @@ void expectWithdrawRequestShape(const json& r) {
 
 class ServiceTest : public ::testing::TestWithParam<StoreKind> {
   protected:
-    void SetUp() override { running_ = std::make_unique<RunningService>(freshStoreUrl(GetParam(), dir_.path)); }
+    void SetUp() override {
+        url_ = freshStoreUrl(GetParam(), dir_.path);
+        running_ = std::make_unique<RunningService>(url_);
+    }
     std::uint16_t port() const { return running_->port; }
     server::Storage& storage() { return *running_->storage; }
 
@@ -90,6 +94,7 @@ class ServiceTest : public ::testing::TestWithParam<StoreKind> {
     }
 
     TempDir dir_;
+    std::string url_;
     std::unique_ptr<RunningService> running_;
 };
 
@@ -391,6 +396,29 @@ TEST_P(ServiceTest, OperatorCompletesAndDeniesRequests) {
     EXPECT_EQ(chains[0]["baseReward"], 150);
     EXPECT_EQ(chains[2]["disabled"], true);
     EXPECT_EQ(chains[4]["symbol"], "XMR");
+}
+
+TEST_P(ServiceTest, AStoreLockedElsewhereStallsNothingAndWritesAnswerBusy) {
+    // Another process holds the write lock (SQLite) or this player's lock (PostgreSQL).
+    std::unique_ptr<server::SqlConnection> holder;
+    if (GetParam() == StoreKind::kSqlite) {
+        holder = server::openSqlite(url_.substr(9));
+        holder->execute("BEGIN IMMEDIATE");
+    } else {
+        holder = server::openPostgres(url_);
+        holder->query("SELECT pg_advisory_lock(hashtext(?))", {std::string(kPlayer)});
+    }
+    EXPECT_EQ(request(port(), "GET", "/generate_204").status, 204);
+    EXPECT_EQ(request(port(), "GET", "/chainsAvalaible").status, 200);
+    const std::string body = withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"));
+    auto busy = request(port(), "POST", "/withdraws/", body);
+    EXPECT_EQ(busy.status, 503) << busy.body;
+    EXPECT_EQ(busy.retryAfter, "1");
+    if (GetParam() == StoreKind::kSqlite)
+        holder->execute("ROLLBACK");
+    else
+        holder->query("SELECT pg_advisory_unlock(hashtext(?))", {std::string(kPlayer)});
+    EXPECT_EQ(request(port(), "POST", "/withdraws/", body).status, 201);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),

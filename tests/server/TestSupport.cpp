@@ -1,14 +1,14 @@
 #include "TestSupport.h"
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -48,7 +48,8 @@ Reply request(std::uint16_t port, const std::string& method, const std::string& 
     auto res = parser.release();
     beast::error_code ignored;
     socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    return {static_cast<int>(res.result_int()), res.body(), std::string(res[http::field::content_type])};
+    return {static_cast<int>(res.result_int()), res.body(), std::string(res[http::field::content_type]),
+            std::string(res[http::field::retry_after])};
 }
 
 std::string form(std::initializer_list<std::pair<std::string, std::string>> fields) {
@@ -90,7 +91,8 @@ fs::path findPgBinary(const std::string& name) {
     std::vector<fs::path> candidates;
     std::error_code ec;
     if (fs::exists("/usr/lib/postgresql", ec))
-        for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec)) candidates.push_back(e.path() / "bin" / name);
+        for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec))
+            candidates.push_back(e.path() / "bin" / name);
     std::sort(candidates.rbegin(), candidates.rend());
     for (const auto& c : candidates)
         if (fs::exists(c, ec)) return c;
@@ -154,7 +156,8 @@ PgCluster::PgCluster() {
 
 PgCluster::~PgCluster() {
     try {
-        runAs(findPgBinary("pg_ctl").string() + " -D " + shellQuote((dir_ / "data").string()) + " -m immediate -w stop");
+        runAs(findPgBinary("pg_ctl").string() + " -D " + shellQuote((dir_ / "data").string()) +
+              " -m immediate -w stop");
     } catch (const std::exception&) {
     }
     std::error_code ignored;
@@ -193,7 +196,10 @@ RunningService::RunningService(const std::string& storeUrl, server::ServiceOptio
     server::HttpOptions o;
     o.port = 0;
     o.threads = threads;
-    http = std::make_unique<server::HttpServer>(o, [this](const server::HttpRequest& r) { return service->handle(r); });
+    o.storageThreads = 16;
+    http = std::make_unique<server::HttpServer>(
+        o, [this](const server::HttpRequest& r, const server::HttpClient& c) { return service->handle(r, c); },
+        [this](const server::HttpRequest& r) { return service->quickAnswer(r); });
     http->start();
     port = http->port();
 }

@@ -19,6 +19,7 @@ struct Reply {
     int status = 0;
     std::string body;
     std::string contentType;
+    std::string retryAfter;
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -39,13 +40,13 @@ struct TempDir {
 // A PostgreSQL cluster of its own, on a free loopback port, for the life of the test
 // program. Started on first use; run by the "postgres" user when the tests run as root.
 class PgCluster {
-public:
+  public:
     static PgCluster& instance();
     // A database nobody else uses, as a postgresql:// address.
     std::string freshDatabase();
     ~PgCluster();
 
-private:
+  private:
     PgCluster();
     std::string runAs(const std::string& command);
     std::filesystem::path dir_;

@@ -90,6 +90,35 @@ awk -v a="$get_rps" -v b="$nginx_rps" -v c="$post_rps" -v pa="$get_p99" -v pb="$
   printf "ratio GET service/nginx: %.2f (target >= 0.6)   p99 service/nginx: %.2f\n", a/b, pa/pb
   printf "ratio POST (durable)/nginx GET: %.3f\n", c/b }'
 
+# The cached GET while POSTs are being stored, in one run: the storage threads take the
+# writes, the network threads go on answering.
+wrk -t 1 -c 16 -d "$((duration + 2))s" -s "$work/post.lua" "http://127.0.0.1:$sp/withdraws/" >"$work/post-load.out" &
+post_load=$!
+sleep 1
+measure "service GET under POST load" "http://127.0.0.1:$sp/chainsAvalaible"; loaded_rps=$rps; loaded_p99=$p99
+wait "$post_load"
+awk -v a="$loaded_rps" -v b="$get_rps" -v pa="$loaded_p99" -v pb="$get_p99" 'BEGIN {
+  printf "ratio GET under POST load/GET alone: %.2f (target >= 0.8)   p99 %.2f ms against %.2f ms\n", a/b, pa, pb }'
+
+# A write lock held by another process: the probe is still answered at once, and a POST
+# gets 503 with Retry-After within the short bound instead of waiting for the lock.
+python3 - "$work/bench.db" 10 <<'PY' &
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN IMMEDIATE")
+time.sleep(float(sys.argv[2]))
+db.execute("ROLLBACK")
+PY
+holder=$!
+sleep 1
+measure "service /generate_204, store locked" "http://127.0.0.1:$sp/generate_204"
+locked=$(curl -s -o /dev/null -D - -w 'status %{http_code} after %{time_total} s\n' -X POST \
+  -H 'Content-Type: application/x-www-form-urlencoded' \
+  --data "game=Fizzmarrow&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a&email=b%40example.com&unityId=1699999998&weiRequested=1.5&playerPrefsOnRequest=$snapshot" \
+  "http://127.0.0.1:$sp/withdraws/" | tr -d '\r' | awk 'tolower($1) == "retry-after:" {r = $2} /^status/ {print $0 "  Retry-After: " r}')
+echo "POST /withdraws/, store locked: $locked"
+wait "$holder"
+
 # The floor for durable writes: one thread, one synced commit per row, into a store of the
 # same schema beside the service's on the same disk.
 floor=$build/bench/floor_sqlite_commit_loop

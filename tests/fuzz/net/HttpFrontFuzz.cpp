@@ -27,9 +27,17 @@ server::HttpServer& front() {
         options.bodyLimit = 2048;
         options.readTimeoutSeconds = 2;
         options.idleTimeoutSeconds = 2;
-        auto s = std::make_unique<server::HttpServer>(options, [](const server::HttpRequest& r) {
-            return server::textResponse(r, http::status::ok, std::to_string(r.body().size()));
-        });
+        options.storageThreads = 2;
+        // Requests with a body take the storage threads' path, the others the quick one.
+        auto s = std::make_unique<server::HttpServer>(
+            options,
+            [](const server::HttpRequest& r, const server::HttpClient&) {
+                return server::textResponse(r, http::status::ok, std::to_string(r.body().size()));
+            },
+            [](const server::HttpRequest& r) -> std::optional<server::HttpResponse> {
+                if (!r.body().empty()) return std::nullopt;
+                return server::textResponse(r, http::status::no_content, "");
+            });
         s->start();
         return s;
     }();
