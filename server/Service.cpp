@@ -250,6 +250,7 @@ std::optional<HttpResponse> Service::quickAnswer(const HttpRequest& request) {
         return r;
     }
     if (path == "/" || path == "/withdraws.html") return webAsset(request, "withdraws.html");
+    if (path == "/leaderboard.html") return webAsset(request, "leaderboard.html");
     if (path.rfind("/web/", 0) == 0 && path.find('/', 5) == std::string_view::npos &&
         path.find('%') == std::string_view::npos)
         return webAsset(request, std::string(path.substr(5)));

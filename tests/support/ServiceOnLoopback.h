@@ -29,8 +29,10 @@ public:
         server::HttpOptions http;
         http.port = 0;
         http.threads = 2;
+        // As the service's own main: memory-only answers on the network threads, the rest on storage threads.
         http_ = std::make_unique<server::HttpServer>(
-            http, [this](const server::HttpRequest& r) { return service_->handle(r); });
+            http, [this](const server::HttpRequest& r, const server::HttpClient& c) { return service_->handle(r, c); },
+            [this](const server::HttpRequest& r) { return service_->quickAnswer(r); });
         http_->start();
     }
     ~ServiceOnLoopback() {
