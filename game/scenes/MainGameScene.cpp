@@ -9,13 +9,15 @@
 #include "game/scenes/AutoShots.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
-#include "game/scenes/SceneWidgets.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/SceneWidgets.h"
+#include "game/ui/Banner.h"
 #include "game/ui/I18nTextTranslator.h"
+#include "game/ui/ScreenShot.h"
 #include "game/ui/ShareButton.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/services/AdService.h"
 #include "platform/ui/UiFactory.h"
 
 namespace MainGameScene {
@@ -96,6 +98,31 @@ engine::SceneObject& panelGoal(engine::Engine& e, engine::SceneObject& parent, s
     count.setFontStyle(engine::kFontBold);
     count.setColor(SceneCommon::kInk);
     return candy.gameObject();
+}
+
+// The camera button in the top bar, under the pause button, and the panel that
+// shows what it caught with its two closing buttons.
+void buildScreenshot(engine::Engine& e, engine::SceneObject& canvas) {
+    // The button first, so the panel draws over it while it shows its picture.
+    auto& button =
+        SceneWidgets::roundButton(e, canvas, "ScreenShotButton", "ui/iconCamera", kTopRight, {-72.0f, -186.0f}, 84.0f);
+    auto& panel = ui::stretched(e, canvas, "PanelScreenshot");
+    panel.addComponent<engine::Image>(GameAssets::sprite(e, "art/ui/panelGray"));
+    auto& frame = ui::image(e, panel, "Frame", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0, 60}, {600, 980});
+    auto& img = ui::image(e, frame.gameObject(), "Img", nullptr, kCentre, {0, 0}, {520, 900});
+    img.setPreserveAspect(true);
+    img.setRaycastTarget(false);
+    auto& share = SceneWidgets::roundButton(e, panel, "FacebookShare", "ui/iconShare", kCentre, {-90, -520}, 112);
+    auto& cancel = SceneWidgets::roundButton(e, panel, "Cancel", "ui/iconClose", kCentre, {90, -520}, 112);
+    share.gameObject().setActive(false);
+    cancel.gameObject().setActive(false);
+    panel.setActive(false);
+
+    auto& shot = button.gameObject().addComponent<ScreenShot>();
+    shot.panelScreenshot = &panel;
+    shot.img = &img;
+    shot.facebookShare = &share;
+    shot.cancel = &cancel;
 }
 
 }  // namespace
@@ -180,8 +207,8 @@ void build(engine::Engine& e) {
         .setColor(engine::Color::hex(0x8a4cc0));
     auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f},
                         engine::TextAnchor::kMiddleLeft);
-    SceneWidgets::translated(label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f}),
-                             "time_caption");
+    SceneWidgets::translated(
+        label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f}), "time_caption");
     auto& timer = label(e, canvas, "Timer", std::to_string(GameData::TimePlay + GameData::TimePlus), 54.0f, kTopRight,
                         {-200.0f, -88.0f}, {140.0f, 64.0f});
     timer.setColor(SceneCommon::kGold);
@@ -192,6 +219,9 @@ void build(engine::Engine& e) {
     auto& target = label(e, canvas, "Target", "Target: 0", 40.0f, kTop, {0.0f, -185.0f}, {500.0f, 64.0f});
     auto& keo1 = goal(e, canvas, "Keo1", -110.0f);
     auto& keo2 = goal(e, canvas, "Keo2", 110.0f);
+
+    // Under the covers and overlays below, which must hide it while they are up.
+    buildScreenshot(e, canvas);
 
     // The grey cover and the countdown while the level starts.
     auto& gray = ui::stretched(e, canvas, "PanelGray");
@@ -207,7 +237,8 @@ void build(engine::Engine& e) {
     cover.setFillMethod(engine::Image::FillMethod::kVertical);
     cover.setFillOrigin(1);
     auto& card = ui::image(e, pausePanel, "Card", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0, 0}, {520, 560});
-    SceneWidgets::translated(label(e, card.gameObject(), "Title", "Paused", 64.0f, kTop, {0, -110}, {440, 90}), "pause");
+    SceneWidgets::translated(label(e, card.gameObject(), "Title", "Paused", 64.0f, kTop, {0, -110}, {440, 90}),
+                             "pause");
     auto& resume = ui::button(e, card.gameObject(), "Resume", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
                               {0, -10}, {320, 120}, "Resume");
     auto& menu = ui::button(e, card.gameObject(), "Menu", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
@@ -223,6 +254,10 @@ void build(engine::Engine& e) {
     pauseButton.addHandler([] {
         if (!GameControll::isGameOver) GameControll::isPause = true;
     });
+
+    // The banner sits in the band under the board, clear of it; without an ad
+    // service (tests of the board alone) there is none to show.
+    if (engine::AdService::currentOrNull()) e.createObject("Banner").addComponent<Banner>();
 
     // The end-of-level panel.
     auto& over = buildPanelGameOver(e, canvas);

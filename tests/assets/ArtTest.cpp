@@ -130,6 +130,7 @@ TEST(Art, EveryNamedAssetIsThere) {
                            "ui/iconDown.svg",
                            "ui/iconClose.svg",
                            "ui/iconSearch.svg",
+                           "ui/iconCamera.svg",
                            "ui/statusPending.svg",
                            "ui/statusDenied.svg",
                            "ui/statusCompleted.svg",

@@ -7,8 +7,12 @@
 #include "game/scenes/MainGameScene.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
+#include "platform/services/HouseAdService.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/FixedReachability.h"
 
 using boardtest::BoardFixture;
 using boardtest::kFrame;
@@ -176,4 +180,47 @@ TEST_F(MainGameTest, APauseDuringTheCountdownHoldsItBehindTheOverlay) {
         EXPECT_LT(secondsUntilBoard(), 2.1);  // the rest of the countdown
         EXPECT_FALSE(GameControll::isPause);
     }
+}
+
+// The camera button in the top bar and the banner in the band under the board: a tap
+// on any piece must still reach the piece, so neither may lie over the board.
+TEST_F(MainGameTest, TheScreenshotButtonAndTheBannerStayClearOfTheBoard) {
+    testsupport::FixedReachability net;
+    engine::Reachability::bind(&net);
+    engine::HouseAdService ads(e(), engine::HouseAdService::Options{0.0f, 0.5f, false});
+    engine::AdService::bind(&ads);
+    openLevel(60);
+    ASSERT_GT(secondsUntilBoard(), 0.0);
+    for (int i = 0; i < 120; ++i) step();  // the pieces settle, the banner loads
+
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    engine::RectF area{1e9f, 1e9f, 0, 0};
+    float right = -1e9f, bottom = -1e9f;
+    for (const auto& column : board()->Keos) {
+        for (const auto& handle : column) {
+            engine::SceneObject* piece = handle.get();
+            ASSERT_NE(piece, nullptr);
+            const engine::Vec2 at = camera->worldToScreenPoint(*display_, piece->transform().position());
+            area.x = std::min(area.x, at.x), area.y = std::min(area.y, at.y);
+            right = std::max(right, at.x), bottom = std::max(bottom, at.y);
+        }
+    }
+    // The centres' box, grown by half a cell on every side.
+    const float half = (right - area.x) / 6.0f / 2.0f;
+    area = {area.x - half, area.y - half, right - area.x + 2 * half, bottom - area.y + 2 * half};
+    auto clear = [&](const char* name) {
+        engine::SceneObject* o = e().find(name);
+        ASSERT_NE(o, nullptr) << name;
+        const engine::RectF r = o->getComponent<engine::RectTransform>()->screenRect();
+        const bool overlaps =
+            r.x < area.x + area.w && area.x < r.x + r.w && r.y < area.y + area.h && area.y < r.y + r.h;
+        EXPECT_FALSE(overlaps) << name << " lies over the board";
+    };
+    clear("ScreenShotButton");
+    clear("HouseAdBanner");
+    EXPECT_NE(e().find("Canvas")->findChild("PanelScreenshot"), nullptr);
+
+    engine::AdService::bind(nullptr);
+    engine::Reachability::bind(nullptr);
 }
