@@ -6,7 +6,8 @@ build=${BUILD_DIR:-build-test}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 work="$build/web-test"
 mkdir -p "$work"
-cp "$root/tests/server/web/package.json" "$root/tests/server/web/"*.test.mjs "$work/"
+cp "$root/tests/server/web/package.json" "$root/tests/server/web/"*.test.mjs \
+  "$root/tests/server/web/page-harness.mjs" "$work/"
 if [ ! -d "$work/node_modules/playwright-core" ]; then
   (cd "$work" && npm install --no-audit --no-fund --loglevel=error >/dev/null)
 fi

@@ -3,16 +3,8 @@
 # shows a reward, the balance in the game's store grows by exactly that amount, and
 # the screenshot of the panel is written.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-build-test}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
 # shellcheck source=lib/loopback-service.sh
-. "$root/tools/test.d/lib/loopback-service.sh"
-fail() {
-  echo "60-endlevel-e2e: $*" >&2
-  if [ -f "$work/game.out" ]; then tail -n 30 "$work/game.out" >&2; fi
-  exit 1
-}
+. "$(dirname "$0")/lib/loopback-service.sh"
 
 start_service
 export FIZZMARROW_DATA="$work/data" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

@@ -5,21 +5,14 @@
 # and back in the game a focus change takes exactly that amount off the stored
 # balance, once: a second focus change takes nothing.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-build-test}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
 # shellcheck source=lib/loopback-service.sh
-. "$root/tools/test.d/lib/loopback-service.sh"
-fail() {
-  echo "61-crypto-web-e2e: $*" >&2
-  for f in "$work"/run*.out; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
-  exit 1
-}
+. "$(dirname "$0")/lib/loopback-service.sh"
 
 # Chromium through playwright-core, installed beside the page test's.
 web="$build/web-test"
 mkdir -p "$web"
-cp "$root/tests/server/web/package.json" "$root/tests/server/web/complete-withdrawal.mjs" "$web/"
+cp "$root/tests/server/web/package.json" "$root/tests/server/web/complete-withdrawal.mjs" \
+  "$root/tests/server/web/page-harness.mjs" "$web/"
 if [ ! -d "$web/node_modules/playwright-core" ]; then
   (cd "$web" && npm install --no-audit --no-fund --loglevel=error >/dev/null)
 fi

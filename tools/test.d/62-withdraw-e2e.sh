@@ -6,16 +6,8 @@
 # history shows it completed and its search button hands the explorer's page of the
 # payout to the desktop's opener. Nothing comes off twice.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-build-test}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
 # shellcheck source=lib/loopback-service.sh
-. "$root/tools/test.d/lib/loopback-service.sh"
-fail() {
-  echo "62-withdraw-e2e: $*" >&2
-  for f in "$work"/run*.out; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
-  exit 1
-}
+. "$(dirname "$0")/lib/loopback-service.sh"
 
 start_service
 cat >"$work/opener" <<OPENER

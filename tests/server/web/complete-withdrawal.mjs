@@ -1,21 +1,13 @@
 // Completes a web withdrawal in headless Chromium, as a player would on the page the
 // game opened: wallet, e-mail, amount, send, and the page says it is on its way.
 // Usage: node complete-withdrawal.mjs PAGE_URL AMOUNT [SCREENSHOT_FILE]
-import { execFileSync } from "node:child_process";
-import { chromium } from "playwright-core";
+import { openBrowser } from "./page-harness.mjs";
 
 const [url, amount, shot] = process.argv.slice(2);
-const executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
-const browser = await chromium.launch({ executablePath, args });
+const { browser, page, pageErrors: errors } = await openBrowser();
 const watchdog = setTimeout(() => { console.log("the page did not answer in 40 s"); process.exit(1); }, 40000);
 let status = 0;
 try {
-  const page = await (await browser.newContext({ viewport: { width: 390, height: 844 } })).newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(url);
   await page.waitForSelector("#form-card:not([hidden])");
   console.log("page limits: " + (await page.textContent("#limits")));

@@ -2,25 +2,14 @@
 // a refusal shows its reason, a submission lands in the history and in the
 // substractable reply exactly once, and markup in the address stays text.
 // Usage: node withdraw-page.test.mjs SERVER_BINARY [SCREENSHOT_DIR]
-import { spawn, execFileSync } from "node:child_process";
 import { createHash, createCipheriv } from "node:crypto";
-import { mkdtempSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium } from "playwright-core";
+import { pageTest } from "./page-harness.mjs";
 
 const binary = process.argv[2];
 const shots = process.argv[3];
 const key = "PAGE_TEST_KEY";
 const player = "1700000042";
-let passed = 0, failed = 0;
-
-function check(name, ok, detail = "") {
-  if (ok) { passed++; console.log("ok   " + name); }
-  else { failed++; console.log("FAIL " + name + (detail ? ": " + detail : "")); }
-}
-
 // The stored-value format: MD5 of the key, two-key Triple DES (K3 = K1), ECB, PKCS#7, Base64.
 function encrypt(text) {
   const d = createHash("md5").update(key, "utf8").digest();
@@ -28,24 +17,7 @@ function encrypt(text) {
   return Buffer.concat([c.update(text, "utf8"), c.final()]).toString("base64");
 }
 
-const freePort = () => new Promise((resolve) => {
-  const s = createServer();
-  s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
-});
-
-const dir = mkdtempSync(join(tmpdir(), "fz-page-"));
-const port = await freePort();
-const base = `http://127.0.0.1:${port}`;
-const service = spawn(binary, ["--listen", `127.0.0.1:${port}`, "--db", `sqlite://${join(dir, "s.db")}`],
-  { env: { ...process.env, FIZZMARROW_SERVER_DYNAMIC_KEY: key }, stdio: "ignore" });
-let browser;
-const watchdog = setTimeout(() => { console.log("FAIL the page test took longer than 50 s"); process.exit(1); }, 50000);
-
-try {
-  for (let i = 0; i < 100; i++) {
-    try { if ((await fetch(base + "/generate_204")).status === 204) break; } catch { }
-    await new Promise((r) => setTimeout(r, 50));
-  }
+await pageTest(binary, { FIZZMARROW_SERVER_DYNAMIC_KEY: key }, async ({ base, check, page }) => {
   const snapshot = JSON.stringify({ UnityGraphicsQuality: 3, DynamicProperties: { LTC_AMOUNT: encrypt("0.00200000") } });
   const made = await fetch(`${base}/withdraws/createWithdrawFramework/${player}`, {
     method: "POST",
@@ -53,15 +25,6 @@ try {
       unityId: player, playerPrefsOnRequest: snapshot }),
   });
   const { _id } = await made.json();
-
-  const executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await chromium.launch({ executablePath, args });
-  const page = await (await browser.newContext({ viewport: { width: 390, height: 844 } })).newPage();
-  const pageErrors = [];
-  page.on("pageerror", (e) => pageErrors.push(String(e)));
 
   await page.goto(`${base}/withdraws.html?id=${_id}&game=Fizzmarrow&unityId=${player}`);
   await page.waitForSelector("#form-card:not([hidden])");
@@ -105,14 +68,4 @@ try {
   const hit = await page.evaluate(() => window.__hit);
   check("an id holding markup is shown as text", text.includes(markup) && injected === 0 && hit === undefined,
     JSON.stringify({ text, injected, hit }));
-  check("the page ran without script errors", pageErrors.length === 0, pageErrors.join("; "));
-} catch (e) {
-  check("the page test ran to its end", false, String(e && e.stack || e));
-} finally {
-  clearTimeout(watchdog);
-  if (browser) await browser.close();
-  service.kill("SIGTERM");
-  rmSync(dir, { recursive: true, force: true });
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+});

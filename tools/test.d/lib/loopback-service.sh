@@ -1,8 +1,19 @@
 # Shared by the end-to-end hooks (sourced, not run): the real service on a free
 # loopback port with its own SQLite file, the game's settings pointed at it, and
 # the stored-value cipher under the key the service hands out.
-# Needs build (the build folder) and, before start_service, a fail function; makes
-# the scratch folder work, removed with the service stopped when the hook ends.
+# Sets root (the checkout), build (BUILD_DIR, made absolute) and a fail function that
+# names the hook and shows the end of each run's output; makes the scratch folder
+# work, removed with the service stopped when the hook ends.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+build=${BUILD_DIR:-build-test}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+hook=$(basename "$0" .sh)
+fail() {
+  echo "$hook: $*" >&2
+  for f in "$work"/game.out "$work"/run*.out; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 30 "$f" >&2; }; done
+  exit 1
+}
 
 work=$(mktemp -d)
 server_pid=""
