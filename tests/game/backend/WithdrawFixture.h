@@ -42,6 +42,7 @@
 #include "server/Storage.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NetworkList.h"
+#include "support/ServiceOnLoopback.h"
 
 namespace withdrawtest {
 
@@ -51,52 +52,22 @@ constexpr const char* kServiceKey = "WITHDRAW_TEST_SERVICE_KEY";
 constexpr const char* kWallet = "ltc1qwithdrawtestaddress42";
 
 // The service of ./run play, in this process: SQLite in a folder of its own.
-struct LoopbackService {
-    LoopbackService() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("fz-withdraw-" + std::to_string(::getpid()) + "-" + std::to_string(++serial()));
-        std::filesystem::create_directories(folder);
-        storeUrl = "sqlite://" + (folder / "service.db").string();
-        storage = server::openStorage(storeUrl, 4);
-        server::ServiceOptions options;
-        options.dynamicKey = kServiceKey;
-        options.networkCacheMillis = 0;
-        service = std::make_unique<server::Service>(*storage, options);
-        service->start();
-        server::HttpOptions o;
-        o.port = 0;
-        o.threads = 2;
-        http = std::make_unique<server::HttpServer>(
-            o, [this](const server::HttpRequest& r) { return service->handle(r); });
-        http->start();
+struct LoopbackService : testsupport::ServiceOnLoopback {
+    LoopbackService() : ServiceOnLoopback(options()) {}
+    static server::ServiceOptions options() {
+        server::ServiceOptions o;
+        o.dynamicKey = kServiceKey;
+        o.networkCacheMillis = 0;
+        return o;
     }
-    ~LoopbackService() {
-        http->stop();
-        http->wait();
-        http.reset();
-        service.reset();
-        storage.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(http->port()); }
+    std::string url() const { return baseUrl(); }
     // The operator's command line, as the operator runs it, on the same store.
     int admin(const std::string& arguments) const {
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 " FZ_BINARY_DIR
-                                    "/server/fizzmarrow-server admin --db " +
-                                    storeUrl + " " + arguments + " >/dev/null 2>&1";
+                                    "/server/fizzmarrow-server admin --db sqlite://" +
+                                    storePath() + " " + arguments + " >/dev/null 2>&1";
         return std::system(command.c_str());
     }
-    static int& serial() {
-        static int n = 0;
-        return n;
-    }
-
-    std::filesystem::path folder;
-    std::string storeUrl;
-    std::unique_ptr<server::Storage> storage;
-    std::unique_ptr<server::Service> service;
-    std::unique_ptr<server::HttpServer> http;
 };
 
 // The addresses the game asked a browser to open.
