@@ -1,5 +1,11 @@
 // Exact arithmetic on plain decimal texts ("12", "0.50"): the only forms in which the
 // service accepts and keeps amounts, so that nothing passes through binary floating point.
+//
+// Why text and not the engine's decimal type: a request's amount may be up to 64
+// characters long, all of them digits, and the engine's decimal holds 28 significant
+// digits and 28 places; such an amount would be refused or rounded before it was ever
+// compared with a balance. Comparing and shifting digit strings is exact at any length,
+// and a stored text goes back into a reply as the very JSON number it was.
 #pragma once
 
 #include <optional>

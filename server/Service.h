@@ -11,6 +11,7 @@
 #include "server/HttpServer.h"
 #include "server/LeaderboardRoutes.h"
 #include "server/MissLimiter.h"
+#include "server/RouteTable.h"
 #include "server/Storage.h"
 
 namespace server {
@@ -74,6 +75,9 @@ class Service {
         std::string chainsJson, statsJson;
     };
     HttpResponse route(const HttpRequest& request, const HttpClient& client);
+    static const std::vector<Route<Service>>& routes();
+    // The cached reply, or nothing when the cache is stale and this request refreshes it.
+    std::optional<HttpResponse> cachedReply(const HttpRequest& request, std::string Cache::*member);
     // The first secret seen for an identifier is bound to it; from then on a request for
     // that identifier without it is refused with the reason. An identifier never bound
     // is served without one, as older games send none. Nothing when the request may go on.
@@ -99,7 +103,7 @@ class Service {
 
 // The 16 members the game's history reader knows, in its order. `forPublic` hides the
 // e-mail address and the snapshot, which the game never shows.
-std::string withdrawalJson(const Withdrawal& w, bool forPublic);
-std::string chainsJson(const std::vector<Network>& networks);
+engine::JsonValue withdrawalJson(const Withdrawal& w, bool forPublic);
+engine::JsonValue chainsJson(const std::vector<Network>& networks);
 
 }  // namespace server

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         service.start();
         if (admin) {
             if (adminArgs.empty() || adminArgs[0] == "help") {
-                std::cout << server::kAdminUsage;
+                std::cout << server::adminUsage();
                 return adminArgs.empty() ? 2 : 0;
             }
             return server::runAdmin(*storage, adminArgs, std::cout, std::cerr);

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/crypto/ValueCipher.h"
+#include "platform/net/Uri.h"
 #include "server/SqlConnection.h"
 #include "server/Text.h"
 
@@ -57,7 +58,7 @@ std::string form(std::initializer_list<std::pair<std::string, std::string>> fiel
     std::string out;
     for (const auto& [name, value] : fields) {
         if (!out.empty()) out += "&";
-        out += server::percentEncode(name) + "=" + server::percentEncode(value);
+        out += engine::escapeDataString(name) + "=" + engine::escapeDataString(value);
     }
     return out;
 }
