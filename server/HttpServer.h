@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/JsonValue.h"
+#include "platform/base/JsonValue.h"
 
 namespace server {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/Error.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Error.h"
+#include "platform/base/Utf8.h"
 #include "server/Text.h"
 
 namespace server {

@@ -1,7 +1,7 @@
 #include "server/RouteTable.h"
 
-#include "platform/net/Uri.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Uri.h"
+#include "platform/base/Utf8.h"
 
 namespace server {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/ValueCipher.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "server/Amount.h"
 #include "server/Text.h"
 #include "server/Validation.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/core/Error.h"
-#include "platform/net/Uri.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Error.h"
+#include "platform/base/Uri.h"
+#include "platform/base/Utf8.h"
 
 namespace server {
 

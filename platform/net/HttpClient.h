@@ -21,7 +21,7 @@
 #include "platform/core/Pending.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpResult.h"
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 
 namespace engine {
 

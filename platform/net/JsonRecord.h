@@ -32,8 +32,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/core/Error.h"
-#include "platform/net/JsonValue.h"
+#include "platform/base/Error.h"
+#include "platform/base/JsonValue.h"
 #include "platform/text/Decimal.h"
 
 namespace engine {

@@ -3,10 +3,10 @@
 #include <exception>
 #include <utility>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
-#include "platform/net/JsonValue.h"
-#include "platform/net/Uri.h"
+#include "platform/base/JsonValue.h"
+#include "platform/base/Uri.h"
 
 namespace engine {
 

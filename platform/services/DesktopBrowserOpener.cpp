@@ -9,7 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 
 extern char** environ;
 

@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "platform/crypto/ValueCipher.h"
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 #include "server/SqlConnection.h"
 #include "server/Text.h"
 

@@ -1,8 +1,8 @@
-#include "platform/net/JsonValue.h"
+#include "platform/base/JsonValue.h"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine {
 

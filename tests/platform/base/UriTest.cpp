@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 
 namespace {
 

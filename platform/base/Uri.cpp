@@ -1,4 +1,4 @@
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 
 #include <algorithm>
 #include <cctype>
