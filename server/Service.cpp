@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/crypto/ValueCipher.h"
 #include "platform/base/Utf8.h"
+#include "platform/crypto/ValueCipher.h"
 #include "server/Amount.h"
 #include "server/Text.h"
 #include "server/Validation.h"

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Uri.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Pending.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpResult.h"
-#include "platform/base/Uri.h"
 
 namespace engine {
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
+#include "platform/base/Uri.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
-#include "platform/base/Uri.h"
 
 extern char** environ;
 

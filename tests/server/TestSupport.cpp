@@ -15,8 +15,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/crypto/ValueCipher.h"
 #include "platform/base/Uri.h"
+#include "platform/crypto/ValueCipher.h"
 #include "server/SqlConnection.h"
 #include "server/Text.h"
 
