@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/GameSettings.h"
 #include "game/backend/StatsLoader.h"
 #include "game/backend/WithdrawManager.h"
 #include "game/records/ChainDirectory.h"
@@ -92,8 +94,7 @@ class WithdrawFixture : public ::testing::Test {
         savedSettings_ = engine::Settings::global();
         engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
         engine::Settings::global().set(engine::setting::kVersion, "2.3.4");
-        engine::Settings::global().set(engine::setting::kBlockExplorer, "https://explorer.example");
-        engine::Prefs::bind(&store);
+        engine::Settings::global().set(game::setting::kBlockExplorer, "https://explorer.example");
         engine_ = std::make_unique<engine::Engine>();
         engine::DisplayOptions opt;
         opt.headless = true;
@@ -101,7 +102,6 @@ class WithdrawFixture : public ::testing::Test {
         stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
         http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
         e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
-        engine::BrowserOpener::bind(&browser_);
         GameWiring::install();
         Scenes::registerAll(e());
         Coordinator::HOST = "http://127.0.0.1:1";  // nothing listens there
@@ -113,10 +113,7 @@ class WithdrawFixture : public ::testing::Test {
         stage_.reset();
         engine_.reset();
         display_.reset();
-        engine::BrowserOpener::bind(nullptr);
-        ChainDirectory::bind(nullptr);
-        CipherKey::bind(nullptr);
-        engine::Prefs::bind(nullptr);
+        networksBinding_.reset();
         Coordinator::HOST.clear();
         InfoPopupUtil::resetForTests();
         engine::Settings::global() = savedSettings_;
@@ -137,7 +134,7 @@ class WithdrawFixture : public ::testing::Test {
         c.decimals = decimals;
         c.minWithdrawal = engine::text::Decimal::parse(minWithdrawal);
         networks.chains.push_back(c);
-        ChainDirectory::bind(&networks);
+        networksBinding_.emplace(&networks);
         if (!engine::Prefs::hasKey("SELECTED_CHAIN")) engine::Prefs::setString("SELECTED_CHAIN", symbol);
         return networks.chains.back();
     }
@@ -205,9 +202,12 @@ class WithdrawFixture : public ::testing::Test {
     }
 
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding_{&store};
     testsupport::NetworkList networks;
+    std::optional<ChainDirectory::Binding> networksBinding_;
     std::vector<std::string> opened;
     RecordingBrowser browser_{opened};
+    engine::BrowserOpener::Binding browserBinding_{&browser_};
 
   protected:
     engine::Settings savedSettings_;
