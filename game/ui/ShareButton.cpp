@@ -8,8 +8,8 @@
 
 #include "game/GameSettings.h"
 #include "game/ui/I18n.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/render/Display.h"

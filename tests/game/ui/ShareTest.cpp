@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/GameSettings.h"
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ScreenShot.h"
 #include "game/ui/ShareButton.h"
