@@ -10,6 +10,7 @@
 #include "game/backend/DetectorConexion.h"
 #include "game/backend/StatsLoader.h"
 #include "game/board/GameControll.h"
+#include "game/levels/CandyKinds.h"
 #include "game/levels/LevelTable.h"
 #include "game/records/Coordinator.h"
 #include "game/records/InstallationSecret.h"
@@ -269,8 +270,8 @@ int main(int argc, char** argv) {
             const auto& goals = *level->collection;
             if (level->missionType == GameData::MISSIONTYPE::COLLECTION) {
                 auto picture = [&](const GameData::Collection& g) {
-                    static const char* kNames[] = {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
-                    return Prefabs::candySprite(engine, kNames[static_cast<int>(g.KeoCollection)]);
+                    const CandyKind* kind = CandyKinds::of(g.KeoCollection);
+                    return kind ? Prefabs::candySprite(engine, std::string(kind->name)) : nullptr;
                 };
                 if (!goals.empty()) GameData::Keo1 = picture(goals[0]);
                 if (goals.size() > 1) GameData::Keo2 = picture(goals[1]);

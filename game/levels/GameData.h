@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/BoardGeometry.h"
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
 
@@ -55,7 +56,7 @@ class GameData {
     static inline int Score = 0;
     static inline int BaseScore = 0;
     static inline engine::Vec3 vecReset{};
-    static inline engine::Vec3 KeoScale{0.38f, 0.38f, 0.38f};
+    static inline engine::Vec3 KeoScale{BoardGeometry::kCellSize, BoardGeometry::kCellSize, BoardGeometry::kCellSize};
     // The last picture the screenshot button captured.
     static inline std::shared_ptr<engine::Picture> ScreenShot;
 

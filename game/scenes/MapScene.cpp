@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/levels/BuyControll.h"
+#include "game/levels/CandyKinds.h"
 #include "game/levels/GameData.h"
 #include "game/levels/ItemManager.h"
 #include "game/levels/LevelControll.h"
@@ -168,12 +169,9 @@ SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition
     show.keo0 = &keo0;
     show.keo1 = &keo1;
     show.keo2 = &keo2;
-    show.dau = art(e, "candy/Dau");
-    show.dua = art(e, "candy/Dua");
-    show.hanh = art(e, "candy/Hanh");
-    show.tao = art(e, "candy/Tao");
-    show.ot = art(e, "candy/Ot");
-    show.ngo = art(e, "candy/Ngo");
+    for (const CandyKind& kind : CandyKinds::kAll) {
+        *show.spriteOf(kind.collection) = GameAssets::sprite(e, std::string(kind.sprite));
+    }
     show.playOn = art(e, "ui/levelNodeOpen");
     show.playOff = art(e, "ui/levelNodeLocked");
     show.play = &node;
