@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "game/board/AutoPlayer.h"
+#include "game/board/BoardGeometry.h"
 #include "game/board/GameControll.h"
 #include "game/board/Keo.h"
-#include "game/levels/GameData.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"
@@ -31,7 +32,7 @@ struct Board {
         e.random().seed(11);
         SceneCommon::soundPlayer(e);
         GameData::TimePlay = 100000;
-        GameData::prepareLevel();
+        GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize);
         board = &e.createObject("GameManager").addComponent<GameControll>();
         for (int i = 0; i < 120; ++i) e.step(kFrame);  // laid out and landed
     }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/board/BoardGeometry.h"
-#include "game/levels/CandyKinds.h"
+#include "game/state/CandyKinds.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"

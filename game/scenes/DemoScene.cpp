@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/board/BoardGeometry.h"
-#include "game/levels/CandyKinds.h"
+#include "game/state/CandyKinds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"

@@ -1,7 +1,7 @@
 #include "game/scenes/Prefabs.h"
 
-#include "game/levels/CandyKinds.h"
-#include "platform/core/Error.h"
+#include "game/state/CandyKinds.h"
+#include "platform/base/Error.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Collider2D.h"
 #include "platform/render/Sprite.h"

@@ -2,7 +2,7 @@
 
 #include "game/board/BoardGeometry.h"
 #include "game/scenes/GameAssets.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
 #include "platform/render/Camera.h"
 
 namespace SceneCommon {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/CandyKinds.h"
+#include "game/state/CandyKinds.h"
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/board/BoardGeometry.h"
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
 #include "game/board/Keo.h"
-#include "game/levels/GameData.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"
@@ -100,7 +101,7 @@ class BoardFixture : public ::testing::Test {
     // A level and its board controller, laid out at once (no countdown).
     GameControll& board(int seconds = 60) {
         GameData::TimePlay = seconds;
-        GameData::prepareLevel();
+        GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize);
         auto& o = e().createObject("GameManager");
         GameControll& b = o.addComponent<GameControll>();
         step();  // layout before the first step

@@ -1,9 +1,8 @@
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 
-#include "game/board/BoardGeometry.h"
-#include "game/levels/CandyKinds.h"
+#include "game/state/CandyKinds.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/render/Picture.h"
 
 namespace {
@@ -45,7 +44,7 @@ std::string GameData::loadEF(const std::string& type) {
     return std::string(kind ? kind->burst : kUnknownKindBurst);
 }
 
-void GameData::prepareLevel() {
+void GameData::prepareLevel(int rows, float pieceScale) {
     Score = 0;
     NumKeo1 = 0;
     NumKeo2 = 0;
@@ -58,7 +57,8 @@ void GameData::prepareLevel() {
     }
     TimePlay = TimePlay + TimePlus;
     TimePlus = 0;
-    MaxRow = BoardGeometry::kRows;
+    MaxRow = rows;
+    KeoScale = {pieceScale, pieceScale, pieceScale};
 }
 
 bool GameData::missionFulfilled() {
@@ -94,6 +94,6 @@ void GameData::resetForTests() {
     Score = 0;
     BaseScore = 0;
     vecReset = {};
-    KeoScale = {BoardGeometry::kCellSize, BoardGeometry::kCellSize, BoardGeometry::kCellSize};
+    KeoScale = {};
     ScreenShot.reset();
 }

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 
 struct CandyKind {
     // The piece template's name under kTemplateFolder, and the sprite's name.
