@@ -316,12 +316,12 @@ int main(int argc, char** argv) {
         }
         if (opt.stats) {
             // One line for the benchmarks to read.
-            std::printf("stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
-                        "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld\n",
-                        stats.frames(), stats.percentileMs(50), stats.percentileMs(99), play.frames(),
-                        play.percentileMs(50), play.percentileMs(99),
-                        static_cast<unsigned long long>(engine::Texture::rasterisations()),
-                        engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb());
+            std::printf(
+                "stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
+                "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld\n",
+                stats.frames(), stats.percentileMs(50), stats.percentileMs(99), play.frames(), play.percentileMs(50),
+                play.percentileMs(99), static_cast<unsigned long long>(engine::Texture::rasterisations()),
+                engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb());
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);

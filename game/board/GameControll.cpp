@@ -64,7 +64,8 @@ engine::Routine GameControll::loadMission() {
         show(Target, true);
         show(Keo1, false);
         show(Keo2, false);
-        if (Target) BoardLook::setChildText(*Target, I18n::Fields()["target"] + ": " + std::to_string(GameData::TargetScore));
+        if (Target)
+            BoardLook::setChildText(*Target, I18n::Fields()["target"] + ": " + std::to_string(GameData::TargetScore));
         co_return;
     }
     const auto& goals = GameData::KeoCollection;

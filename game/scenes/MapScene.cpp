@@ -40,12 +40,12 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vec2;
 namespace ui = engine::ui;
+using SceneCommon::kBottom;
+using SceneCommon::kBottomRight;
+using SceneCommon::kCentre;
 using SceneCommon::kTop;
 using SceneCommon::kTopLeft;
 using SceneCommon::kTopRight;
-using SceneCommon::kCentre;
-using SceneCommon::kBottom;
-using SceneCommon::kBottomRight;
 
 constexpr const char* kRewardsTemplate = "Prefabs/Rewards";
 

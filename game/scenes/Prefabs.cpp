@@ -13,7 +13,7 @@ constexpr int kEffectOrder = 5;
 
 // Starts an effect's burst the moment it appears.
 class BurstOnStart : public engine::Component {
-public:
+  public:
     void start() override {
         if (auto* a = gameObject().getComponent<engine::Animator>()) a->play("Burst");
         disableUpdate();

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     // Seconds of scaled game time since the engine started.
@@ -27,7 +27,7 @@ public:
     // pieces jump through the board.
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
-private:
+  private:
     friend class Engine;
     void advance(float unscaledDelta) {
         unscaledDeltaTime_ = unscaledDelta;

@@ -9,7 +9,7 @@ namespace engine {
 class SceneObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
@@ -31,7 +31,7 @@ public:
 
     SceneObject& sceneObject() const { return owner_; }
 
-private:
+  private:
     SceneObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;

@@ -11,7 +11,7 @@
 namespace testsupport {
 
 class NetworkList : public ChainDirectory {
-public:
+  public:
     std::vector<ChainAvalaible> chains;
     const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override {
         for (const auto& c : chains) {

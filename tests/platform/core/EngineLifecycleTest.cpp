@@ -14,7 +14,7 @@ namespace {
 
 // Adds a probe to another object when it starts.
 class Spawner : public engine::Component {
-public:
+  public:
     Spawner(Journal& j) : journal_(j) {}
     void update() override {
         if (done_) return;
@@ -23,7 +23,7 @@ public:
         o.addComponent<Probe>(journal_, "s");
     }
 
-private:
+  private:
     Journal& journal_;
     bool done_ = false;
 };
@@ -37,7 +37,7 @@ struct Keeper : engine::Component {
 };
 
 class Thrower : public engine::Component {
-public:
+  public:
     void update() override { throw std::runtime_error("boom in update"); }
 };
 
@@ -100,7 +100,7 @@ TEST(EngineLifecycle, ObjectMadeActiveDuringUpdateStepsFromTheNextFrame) {
     late.setActive(false);
 
     class Activator : public engine::Component {
-    public:
+      public:
         explicit Activator(engine::SceneObject& t) : target(t) {}
         void update() override { target.setActive(true); }
         engine::SceneObject& target;
@@ -186,7 +186,7 @@ TEST(EngineLifecycle, SceneBuildAwakesAfterTheWholeSceneIsBuilt) {
     engine::Engine e;
     std::vector<std::string> seen;
     class Wired : public engine::Component {
-    public:
+      public:
         explicit Wired(std::vector<std::string>& s) : seen(s) {}
         void awake() override { seen.push_back(peer ? "peer set" : "peer missing"); }
         engine::SceneObject* peer = nullptr;
