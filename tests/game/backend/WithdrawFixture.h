@@ -24,17 +24,14 @@
 #include "game/ui/I18n.h"
 #include "game/ui/InfoPopupUtil.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
-#include "platform/render/Display.h"
 #include "platform/services/BrowserOpener.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Stage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextField.h"
 #include "server/HttpServer.h"
@@ -42,6 +39,7 @@
 #include "server/Storage.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NetworkList.h"
+#include "support/OffscreenFixture.h"
 #include "support/ServiceOnLoopback.h"
 
 namespace withdrawtest {
@@ -83,24 +81,17 @@ class RecordingBrowser : public engine::BrowserOpener {
     std::vector<std::string>& opened_;
 };
 
-class WithdrawFixture : public ::testing::Test {
+class WithdrawFixture : public testsupport::OffscreenFixture {
   public:
     void SetUp() override {
-        engine::Log::setEcho(false);
-        engine::Log::clear();
         engine::text::Culture::setCurrent("en_US");
         savedSettings_ = engine::Settings::global();
         engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
         engine::Settings::global().set(engine::setting::kVersion, "2.3.4");
         engine::Settings::global().set(engine::setting::kBlockExplorer, "https://explorer.example");
         engine::Prefs::bind(&store);
-        engine_ = std::make_unique<engine::Engine>();
-        engine::DisplayOptions opt;
-        opt.headless = true;
-        display_ = std::make_unique<engine::Display>(opt);
-        stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
+        openEngine();
         http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
-        e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
         engine::BrowserOpener::bind(&browser_);
         GameWiring::install();
         Scenes::registerAll(e());
@@ -110,9 +101,7 @@ class WithdrawFixture : public ::testing::Test {
     void TearDown() override {
         engine_->shutdown();
         http_.reset();
-        stage_.reset();
-        engine_.reset();
-        display_.reset();
+        closeEngine();
         engine::BrowserOpener::bind(nullptr);
         ChainDirectory::bind(nullptr);
         CipherKey::bind(nullptr);
@@ -121,12 +110,6 @@ class WithdrawFixture : public ::testing::Test {
         InfoPopupUtil::resetForTests();
         engine::Settings::global() = savedSettings_;
         engine::text::Culture::setCurrent("");
-        engine::Log::setEcho(true);
-    }
-
-    engine::Engine& e() { return *engine_; }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) e().step(kFrame);
     }
 
     // A network list of the test's own, the active network first.
@@ -163,13 +146,7 @@ class WithdrawFixture : public ::testing::Test {
         return Crypto::decryptData(engine::Prefs::getString(symbol + "_AMOUNT"), CipherKey::inForce());
     }
 
-    WithdrawManager& openScreen() {
-        e().loadSceneNow("Withdraw");
-        step(2);
-        auto* m = e().findObjectOfType<WithdrawManager>();
-        EXPECT_NE(m, nullptr);
-        return *m;
-    }
+    WithdrawManager& openScreen() { return openScene<WithdrawManager>("Withdraw"); }
     void fill(WithdrawManager& m, const std::string& mail, const std::string& amount,
               const std::string& wallet = kWallet) {
         m.email->setText(mail);
@@ -211,9 +188,6 @@ class WithdrawFixture : public ::testing::Test {
 
   protected:
     engine::Settings savedSettings_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::Display> display_;
-    std::unique_ptr<engine::Stage> stage_;
     std::unique_ptr<engine::HttpClient> http_;
     std::unique_ptr<LoopbackService> service_;
 };
