@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "game/ui/I18n.h"
 #include "platform/ui/Text.h"
 

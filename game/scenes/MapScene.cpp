@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "game/backend/LeaderboardPanel.h"
+#include "game/backend/MyBoard.h"
 #include "game/levels/BuyControll.h"
-#include "game/levels/GameData.h"
 #include "game/levels/GoldLabel.h"
 #include "game/levels/ItemManager.h"
 #include "game/levels/LevelControll.h"
@@ -18,13 +19,12 @@
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/scenes/WithdrawScene.h"
+#include "game/state/GameData.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ItemLoading.h"
-#include "game/ui/LeaderboardPanel.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MainMenuManager.h"
-#include "game/ui/MyBoard.h"
 #include "platform/render/Camera.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/RatePrompt.h"

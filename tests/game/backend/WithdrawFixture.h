@@ -92,6 +92,9 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
         engine::Prefs::bind(&store);
         openEngine();
         http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
+        // The table lives for the process: load it from this asset folder, whatever an
+        // earlier case of the same program left.
+        I18n::reset();
         engine::BrowserOpener::bind(&browser_);
         GameWiring::install();
         Scenes::registerAll(e());
@@ -108,6 +111,7 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
         engine::Prefs::bind(nullptr);
         Coordinator::HOST.clear();
         InfoPopupUtil::resetForTests();
+        I18n::reset();
         engine::Settings::global() = savedSettings_;
         engine::text::Culture::setCurrent("");
     }

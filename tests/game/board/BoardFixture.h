@@ -12,10 +12,10 @@
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
 #include "game/board/Keo.h"
-#include "game/levels/GameData.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 #include "support/OffscreenFixture.h"
 
