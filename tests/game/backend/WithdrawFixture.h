@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/GameSettings.h"
 #include "game/backend/StatsLoader.h"
 #include "game/backend/WithdrawManager.h"
 #include "game/records/ChainDirectory.h"
@@ -88,14 +90,12 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
         savedSettings_ = engine::Settings::global();
         engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
         engine::Settings::global().set(engine::setting::kVersion, "2.3.4");
-        engine::Settings::global().set(engine::setting::kBlockExplorer, "https://explorer.example");
-        engine::Prefs::bind(&store);
+        engine::Settings::global().set(game::setting::kBlockExplorer, "https://explorer.example");
         openEngine();
         http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
         // The table lives for the process: load it from this asset folder, whatever an
         // earlier case of the same program left.
         I18n::reset();
-        engine::BrowserOpener::bind(&browser_);
         GameWiring::install();
         Scenes::registerAll(e());
         Coordinator::HOST = "http://127.0.0.1:1";  // nothing listens there
@@ -105,10 +105,7 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
         engine_->shutdown();
         http_.reset();
         closeEngine();
-        engine::BrowserOpener::bind(nullptr);
-        ChainDirectory::bind(nullptr);
-        CipherKey::bind(nullptr);
-        engine::Prefs::bind(nullptr);
+        networksBinding_.reset();
         Coordinator::HOST.clear();
         InfoPopupUtil::resetForTests();
         I18n::reset();
@@ -124,7 +121,7 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
         c.decimals = decimals;
         c.minWithdrawal = engine::text::Decimal::parse(minWithdrawal);
         networks.chains.push_back(c);
-        ChainDirectory::bind(&networks);
+        networksBinding_.emplace(&networks);
         if (!engine::Prefs::hasKey("SELECTED_CHAIN")) engine::Prefs::setString("SELECTED_CHAIN", symbol);
         return networks.chains.back();
     }
@@ -186,9 +183,12 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
     }
 
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding_{&store};
     testsupport::NetworkList networks;
+    std::optional<ChainDirectory::Binding> networksBinding_;
     std::vector<std::string> opened;
     RecordingBrowser browser_{opened};
+    engine::BrowserOpener::Binding browserBinding_{&browser_};
 
   protected:
     engine::Settings savedSettings_;

@@ -40,7 +40,6 @@ class MapFixture : public testsupport::OffscreenFixture {
     void SetUp() override {
         engine::text::Culture::setCurrent("en_US");
         GameData::resetForTests();
-        engine::Prefs::bind(&store);
         openEngine();
         e().wallClock().setSource([this] {
             engine::LocalDateTime t;
@@ -57,9 +56,6 @@ class MapFixture : public testsupport::OffscreenFixture {
     void TearDown() override {
         closeEngine();
         GameData::resetForTests();
-        ChainDirectory::bind(nullptr);
-        engine::Reachability::bind(nullptr);
-        engine::Prefs::bind(nullptr);
         engine::text::Culture::setCurrent("");
     }
 
@@ -94,6 +90,7 @@ class MapFixture : public testsupport::OffscreenFixture {
     }
 
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding{&store};
     int hour = 12;
     int minute = 0;
 };

@@ -16,16 +16,12 @@ constexpr const char* kTrack = "Sound/Fizz";
 class BgSoundScriptTest : public testsupport::OffscreenFixture {
   protected:
     void SetUp() override {
-        engine::Prefs::bind(&store);
         openEngine();
         e().scenes().add(0, "One", [](engine::Engine&) {});
         e().scenes().add(1, "Two", [](engine::Engine&) {});
         e().loadSceneNow("One");
     }
-    void TearDown() override {
-        closeEngine();
-        engine::Prefs::bind(nullptr);
-    }
+    void TearDown() override { closeEngine(); }
 
     // A copy of the track as a scene places it: its voice first, then the script.
     BgSoundScript& place(const std::string& path) {
@@ -46,6 +42,7 @@ class BgSoundScriptTest : public testsupport::OffscreenFixture {
     }
 
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding{&store};
 };
 
 TEST_F(BgSoundScriptTest, TheFirstCopyStaysAndPlaysWhileMusicPlayerIsOn) {
