@@ -45,6 +45,7 @@
 #include "platform/services/RatePrompt.h"
 #include "platform/services/ReachabilityChecker.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/PrefsFlush.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
     struct PrefsUnbind {
         ~PrefsUnbind() { engine::Prefs::bind(nullptr); }
     } prefsUnbind;
+    engine::PrefsFlush prefsFlush(engine);
     SceneOptions::autoplay = opt.autoplay;
     SceneOptions::autoplayKeys = opt.keys;
     if (opt.script.empty()) SceneOptions::shots = opt.shots;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/records/ChainAvalaible.h"
 
@@ -15,6 +16,8 @@ class ChainDirectory {
     virtual const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) = 0;
     // A network list has arrived and holds at least one record.
     virtual bool hasChains() const = 0;
+    // The whole list in the backend's order; nullptr until one has arrived.
+    virtual const std::vector<ChainAvalaible>* list() const = 0;
 
     static void bind(ChainDirectory* directory) { bound_ = directory; }
     static ChainDirectory* bound() { return bound_; }
