@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "game/records/ChainAvalaible.h"
+#include "platform/core/Locator.h"
 
-class ChainDirectory {
+class ChainDirectory : public engine::Locator<ChainDirectory> {
   public:
     virtual ~ChainDirectory() = default;
 
@@ -19,13 +20,12 @@ class ChainDirectory {
     // The whole list in the backend's order; nullptr until one has arrived.
     virtual const std::vector<ChainAvalaible>* list() const = 0;
 
-    static void bind(ChainDirectory* directory) { bound_ = directory; }
-    static ChainDirectory* bound() { return bound_; }
     static const ChainAvalaible* find(const std::string& symbol) {
-        return bound_ ? bound_->findBySymbolActiveChain(symbol) : nullptr;
+        auto* bound = currentOrNull();
+        return bound ? bound->findBySymbolActiveChain(symbol) : nullptr;
     }
-    static bool listPresent() { return bound_ != nullptr && bound_->hasChains(); }
-
-  private:
-    static inline ChainDirectory* bound_ = nullptr;
+    static bool listPresent() {
+        auto* bound = currentOrNull();
+        return bound != nullptr && bound->hasChains();
+    }
 };

@@ -59,7 +59,7 @@ void OptionsManager::update() {
         goBack();
         return;
     }
-    ChainDirectory* directory = ChainDirectory::bound();
+    ChainDirectory* directory = ChainDirectory::currentOrNull();
     if (avalaibleChainsSet || directory == nullptr || !directory->hasChains()) return;
     // The lookup also picks and stores the default network on a first run.
     if (const ChainAvalaible* chain = directory->findBySymbolActiveChain(Prefs::getString(PrefKeys::kSelectedChain))) {
@@ -117,7 +117,7 @@ void OptionsManager::updateSelectedNewChain(const ChainAvalaible& newSymbol) {
 }
 
 void OptionsManager::createListChainsAvalaible() {
-    const ChainDirectory* directory = ChainDirectory::bound();
+    const ChainDirectory* directory = ChainDirectory::currentOrNull();
     engine::SceneObject* container = containerListItems.get();
     if (directory == nullptr || directory->list() == nullptr || container == nullptr || prefabListItem.empty()) return;
     const std::string selected = asciiLower(Prefs::getString(PrefKeys::kSelectedChain));
