@@ -2,6 +2,7 @@
 //   fizzmarrow --help lists the options.
 // Headless runs step a fixed frame time (1/60 s unless --fps says otherwise), so a
 // scripted run gives the same pictures every time.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -145,6 +146,10 @@ class StopAfter : public engine::FrameHost {
         }
     }
     void present(engine::Engine& e) override { inner_.present(e); }
+    void waitEvents(engine::Engine& e, double seconds) override {
+        if (seconds_ >= 0) seconds = std::min(seconds, std::max(0.0, seconds_ - e.time().unscaledTime()));
+        inner_.waitEvents(e, seconds);
+    }
 
   private:
     engine::FrameHost& inner_;
@@ -319,12 +324,13 @@ int main(int argc, char** argv) {
         }
         if (opt.stats) {
             // One line for the benchmarks to read.
-            std::printf("stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
-                        "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld\n",
-                        stats.frames(), stats.percentileMs(50), stats.percentileMs(99), play.frames(),
-                        play.percentileMs(50), play.percentileMs(99),
-                        static_cast<unsigned long long>(engine::Texture::rasterisations()),
-                        engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb());
+            std::printf(
+                "stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
+                "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld frames_drawn %llu\n",
+                stats.frames(), stats.percentileMs(50), stats.percentileMs(99), play.frames(), play.percentileMs(50),
+                play.percentileMs(99), static_cast<unsigned long long>(engine::Texture::rasterisations()),
+                engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb(),
+                static_cast<unsigned long long>(engine.framesDrawn()));
         }
         if (script) engine.removeSystem(script.get());
         engine::ShareSheet::bind(nullptr);

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     // Seconds of scaled game time since the engine started.
@@ -20,6 +20,10 @@ public:
     // The loop sleeps to this rate; 0 or less means 60.
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // The rate of frames that change without the player touching anything (a menu's
+    // ambient motion); 0 or less means the target rate. Every scene load resets it.
+    int ambientFrameRate() const { return ambientFrameRate_; }
+    void setAmbientFrameRate(int fps) { ambientFrameRate_ = fps; }
     bool vSync() const { return vSync_; }
     void setVSync(bool on) { vSync_ = on; }
 
@@ -27,7 +31,7 @@ public:
     // pieces jump through the board.
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
-private:
+  private:
     friend class Engine;
     void advance(float unscaledDelta) {
         unscaledDeltaTime_ = unscaledDelta;
@@ -43,6 +47,7 @@ private:
     float timeScale_ = 1.0f;
     std::int64_t frameCount_ = 0;
     int targetFrameRate_ = 60;
+    int ambientFrameRate_ = 0;
     bool vSync_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Error.h"
 
 namespace engine {
@@ -59,6 +60,7 @@ void TweenSystem::cancelAll(const SceneObject& object) {
 }
 
 void TweenSystem::lateUpdate(Engine& engine) {
+    if (!motions_.empty()) Changes::busy();
     const float dt = engine.time().deltaTime();
     // Callbacks may start new motions; those begin in the next frame.
     std::vector<Motion> active;

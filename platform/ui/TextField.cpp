@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Registry.h"
 #include "platform/text/Utf8.h"
@@ -221,6 +222,8 @@ TextField::Marks TextField::marks(float pixelScale) const {
 
 void TextField::update() {
     if (!focused_) return;
+    // The caret blinks by the clock: the window keeps drawing while it does.
+    Changes::mark();
     Input& in = engine().input();
     if (in.pointerDownRaw()) {
         auto* rt = gameObject().getComponent<RectTransform>();
