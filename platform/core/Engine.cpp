@@ -170,6 +170,7 @@ Engine::BuildScope::~BuildScope() {
 // ---------------------------------------------------------------- components
 
 void Engine::registerComponent(Component& c) {
+    Changes::mark();
     c.sequence_ = nextComponentSequence_++;
     components_.push_back(&c);
     pendingStart_.push_back(&c);
@@ -640,7 +641,7 @@ void FrameHost::waitEvents(Engine&, double seconds) {
 }
 
 double Engine::secondsToNextDue() const {
-    if (!pendingStart_.empty() || !endOfFrameWaits_.empty() || requestedScene_) return 0.0;
+    if (!endOfFrameWaits_.empty() || requestedScene_) return 0.0;
     double due = -1.0;
     auto sooner = [&due](double at) {
         if (due < 0.0 || at < due) due = at;
@@ -683,11 +684,11 @@ void Engine::run(FrameHost& host) {
         if (background) {
             deadline +=
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kBackgroundFrameRate));
-        } else if (!busy && Changes::count() == before && !input_.hasQueued()) {
+        } else if (const double next = secondsToNextDue();
+                   !busy && next != 0.0 && Changes::count() == before && !input_.hasQueued()) {
             // Nothing changed: sleep until the player or the next routine wakes us.
-            const double next = secondsToNextDue();
             idleWait = next < 0.0 ? kIdleWakeSeconds : std::min(next, kIdleWakeSeconds);
-            if (idleWait > 0.0) host.waitEvents(*this, idleWait);
+            host.waitEvents(*this, idleWait);
             deadline = Clock::now();
             continue;
         } else {

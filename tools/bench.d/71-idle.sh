@@ -61,7 +61,7 @@ measure() {
 }
 
 run_game() {
-  HOME="$work/home-$1" XDG_DATA_HOME="$work/home-$1" "$game" --assets "$build/assets" --seconds $((settle + span + 1)) \
+  HOME="$work/home-$1" XDG_DATA_HOME="$work/home-$1" exec "$game" --assets "$build/assets" --seconds $((settle + span + 1)) \
     --stats "${@:2}"
 }
 mkdir -p "$work"/home-map "$work"/home-menu "$work"/home-play
@@ -86,9 +86,8 @@ awk -v f="$(cat "$work/floor_redraw")" -v g="$(cat "$work/menu")" -v s="$span" '
   printf "menu with its pulsing button: %.0f ms CPU (%.1f %% of a core), SDL loop redrawing at 60 fps %.0f ms (%.1f %%): %.2fx (target at most 0.5x) %s\n",
          g, g / s / 10, f, f / s / 10, r, (r <= 0.5 ? "MET" : "NOT MET")
 }'
-drawn=$(field play frames_drawn)
-awk -v d="${drawn:-0}" -v t=$((settle + span + 1)) -v g="$(cat "$work/play")" -v s="$span" 'BEGIN {
-  fps = d / t
-  printf "play (level 1 by the bot): %.1f frames drawn a second over the run, %.0f ms CPU (%.1f %% of a core) (target 60 fps, at least 55) %s\n",
+awk -v d="$(field play play_drawn)" -v t="$(field play play_seconds)" -v g="$(cat "$work/play")" -v s="$span" 'BEGIN {
+  fps = t > 0 ? d / t : 0
+  printf "play (level 1 by the bot): %.1f frames drawn a second while the board is live, %.0f ms CPU (%.1f %% of a core) (target 60 fps, at least 55) %s\n",
          fps, g, g / s / 10, (fps >= 55 ? "MET" : "NOT MET")
 }'
