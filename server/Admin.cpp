@@ -219,8 +219,7 @@ int runAdmin(Storage& storage, const std::vector<std::string>& args, std::ostrea
             err << "no installation secret is bound to " << args[1] << "\n";
             return 1;
         }
-        out << "released the installation secret of " << args[1]
-            << "; the next secret sent for it is bound\n";
+        out << "released the installation secret of " << args[1] << "; the next secret sent for it is bound\n";
         return 0;
     }
     if (cmd == "set") {

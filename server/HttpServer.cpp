@@ -23,11 +23,11 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace server {
 
@@ -353,7 +353,8 @@ HttpServer::HttpServer(HttpOptions options, HttpHandler handler, QuickHandler qu
     : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(quick))) {}
 
 HttpServer::HttpServer(HttpOptions options, std::function<HttpResponse(const HttpRequest&)> handler)
-    : HttpServer(std::move(options), [h = std::move(handler)](const HttpRequest& r, const HttpClient&) { return h(r); }) {}
+    : HttpServer(std::move(options),
+                 [h = std::move(handler)](const HttpRequest& r, const HttpClient&) { return h(r); }) {}
 
 HttpServer::~HttpServer() {
     stop();

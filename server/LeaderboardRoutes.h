@@ -29,14 +29,14 @@ struct LeaderboardOptions {
 };
 
 class LeaderboardRoutes {
-public:
+  public:
     LeaderboardRoutes(Storage& storage, LeaderboardOptions options);
 
     // The reply when the address is one of the boards', nothing otherwise.
     std::optional<HttpResponse> handle(const HttpRequest& request, const std::vector<std::string>& segments,
                                        const std::map<std::string, std::string>& query);
 
-private:
+  private:
     HttpResponse signIn(const HttpRequest& request, const std::string& game);
     HttpResponse report(const HttpRequest& request, const std::string& game, const std::string& board);
     HttpResponse listBoards(const HttpRequest& request, const std::string& game);

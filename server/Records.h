@@ -15,7 +15,7 @@ struct Network {
     int decimals = 8;
     bool disabled = false;
     std::string baseReward = "100";  // plain decimal; sent as a number
-    int position = 0;                 // list order
+    int position = 0;                // list order
 };
 
 struct Framework {

@@ -89,7 +89,8 @@ std::string amountField(const std::map<std::string, std::string>& form) {
 }
 
 bool hasControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 std::string field(const std::map<std::string, std::string>& form, const std::string& name) {
@@ -420,13 +421,9 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
     if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
     auto form = parseForm(request.body());
     if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
-    Draft d{field(*form, "game"),
-            field(*form, "network"),
-            field(*form, "walletAddress"),
-            field(*form, "email"),
-            field(*form, "unityId"),
-            amountField(*form),
-            field(*form, "playerPrefsOnRequest")};
+    Draft d{
+        field(*form, "game"),    field(*form, "network"), field(*form, "walletAddress"),       field(*form, "email"),
+        field(*form, "unityId"), amountField(*form),      field(*form, "playerPrefsOnRequest")};
     if (field(*form, "transactionHash").size() > 128)
         return textResponse(request, http::status::bad_request, "The transaction hash is too long.");
     if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
@@ -529,11 +526,10 @@ std::optional<HttpResponse> Service::refuseWithoutSecret(const HttpRequest& requ
     return std::nullopt;
 }
 
-std::optional<HttpResponse> Service::refuseWhenMissingTooOften(const HttpRequest& request,
-                                                                const HttpClient& client) {
+std::optional<HttpResponse> Service::refuseWhenMissingTooOften(const HttpRequest& request, const HttpClient& client) {
     if (misses_.allows(client.address, nowMillis())) return std::nullopt;
-    auto response = textResponse(request, http::status::too_many_requests,
-                                 "Too many lookups found nothing. Please wait a minute.");
+    auto response =
+        textResponse(request, http::status::too_many_requests, "Too many lookups found nothing. Please wait a minute.");
     response.set(http::field::retry_after, "30");
     return response;
 }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "server/HttpServer.h"
-#include "server/MissLimiter.h"
 #include "server/LeaderboardRoutes.h"
+#include "server/MissLimiter.h"
 #include "server/Storage.h"
 
 namespace server {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/Amount.h"
 #include "server/Text.h"
 
@@ -420,9 +420,10 @@ std::optional<Withdrawal> SqlStorage::deny(const std::string& id, const std::str
         Withdrawal w = readWithdrawal(rows[0]);
         // The device took the amount off its balance when it asked (or will, when the web
         // withdrawal is reported); the refund gives it back once.
-        c->query("INSERT INTO refunds (id, withdrawal_id, unity_id, game, network, amount, created_at, reported_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, NULL)",
-                 {randomId(), w.id, w.unityId, w.game, w.network, normalizeAmount(w.weiRequested), now});
+        c->query(
+            "INSERT INTO refunds (id, withdrawal_id, unity_id, game, network, amount, created_at, reported_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, NULL)",
+            {randomId(), w.id, w.unityId, w.game, w.network, normalizeAmount(w.weiRequested), now});
         return w;
     });
 }
@@ -437,9 +438,10 @@ std::optional<std::string> SqlStorage::installationSecret(const std::string& uni
 std::string SqlStorage::bindInstallationSecret(const std::string& unityId, const std::string& secretHash,
                                                std::int64_t now) {
     Lease c(*this);
-    c->query("INSERT INTO installations (unity_id, secret_hash, bound_at) VALUES (?, ?, ?) "
-             "ON CONFLICT (unity_id) DO NOTHING",
-             {unityId, secretHash, now});
+    c->query(
+        "INSERT INTO installations (unity_id, secret_hash, bound_at) VALUES (?, ?, ?) "
+        "ON CONFLICT (unity_id) DO NOTHING",
+        {unityId, secretHash, now});
     auto rows = c->query("SELECT secret_hash FROM installations WHERE unity_id = ?", {unityId});
     if (rows.empty() || !rows[0][0]) throw engine::Error("a binding vanished right after it was stored");
     return *rows[0][0];

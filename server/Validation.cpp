@@ -11,9 +11,7 @@ namespace {
 bool isAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // RFC 5322 atext.
-bool isAtext(char c) {
-    return isAlnum(c) || std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
-}
+bool isAtext(char c) { return isAlnum(c) || std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos; }
 
 bool isDotAtom(std::string_view text) {
     if (text.empty() || text.front() == '.' || text.back() == '.') return false;
@@ -51,19 +49,20 @@ bool isValidWalletAddress(std::string_view address) {
 }
 
 bool isValidPlayerId(std::string_view id) {
-    return !id.empty() && id.size() <= 20 && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !id.empty() && id.size() <= 20 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isValidGameName(std::string_view game) {
     return !game.empty() && game.size() <= 64 && std::all_of(game.begin(), game.end(), [](char c) {
-               return isAlnum(c) || c == ' ' || c == '.' || c == '_' || c == '-';
-           });
+        return isAlnum(c) || c == ' ' || c == '.' || c == '_' || c == '-';
+    });
 }
 
 bool isValidSymbol(std::string_view symbol) {
     return !symbol.empty() && symbol.size() <= 16 && std::all_of(symbol.begin(), symbol.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 std::string minimumOf(const Network& network) { return shiftAmount(network.minWithdrawal, network.decimals); }

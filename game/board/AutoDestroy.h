@@ -4,7 +4,7 @@
 #include "platform/core/Component.h"
 
 class AutoDestroy : public engine::Component {
-public:
+  public:
     // Seconds before the effect goes; 0 means the default of 0.3 s.
     float timeDes = 0.0f;
 

@@ -12,7 +12,7 @@
 #include "platform/core/Input.h"
 
 class AutoPlayer : public engine::Component {
-public:
+  public:
     float interval = 0.5f;
     int taps = 0;
     bool byKeys = false;
@@ -32,6 +32,6 @@ public:
     // The keys that take the board's cursor from one cell to another and tap there.
     static std::vector<engine::Key> keysBetween(int fromRow, int fromColumn, int toRow, int toColumn);
 
-private:
+  private:
     float wait_ = 0.0f;
 };

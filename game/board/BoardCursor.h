@@ -15,7 +15,7 @@ class SpriteRenderer;
 }
 
 class BoardCursor final : public engine::KeyboardWorld {
-public:
+  public:
     int row = 4;
     int column = 3;
 
@@ -24,7 +24,7 @@ public:
     engine::Vec2 keyboardPoint() const override;
     bool shown() const { return shown_; }
 
-private:
+  private:
     GameControll* board() const;
     engine::Vec3 cellPosition(const GameControll& board) const;
     void place(const GameControll& board);

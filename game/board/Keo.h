@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 class Keo final : public engine::Component {
-public:
+  public:
     int Row = 0;
     int Column = 0;
     std::string type;
@@ -33,7 +33,7 @@ public:
     // One step toward a target at the board's fall speed; lands exactly on it.
     void stepToward(engine::Vec3 target);
 
-private:
+  private:
     // With less motion: fades in at its cell, or out where it is once cleared.
     void fadeStep();
 };

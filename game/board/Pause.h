@@ -9,7 +9,7 @@ class Button;
 }  // namespace engine
 
 class Pause : public engine::Component {
-public:
+  public:
     engine::Image* image = nullptr;
     engine::Button* resume = nullptr;
     engine::Button* menu = nullptr;

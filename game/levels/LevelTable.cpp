@@ -4,15 +4,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 
 namespace {
 
 GameData::KEOCOLLECTION kindFromText(const std::string& s) {
     static const std::pair<const char*, GameData::KEOCOLLECTION> kinds[] = {
-        {"DAU", GameData::KEOCOLLECTION::DAU}, {"DUA", GameData::KEOCOLLECTION::DUA},
-        {"OT", GameData::KEOCOLLECTION::OT},   {"TAO", GameData::KEOCOLLECTION::TAO},
+        {"DAU", GameData::KEOCOLLECTION::DAU},   {"DUA", GameData::KEOCOLLECTION::DUA},
+        {"OT", GameData::KEOCOLLECTION::OT},     {"TAO", GameData::KEOCOLLECTION::TAO},
         {"HANH", GameData::KEOCOLLECTION::HANH}, {"NGO", GameData::KEOCOLLECTION::NGO}};
     for (const auto& [name, kind] : kinds) {
         if (s == name) return kind;
@@ -67,7 +67,8 @@ LevelTable LevelTable::parse(const std::string& text) {
                 if (!g.is_object() || !g.contains("kind") || !g["kind"].is_string()) {
                     throw engine::Error("level " + std::to_string(d.number) + ": a goal needs a kind");
                 }
-                d.collection->emplace_back(kindFromText(g["kind"].get<std::string>()), positiveInt(g, "count", d.number));
+                d.collection->emplace_back(kindFromText(g["kind"].get<std::string>()),
+                                           positiveInt(g, "count", d.number));
             }
         } else {
             throw engine::Error("level " + std::to_string(d.number) + ": mission must be SCORE or COLLECTION");

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 
 struct LevelDefinition {
     int number = 0;
     GameData::MISSIONTYPE missionType = GameData::MISSIONTYPE::SCORE;
     int targetScore = 0;
-    std::shared_ptr<std::vector<GameData::Collection>> collection = std::make_shared<std::vector<GameData::Collection>>();
+    std::shared_ptr<std::vector<GameData::Collection>> collection =
+        std::make_shared<std::vector<GameData::Collection>>();
     int seconds = 60;
 
     // Copies the level into GameData, as pressing its card does.
@@ -24,7 +25,7 @@ struct LevelDefinition {
 };
 
 class LevelTable {
-public:
+  public:
     // Throws engine::Error with the reason when the text is not a valid table.
     static LevelTable parse(const std::string& json);
     static LevelTable load(const std::string& path);
@@ -38,6 +39,6 @@ public:
     static const LevelTable& game();
     static void setGame(LevelTable table);
 
-private:
+  private:
     std::vector<LevelDefinition> levels_;
 };

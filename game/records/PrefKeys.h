@@ -6,23 +6,23 @@
 
 struct PrefKeys {
     // Records of the player.
-    static constexpr const char* kGold = "Gold";                               // text, encrypted: integer
-    static constexpr const char* kLevelPrefix = "LEVEL";                       // + n: integer n, level n won
-    static constexpr const char* kHighPrefix = "HIGH";                         // + n: integer, best score of level n
-    static constexpr const char* kBest = "BEST";                               // integer, highest level won
-    static constexpr const char* kTheFirst = "THE_FIRST";                      // integer 1
-    static constexpr const char* kDifficulty = "DIFFICULTY";                   // "EASY", "MEDIUM" or "HARD"
-    static constexpr const char* kSelectedChain = "SELECTED_CHAIN";            // a network symbol
-    static constexpr const char* kAmountSuffix = "_AMOUNT";                    // symbol +: text, encrypted: decimal
-    static constexpr const char* kLegacyGweiAmount = "gwei_amount";            // plain text of older versions
-    static constexpr const char* kFirstTime = "FirstTime";                     // text, encrypted: "yyyy-MM-dd hh:mm:ss"
-    static constexpr const char* kTimestampId = "TIMESTAMP_ID";                // decimal Unix seconds
+    static constexpr const char* kGold = "Gold";                     // text, encrypted: integer
+    static constexpr const char* kLevelPrefix = "LEVEL";             // + n: integer n, level n won
+    static constexpr const char* kHighPrefix = "HIGH";               // + n: integer, best score of level n
+    static constexpr const char* kBest = "BEST";                     // integer, highest level won
+    static constexpr const char* kTheFirst = "THE_FIRST";            // integer 1
+    static constexpr const char* kDifficulty = "DIFFICULTY";         // "EASY", "MEDIUM" or "HARD"
+    static constexpr const char* kSelectedChain = "SELECTED_CHAIN";  // a network symbol
+    static constexpr const char* kAmountSuffix = "_AMOUNT";          // symbol +: text, encrypted: decimal
+    static constexpr const char* kLegacyGweiAmount = "gwei_amount";  // plain text of older versions
+    static constexpr const char* kFirstTime = "FirstTime";           // text, encrypted: "yyyy-MM-dd hh:mm:ss"
+    static constexpr const char* kTimestampId = "TIMESTAMP_ID";      // decimal Unix seconds
     static constexpr const char* kAppliedWithdrawals = "APPLIED_WITHDRAW_IDS";  // text: JSON array of _id texts
-    static constexpr const char* kPendingWithdraws = "PENDING_WITHDRAWS";      // text: JSON array of Withdraw
-    static constexpr const char* kInstallSecret = "INSTALL_SECRET";            // text, encrypted: 64 hex digits
-    static constexpr const char* kLeaderboardName = "LEADERBOARD_NAME";        // text: the name on the boards
-    static constexpr const char* kShownInterstitial = "SHOWN_INTERSTITIAL";    // text, encrypted: count
-    static constexpr const char* kShownRewarded = "SHOWN_REWARDED";            // text, never written
+    static constexpr const char* kPendingWithdraws = "PENDING_WITHDRAWS";       // text: JSON array of Withdraw
+    static constexpr const char* kInstallSecret = "INSTALL_SECRET";             // text, encrypted: 64 hex digits
+    static constexpr const char* kLeaderboardName = "LEADERBOARD_NAME";         // text: the name on the boards
+    static constexpr const char* kShownInterstitial = "SHOWN_INTERSTITIAL";     // text, encrypted: count
+    static constexpr const char* kShownRewarded = "SHOWN_REWARDED";             // text, never written
     static constexpr const char* kLanguage = "LANGUAGE";                       // text: a translation file's code ("DE")
     static constexpr const char* kReduceMotion = "REDUCE_MOTION";              // integer 0 or 1: less motion
     static constexpr const char* kTimeDisabled = "TIME_DISABLED";              // integer 0 or 1

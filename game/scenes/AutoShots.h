@@ -8,13 +8,13 @@
 #include "platform/core/Component.h"
 
 class AutoShots : public engine::Component {
-public:
+  public:
     std::string folder;        // where the PNG files go; empty takes none
     bool quitAfterEnd = true;  // end the run a moment after the end panel is up
 
     void start() override;
 
-private:
+  private:
     engine::Routine watch();
     engine::Routine shot(std::string name);
 };

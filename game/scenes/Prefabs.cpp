@@ -1,6 +1,6 @@
 #include "game/scenes/Prefabs.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Collider2D.h"
 #include "platform/render/Sprite.h"
@@ -13,7 +13,7 @@ constexpr int kEffectOrder = 5;
 
 // Starts an effect's burst the moment it appears.
 class BurstOnStart : public engine::Component {
-public:
+  public:
     void start() override {
         if (auto* a = gameObject().getComponent<engine::Animator>()) a->play("Burst");
         disableUpdate();

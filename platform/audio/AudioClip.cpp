@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine {
 

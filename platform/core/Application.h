@@ -7,7 +7,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     Application();
 
     std::string productName() const;
@@ -37,7 +37,7 @@ public:
 
     bool isFocused() const { return focused_; }
 
-private:
+  private:
     friend class Engine;
     std::function<bool(const std::string&)> opener_;
     std::string dataPath_;

@@ -22,27 +22,27 @@ struct LocalDateTime {
 };
 
 class WallClock {
-public:
+  public:
     LocalDateTime now() const;
     // Tests set a source; an empty function goes back to the real clock.
     void setSource(std::function<LocalDateTime()> source) { source_ = std::move(source); }
 
-private:
+  private:
     std::function<LocalDateTime()> source_;
 };
 
 // Seconds from a monotonic clock; the real loop measures its frames with it.
 class FrameClock {
-public:
+  public:
     double seconds() const;
     void setSource(std::function<double()> source) { source_ = std::move(source); }
 
-private:
+  private:
     std::function<double()> source_;
 };
 
 class Random {
-public:
+  public:
     Random();
     void seed(std::uint32_t seed) { engine_.seed(seed); }
     // A uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
@@ -52,7 +52,7 @@ public:
     // Tests may replace the integer range by a function of their own.
     void setSource(std::function<int(int, int)> source) { source_ = std::move(source); }
 
-private:
+  private:
     std::mt19937 engine_;
     std::function<int(int, int)> source_;
 };

@@ -22,7 +22,7 @@ class SceneObject;
 class Transform;
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -58,11 +58,11 @@ public:
     std::uint64_t startRoutine(Routine routine);
     void stopAllRoutines();
 
-private:
+  private:
     friend class Engine;
     friend class SceneObject;
     SceneObject* owner_ = nullptr;
-    std::uint64_t sequence_ = 0;        // creation order across the engine
+    std::uint64_t sequence_ = 0;         // creation order across the engine
     std::uint64_t activationStamp_ = 0;  // when it last became active, to skip same-frame updates
     bool enabled_ = true;
     bool updateOff_ = false;

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/Error.h"
 #include "platform/core/Changes.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
 

@@ -14,12 +14,10 @@ namespace engine {
 
 template <typename T>
 class Pending {
-public:
+  public:
     Pending() : state_(std::make_shared<State>()) {}
 
-    void resolve(T value) {
-        state_->value.emplace(std::move(value));
-    }
+    void resolve(T value) { state_->value.emplace(std::move(value)); }
     bool ready() const { return state_->value.has_value(); }
     const T& value() const { return *state_->value; }
 
@@ -35,7 +33,7 @@ public:
         return Awaiter{s, Wait::until([s] { return s->value.has_value(); })};
     }
 
-private:
+  private:
     struct State {
         std::optional<T> value;
     };

@@ -29,7 +29,7 @@ struct TextResource {
 };
 
 class Resources {
-public:
+  public:
     template <typename T>
     void add(std::string path, std::shared_ptr<T> resource) {
         table<T>()[std::move(path)] = std::move(resource);
@@ -74,7 +74,7 @@ public:
     const std::string& assetFolder() const { return assetFolder_; }
     void setAssetFolder(std::string folder) { assetFolder_ = std::move(folder); }
 
-private:
+  private:
     template <typename T>
     std::map<std::string, std::shared_ptr<void>>& table() {
         return tables_[std::type_index(typeid(T))];

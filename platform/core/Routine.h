@@ -26,8 +26,8 @@ namespace engine {
 struct WaitRequest {
     enum class Kind { None, Seconds, EndOfFrame, Until };
     Kind kind = Kind::None;
-    float seconds = 0.0f;            // Kind::Seconds: how long, in scaled game time
-    std::function<bool()> ready;     // Kind::Until: polled once per frame after the steps
+    float seconds = 0.0f;         // Kind::Seconds: how long, in scaled game time
+    std::function<bool()> ready;  // Kind::Until: polled once per frame after the steps
 };
 
 namespace detail {
@@ -85,7 +85,7 @@ struct Promise<void> : PromiseBase {
 // started as a root routine. It owns its frame: destroying the Task destroys it.
 template <typename T = void>
 class [[nodiscard]] Task {
-public:
+  public:
     using promise_type = detail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -129,12 +129,9 @@ public:
 
     // The value a finished task returned (for a root routine read after it is done).
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    const std::optional<U>& result() const {
-        return handle_.promise().value;
-    }
+    requires(!std::is_void_v<U>) const std::optional<U>& result() const { return handle_.promise().value; }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -157,7 +154,7 @@ inline Task<void> Promise<void>::get_return_object() noexcept {
 // The waits a routine can make. Each suspends the whole routine (however deeply
 // nested) and tells the scheduler when to resume it.
 class WaitAwaiter {
-public:
+  public:
     explicit WaitAwaiter(WaitRequest r) : request_(std::move(r)) {}
     bool await_ready() const noexcept {
         return request_.kind == WaitRequest::Kind::Until && request_.ready && request_.ready();
@@ -170,7 +167,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     WaitRequest request_;
 };
 

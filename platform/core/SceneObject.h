@@ -21,7 +21,7 @@ class SceneObject;
 
 // A weak reference to a scene object: get() answers nullptr once it is destroyed.
 class ObjectHandle {
-public:
+  public:
     ObjectHandle() = default;
     explicit ObjectHandle(SceneObject* object);
     SceneObject* get() const;
@@ -30,13 +30,13 @@ public:
     std::uint64_t id() const { return id_; }
     friend bool operator==(const ObjectHandle& a, const ObjectHandle& b) { return a.id_ == b.id_; }
 
-private:
+  private:
     Engine* engine_ = nullptr;
     std::uint64_t id_ = 0;
 };
 
 class SceneObject {
-public:
+  public:
     SceneObject(Engine& engine, std::uint64_t id, std::string name);
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -127,7 +127,7 @@ public:
     std::uint64_t startRoutine(Routine routine);
     void stopAllRoutines();
 
-private:
+  private:
     friend class Engine;
     void attach(std::unique_ptr<Component> component);
     void refreshActiveInHierarchy(bool parentActive);

@@ -13,7 +13,7 @@ class Engine;
 using SceneBuilder = std::function<void(Engine&)>;
 
 class SceneTable {
-public:
+  public:
     struct Entry {
         int index;
         std::string name;
@@ -26,7 +26,7 @@ public:
     const Entry* byName(std::string_view name) const;
     const std::vector<Entry>& entries() const { return entries_; }
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/base/Error.h"
 #include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Tintable.h"
 

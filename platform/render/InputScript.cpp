@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/Error.h"
 #include "platform/core/Changes.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/render/ScreenCapture.h"
 

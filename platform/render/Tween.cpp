@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Error.h"
 #include "platform/core/Changes.h"
-#include "platform/core/Error.h"
 
 namespace engine {
 

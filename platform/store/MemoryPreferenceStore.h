@@ -10,7 +10,7 @@
 namespace engine {
 
 class MemoryPreferenceStore : public PreferenceStore {
-public:
+  public:
     std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) override;
     float getFloat(const std::string& key, float fallback = 0.0f) override;
     std::string getString(const std::string& key, const std::string& fallback = "") override;
@@ -23,7 +23,7 @@ public:
     void save() override { ++saves_; }
     int saveCount() const { return saves_; }
 
-private:
+  private:
     std::map<std::string, std::variant<std::int32_t, float, std::string>> values_;
     int saves_ = 0;
 };

@@ -9,7 +9,7 @@
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     virtual ~PreferenceStore() = default;
 
     virtual std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) = 0;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Prefs {
-public:
+  public:
     static void bind(PreferenceStore* store) { store_ = store; }
     static bool bound() { return store_ != nullptr; }
     // Throws engine::Error when no store is bound.
@@ -32,7 +32,7 @@ public:
         if (store_) store_->save();
     }
 
-private:
+  private:
     static inline PreferenceStore* store_ = nullptr;
 };
 

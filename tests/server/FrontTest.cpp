@@ -14,8 +14,8 @@
 #include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "TestSupport.h"
@@ -137,17 +137,21 @@ TEST(HttpFront, ProtocolCasesAreAnsweredAsHttpSays) {
     RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path));
     auto post = [](const std::string& target, const std::string& type, const std::string& body,
                    const std::string& extra = "") {
-        return "POST " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: " + type +
-               "\r\n" + extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        return "POST " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: " + type + "\r\n" +
+               extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     };
     const std::string formType = "application/x-www-form-urlencoded";
-    const std::string withdrawal = form({{"game", "Fizzmarrow"}, {"network", "LTC"},
+    const std::string withdrawal = form({{"game", "Fizzmarrow"},
+                                         {"network", "LTC"},
                                          {"walletAddress", "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a"},
-                                         {"email", "p@example.com"}, {"unityId", "1700000002"},
+                                         {"email", "p@example.com"},
+                                         {"unityId", "1700000002"},
                                          {"weiRequested", "0.0015000000"},  // 0.0015 on a network of 8 places
                                          {"playerPrefsOnRequest", snapshotWithBalance("LTC", "0.002")}});
-    const std::string framework = form({{"sub", std::string("NON\0LOGGED", 10)}, {"game", "Fizzmarrow"},
-                                        {"network", "LTC"}, {"unityId", "1700000002"},
+    const std::string framework = form({{"sub", std::string("NON\0LOGGED", 10)},
+                                        {"game", "Fizzmarrow"},
+                                        {"network", "LTC"},
+                                        {"unityId", "1700000002"},
                                         {"playerPrefsOnRequest", "{}"}});
     struct Case {
         const char* name;
@@ -159,8 +163,8 @@ TEST(HttpFront, ProtocolCasesAreAnsweredAsHttpSays) {
         {"HTTP/1.0 without Host", "GET /generate_204 HTTP/1.0\r\n\r\n", "HTTP/1.0 204"},
         {"a media type that only begins like a form", post("/withdraws/", formType + "-and-more", withdrawal),
          "HTTP/1.1 415"},
-        {"the form's type in capitals with a charset", post("/withdraws/", "Application/X-WWW-Form-Urlencoded; charset=UTF-8", withdrawal),
-         "HTTP/1.1 201"},
+        {"the form's type in capitals with a charset",
+         post("/withdraws/", "Application/X-WWW-Form-Urlencoded; charset=UTF-8", withdrawal), "HTTP/1.1 201"},
         {"a NUL in the user name", post("/withdraws/createWithdrawFramework/1700000002", formType, framework),
          "HTTP/1.1 400"},
         {"100-continue is answered at once", post("/withdraws/", formType, "game=x", "Expect: 100-continue\r\n"),
@@ -206,8 +210,11 @@ pid_t startBinary(const std::vector<std::string>& args, const std::string& log, 
     return pid;
 }
 
+// Generous, since a loaded test machine can be slow to start a process or to drain a
+// queue of dropped clients; a service that never serves still fails.
 bool waitUntilServing(std::uint16_t port) {
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         try {
             if (request(port, "GET", "/generate_204").status == 204) return true;
         } catch (const std::exception&) {
@@ -266,10 +273,10 @@ double cpuSeconds(pid_t pid) {
 TEST(Process, OutOfDescriptorsItPausesAcceptingInsteadOfSpinning) {
     TempDir dir;
     std::uint16_t port = freePort();
-    pid_t pid = startBinary({"--listen", "127.0.0.1:" + std::to_string(port), "--db",
-                             "sqlite://" + (dir.path / "s.db").string(), "--max-connections", "100000",
-                             "--max-connections-per-client", "100000"},
-                            (dir.path / "fd.log").string(), 160);
+    pid_t pid = startBinary(
+        {"--listen", "127.0.0.1:" + std::to_string(port), "--db", "sqlite://" + (dir.path / "s.db").string(),
+         "--max-connections", "100000", "--max-connections-per-client", "100000"},
+        (dir.path / "fd.log").string(), 160);
     ASSERT_TRUE(waitUntilServing(port));
     asio::io_context io;
     std::vector<asio::ip::tcp::socket> idle;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/Admin.h"
 #include "server/SqlConnection.h"
 #include "server/Text.h"
@@ -425,8 +425,11 @@ TEST_P(ServiceTest, AnIdentifierBoundToASecretRefusesEveryoneElse) {
     const std::string mine(64, 'a'), theirs(64, 'b');
     const std::string snapshot = snapshotWithBalance("LTC", "0.002");
     const std::string id = kPlayer;
-    const std::string frameworkForm = form({{"sub", "NON_LOGGED"}, {"game", "Fizzmarrow"}, {"network", "LTC"},
-                                            {"unityId", id}, {"playerPrefsOnRequest", snapshot}});
+    const std::string frameworkForm = form({{"sub", "NON_LOGGED"},
+                                            {"game", "Fizzmarrow"},
+                                            {"network", "LTC"},
+                                            {"unityId", id},
+                                            {"playerPrefsOnRequest", snapshot}});
     struct Call {
         const char* method;
         std::string target, body;

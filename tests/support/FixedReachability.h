@@ -6,7 +6,7 @@
 namespace testsupport {
 
 class FixedReachability : public engine::Reachability {
-public:
+  public:
     Status value = Status::kConnected;
     Status status() const override { return value; }
 };

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainAvalaible.h"
 #include "game/records/ChainDirectory.h"
 
 namespace testsupport {
 
 class NetworkList : public ChainDirectory {
-public:
+  public:
     std::vector<ChainAvalaible> chains;
     const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override {
         for (const auto& c : chains) {

@@ -17,7 +17,7 @@
 namespace testsupport {
 
 class ServiceOnLoopback {
-public:
+  public:
     explicit ServiceOnLoopback(server::ServiceOptions options = {}, const std::string& storeUrl = "") {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() /
@@ -53,7 +53,7 @@ public:
     std::string storePath() const { return (dir_ / "service.db").string(); }
     server::Storage& storage() { return *storage_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::unique_ptr<server::Storage> storage_;
     std::unique_ptr<server::Service> service_;

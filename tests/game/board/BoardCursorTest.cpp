@@ -16,7 +16,7 @@ namespace {
 
 // Counts the frames in which the pointer went down.
 class PointerWatch : public engine::Component {
-public:
+  public:
     int downs = 0;
     void update() override {
         if (engine().input().pointerDownRaw()) ++downs;
@@ -24,7 +24,7 @@ public:
 };
 
 class BoardCursorTest : public BoardFixture {
-protected:
+  protected:
     BoardCursor& cursor() {
         if (!cursor_) cursor_ = &e().createObject("BoardCursor").addComponent<BoardCursor>();
         return *cursor_;

@@ -12,10 +12,10 @@
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
 #include "game/board/Keo.h"
-#include "game/levels/GameData.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SceneCommon.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"
@@ -29,7 +29,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 enum Kind { Dau = 0, Dua = 1, Hanh = 2, Ngo = 3, Ot = 4, Tao = 5 };
 
 class BoardFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Log::setEcho(false);
         engine::Log::clear();
@@ -82,12 +82,18 @@ protected:
     }
     static int kindOf(char ch) {
         switch (ch) {
-            case 'D': return Dau;
-            case 'U': return Dua;
-            case 'H': return Hanh;
-            case 'N': return Ngo;
-            case 'O': return Ot;
-            default: return Tao;
+            case 'D':
+                return Dau;
+            case 'U':
+                return Dua;
+            case 'H':
+                return Hanh;
+            case 'N':
+                return Ngo;
+            case 'O':
+                return Ot;
+            default:
+                return Tao;
         }
     }
 

@@ -1,11 +1,10 @@
-#include "game/board/GameControll.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "BoardFixture.h"
 #include "game/board/AutoPlayer.h"
+#include "game/board/GameControll.h"
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteRenderer.h"
 

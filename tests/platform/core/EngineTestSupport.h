@@ -29,7 +29,7 @@ struct Journal {
 
 // Writes "<name>.<hook>" for every hook it gets.
 class Probe : public engine::Component {
-public:
+  public:
     Probe(Journal& j, std::string name) : journal_(j), name_(std::move(name)) {}
     void awake() override { journal_.add(name_ + ".awake"); }
     void onEnable() override { journal_.add(name_ + ".enable"); }
@@ -40,7 +40,7 @@ public:
     void onFocus(bool f) override { journal_.add(name_ + (f ? ".focus" : ".blur")); }
     void onApplicationQuit() override { journal_.add(name_ + ".quit"); }
 
-private:
+  private:
     Journal& journal_;
     std::string name_;
 };

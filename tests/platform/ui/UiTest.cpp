@@ -267,7 +267,7 @@ TEST(Text, ALongerTextShrinksIntoItsBoxInsteadOfSpilling) {
         const char* text;
         bool wrap;
     };
-    const Case cases[] = {{"Geschwindigkeitsbegrenzung", true},        // one word wider than the box
+    const Case cases[] = {{"Geschwindigkeitsbegrenzung", true},         // one word wider than the box
                           {"one two three four five six seven", true},  // more lines than the box holds
                           {"Wiederholen bitte jetzt", false}};          // one line, too wide
     for (const Case& c : cases) {

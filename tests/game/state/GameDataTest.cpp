@@ -1,13 +1,12 @@
-#include "game/levels/GameData.h"
-
 #include <gtest/gtest.h>
 
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 
 namespace {
 
 class GameDataTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { GameData::resetForTests(); }
     void TearDown() override { GameData::resetForTests(); }
 };
@@ -22,10 +21,10 @@ TEST_F(GameDataTest, TemplateNamesMapToCandyKindsWithDuaForTheRest) {
 }
 
 TEST_F(GameDataTest, PieceKindsPickTheirExplosionAndUnknownKindsExplodeRed) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Tao", "EF/explosionRed"},     {"Ot", "EF/explosionGreen"},  {"Dau", "EF/explosionPink"},
-        {"Ngo", "EF/explosionYellow"},  {"Hanh", "EF/explosionYellow"}, {"Dua", "EF/explosionGreen"},
-        {"Candy", "EF/explosionRed"}};
+    const std::pair<const char*, const char*> cases[] = {{"Tao", "EF/explosionRed"},     {"Ot", "EF/explosionGreen"},
+                                                         {"Dau", "EF/explosionPink"},    {"Ngo", "EF/explosionYellow"},
+                                                         {"Hanh", "EF/explosionYellow"}, {"Dua", "EF/explosionGreen"},
+                                                         {"Candy", "EF/explosionRed"}};
     for (const auto& [kind, effect] : cases) EXPECT_EQ(GameData::loadEF(kind), effect) << kind;
 }
 
