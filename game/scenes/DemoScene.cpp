@@ -102,7 +102,9 @@ void buildWorld(engine::Engine& e) {
     camObj.setTag("MainCamera");
     auto& cam = camObj.addComponent<engine::Camera>();
     cam.setBackgroundColor(Color::hex(0x3a1f5c));
-    cam.frame(BoardGeometry::cells(), BoardGeometry::onScreen());
+    // The demo's board sits where the board screen's sat before it was centred under
+    // its top bar; the demo's own bars are laid out around it.
+    cam.frame(BoardGeometry::cells(), BoardGeometry::onScreen(engine::Display::kReferenceHeight * 0.08f));
     const Vec3 c = camObj.transform().position();
     const float viewH = cam.orthographicSize() * 2, viewW = viewH * 720.0f / 1280.0f;
 

@@ -32,6 +32,10 @@ using SceneCommon::kTop;
 using SceneCommon::kTopLeft;
 using SceneCommon::kTopRight;
 
+// The top bar (score, clock, mission): its centre's depth under the screen's top, and its height.
+constexpr float kTopBarCentre = 120.0f;
+constexpr float kTopBarHeight = 220.0f;
+
 engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
                     Vec2 anchor, Vec2 pos, Vec2 box, engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
     auto& t = ui::text(e, parent, std::move(name), std::move(text), size, anchor, pos, box, align);
@@ -199,12 +203,14 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
 void build(engine::Engine& e) {
     GameAssets::load(e);
     SceneCommon::soundPlayer(e);
-    SceneCommon::boardCamera(e);
+    // The board fills the rest of the screen under the top bar.
+    SceneCommon::boardCamera(e, kTopBarCentre + kTopBarHeight / 2);
     boardFrame(e);
 
     auto& canvas = ui::canvas(e, "Canvas");
     // The top bar: score on the left, clock and pause on the right, the mission below.
-    ui::image(e, canvas, "TopBar", GameAssets::sprite(e, "art/ui/panel"), kTop, {0.0f, -120.0f}, {700.0f, 220.0f})
+    ui::image(e, canvas, "TopBar", GameAssets::sprite(e, "art/ui/panel"), kTop, {0.0f, -kTopBarCentre},
+              {700.0f, kTopBarHeight})
         .setColor(engine::Color::hex(0x8a4cc0));
     auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f},
                         engine::TextAnchor::kMiddleLeft);

@@ -49,7 +49,7 @@ class BoardFixture : public ::testing::Test {
             return v;
         });
         SceneCommon::soundPlayer(e());
-        SceneCommon::boardCamera(e());
+        SceneCommon::boardCamera(e(), 0.0f);
         step();
     }
 
