@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
 

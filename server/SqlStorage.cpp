@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/Amount.h"
 #include "server/Text.h"
 
