@@ -1,5 +1,6 @@
 // The level map: cards, their locks and rewards, the shop and its boosters.
 #include "MapFixture.h"
+#include "game/board/BoardGeometry.h"
 #include "game/levels/BuyControll.h"
 #include "game/levels/MissionViewDown.h"
 #include "game/records/PlayerPrefsControll.h"
@@ -63,7 +64,7 @@ TEST_F(MapTest, OnlyAHighScoreAboveZeroIsShown) {
 
 TEST_F(MapTest, WithoutTheNetworkRecordACardHasNoRewardAndStillPlays) {
     Networks networks;
-    ChainDirectory::bind(&networks);  // a list without the chosen network
+    ChainDirectory::Binding list(&networks);  // a list without the chosen network
     engine::Prefs::setString("SELECTED_CHAIN", "LTC");
     auto& menu = openMap();
     showMap(menu);
@@ -84,9 +85,9 @@ TEST_F(MapTest, TheRewardLabelShowsTheAmountAndTheLogo) {
     ltc.decimals = 8;
     ltc.baseReward = 1000;
     networks.chains.push_back(ltc);
-    ChainDirectory::bind(&networks);
+    ChainDirectory::Binding list(&networks);
     Online online;
-    engine::Reachability::bind(&online);
+    engine::Reachability::Binding connection(&online);
     engine::Prefs::setString("SELECTED_CHAIN", "LTC");
     showMap(openMap());
     engine::SceneObject* label = levelCard(2)->rewardLabel();
@@ -149,7 +150,7 @@ TEST_F(MapTest, DoublePointsCannotBeBoughtTwiceBeforePlaying) {
     EXPECT_FALSE(again->myBut->interactable());
     EXPECT_EQ(again->buy->sprite()->name(), "buttonWideDisabled");
 
-    GameData::prepareLevel();  // a board started and used the booster
+    GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize);  // a board started and used the booster
     showMap(openMap());
     levelCard(1)->OnClick();
     step();
