@@ -8,7 +8,8 @@
 //   6. resume routines waiting for the end of the frame; systems' endOfFrame
 //   7. destroy what is due, in time order (onDestroy for every component)
 //   8. apply a requested scene load
-// Tests drive it with step(frameTime); the game with run(host).
+// Tests drive it with step(frameTime); the game with run(host), or runFixedStep(host,
+// frameTime) without a window.
 #pragma once
 
 #include <cstdint>
@@ -134,6 +135,10 @@ class Engine {
     // The real loop: runs until quit, pacing itself to the target frame rate by sleeping.
     // Without the focus it steps at kBackgroundFrameRate and neither draws nor presents.
     void run(FrameHost& host);
+    // The headless loop: every frame frameTime long, no pacing and no sleep, so a run is
+    // the same on any machine and as fast as it can go. Returns once quit is asked; the
+    // caller shuts down.
+    void runFixedStep(FrameHost& host, float frameTime);
     static constexpr int kBackgroundFrameRate = 10;
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
