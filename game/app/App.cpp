@@ -20,6 +20,7 @@
 #include "game/scenes/Prefabs.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
+#include "game/state/CandyKinds.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
@@ -251,9 +252,10 @@ void App::openFirstScene(engine::Engine& engine) {
         const LevelDefinition* level = LevelTable::game().level(options_.level);
         if (!level) throw engine::Error("there is no level " + std::to_string(options_.level));
         GameAssets::load(engine);
+        // The goal pictures a level card would have handed over.
         LevelControll::choose(*level, [&engine](const GameData::Collection& goal) {
-            static const char* kNames[] = {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
-            return Prefabs::candySprite(engine, kNames[static_cast<int>(goal.KeoCollection)]);
+            const CandyKind* kind = CandyKinds::of(goal.KeoCollection);
+            return kind ? Prefabs::candySprite(engine, std::string(kind->name)) : nullptr;
         });
         engine.loadSceneNow(MainGameScene::kName);
         splashSingletons(engine);

@@ -34,6 +34,8 @@ class LevelShow : public engine::Component {
     void awake() override;
     void start() override;
     std::shared_ptr<engine::Sprite> GetSprite(const GameData::Collection& collection) const;
+    // The field that holds the sprite of a candy kind; nullptr for a value outside the kinds.
+    std::shared_ptr<engine::Sprite>* spriteOf(GameData::KEOCOLLECTION kind);
 
     using GoalPicture = std::function<std::shared_ptr<engine::Sprite>(const GameData::Collection& goal)>;
     // GameData::Keo1 and Keo2, the pictures the board shows of a collection level's goals
