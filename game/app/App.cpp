@@ -13,7 +13,6 @@
 #include "game/levels/LevelTable.h"
 #include "game/records/Coordinator.h"
 #include "game/records/RefreshPlayerPrefs.h"
-#include "game/scenes/DemoScene.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
@@ -44,7 +43,7 @@ const char* const App::kUsage =
     "  --fps N         frames a second of a headless run (default 60)\n"
     "  --seed N        fix the random candies\n"
     "  --assets DIR    the asset folder\n"
-    "  --scene NAME    open this scene instead of the splash (\"demo\", \"Map\", ...)\n"
+    "  --scene NAME    open this scene instead of the splash (\"Map\", \"Withdraw\", ...)\n"
     "  --script FILE   play a timed list of taps, back presses and screenshots\n"
     "  --shots DIR     where screenshots go\n"
     "  --level N       open level N straight away\n"
@@ -232,7 +231,6 @@ int App::run() {
         services.emplace(engine);
         GameWiring::install();
         Scenes::registerAll(engine);
-        engine.scenes().add(99, "Demo", game::buildDemoScene);
         openFirstScene(engine);
         playFrames(engine, window.host, window.display);
     } catch (const std::exception& e) {
@@ -261,14 +259,13 @@ void App::openFirstScene(engine::Engine& engine) {
         splashSingletons(engine);
         return;
     }
-    const std::string scene = options_.scene == "demo" ? "Demo" : options_.scene;
-    if (scene.empty()) {
+    if (options_.scene.empty()) {
         engine.loadSceneNow(0);
         return;
     }
-    engine.loadSceneNow(scene);
+    engine.loadSceneNow(options_.scene);
     // A menu scene opened by name skips the splash as a level does.
-    if (scene != "Demo") splashSingletons(engine);
+    splashSingletons(engine);
 }
 
 void App::playFrames(engine::Engine& engine, engine::SdlHost& window, engine::Display& display) {

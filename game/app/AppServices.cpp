@@ -16,6 +16,7 @@ AppServices::AppServices(engine::Engine& engine)
       storeBinding_(store_.get()),
       http_(&engine),
       reachability_(engine, http_),
+      prefsFlush_(engine),
       ads_(engine),
       adsBinding_(&ads_),
       shareSheet_(engine.application()),

@@ -1,4 +1,5 @@
-// The services a run of the game binds for the whole program: the preference store,
+// The services a run of the game binds for the whole program: the preference store
+// (and its flush at focus loss and quit),
 // the HTTP client and the connectivity watch, our own ads, the desktop's share sheet
 // and browser, the game services kept by the backend and the rate prompt. It binds
 // each in its constructor and unbinds them in its destructor.
@@ -15,6 +16,7 @@
 #include "platform/services/ReachabilityChecker.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/PrefsFlush.h"
 
 namespace engine {
 class Engine;
@@ -36,6 +38,8 @@ class AppServices {
     engine::HttpClient http_;
     // The connectivity watch starts the checker; it binds itself.
     engine::ReachabilityChecker reachability_;
+    // Writes the store at focus loss and at quit.
+    engine::PrefsFlush prefsFlush_;
     engine::HouseAdService ads_;
     engine::AdService::Binding adsBinding_;
     engine::DesktopShareSheet shareSheet_;

@@ -48,14 +48,12 @@ void load(engine::Engine& e) {
 }
 
 std::shared_ptr<engine::Sprite> sprite(engine::Engine& e, const std::string& path) {
-    auto s = e.resources().get<engine::Sprite>(path);
-    if (!s) throw engine::Error("no sprite at \"" + path + "\"");
-    return s;
+    return e.resources().require<engine::Sprite>(path, "sprite");
 }
 
 std::shared_ptr<engine::AudioClip> clip(engine::Engine& e, const std::string& name) {
     auto& res = e.resources();
-    std::string path = "Sound/" + name;
+    const std::string path = clipPath(name);
     if (auto c = res.get<engine::AudioClip>(path)) return c;
     if (res.get<MissingClip>(path)) return nullptr;
     // Without a sound device every clip is silent; that was said once already.
