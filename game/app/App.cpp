@@ -1,5 +1,7 @@
 #include "game/app/App.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -116,6 +118,10 @@ class StopAfter : public engine::FrameHost {
         }
     }
     void present(engine::Engine& e) override { inner_.present(e); }
+    void waitEvents(engine::Engine& e, double seconds) override {
+        if (seconds_ >= 0) seconds = std::min(seconds, std::max(0.0, seconds_ - e.time().unscaledTime()));
+        inner_.waitEvents(e, seconds);
+    }
 
   private:
     engine::FrameHost& inner_;
@@ -135,6 +141,7 @@ class HeadlessFrames : public engine::FrameHost {
         playing_ = watchBoard_ && !GameControll::isGameOver && e.findWithTag("keo");
         all.beginFrame();
     }
+    void waitEvents(engine::Engine& e, double seconds) override { inner_.waitEvents(e, seconds); }
     void present(engine::Engine& e) override {
         inner_.present(e);
         all.endFrame();
@@ -179,17 +186,33 @@ void splashSingletons(engine::Engine& e) {
     e.createObject("DetectorConexion").addComponent<DetectorConexion>();
 }
 
+// What a windowed run draws while a board is live, for the benchmarks.
+struct WindowedPlay : engine::EngineSystem {
+    std::uint64_t seen = 0, drawn = 0;
+    double seconds = 0.0;
+    void endOfFrame(engine::Engine& e) override {
+        if (!GameControll::isGameOver && e.findWithTag("keo")) {
+            seconds += e.time().unscaledDeltaTime();
+            drawn += e.framesDrawn() - seen;
+        }
+        seen = e.framesDrawn();
+    }
+};
+
 // The stats line the benchmarks read.
-void printStats(const HeadlessFrames* frames) {
+void printStats(const engine::Engine& e, const HeadlessFrames* frames, const WindowedPlay& windowed) {
     engine::FrameStats none;
     const engine::FrameStats& all = frames ? frames->all : none;
     const engine::FrameStats& play = frames ? frames->play : none;
     std::printf(
         "stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
-        "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld\n",
+        "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld frames_drawn %llu play_drawn %llu "
+        "play_seconds %.3f\n",
         all.frames(), all.percentileMs(50), all.percentileMs(99), play.frames(), play.percentileMs(50),
         play.percentileMs(99), static_cast<unsigned long long>(engine::Texture::rasterisations()),
-        engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb());
+        engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb(),
+        static_cast<unsigned long long>(e.framesDrawn()), static_cast<unsigned long long>(windowed.drawn),
+        windowed.seconds);
 }
 
 }  // namespace
@@ -283,6 +306,8 @@ void App::playFrames(engine::Engine& engine, engine::SdlHost& window, engine::Di
     double seconds = options_.seconds;
     if (options_.headless && frames < 0 && seconds < 0) seconds = options_.autoplay ? 300 : (script ? 60 : 5);
     StopAfter stopper(*host, frames, seconds);
+    WindowedPlay windowed;
+    if (options_.stats && !options_.headless) engine.addSystem(&windowed);
     std::optional<HeadlessFrames> headless;
     if (options_.headless) {
         headless.emplace(stopper, options_.stats, script.get(), frames < 0);
@@ -293,6 +318,7 @@ void App::playFrames(engine::Engine& engine, engine::SdlHost& window, engine::Di
     } else {
         engine.run(stopper);
     }
-    if (options_.stats) printStats(headless ? &*headless : nullptr);
+    if (options_.stats) printStats(engine, headless ? &*headless : nullptr, windowed);
     if (script) engine.removeSystem(script.get());
+    engine.removeSystem(&windowed);
 }
