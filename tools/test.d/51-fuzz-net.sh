@@ -18,7 +18,7 @@ build() {  # build NAME SOURCES...
   clang++ "${flags[@]}" "$@" -o "$out/$name"
 }
 
-build fuzz_json_record tests/fuzz/net/JsonRecordFuzz.cpp platform/base/JsonValue.cpp platform/net/JsonRecord.cpp platform/text/Decimal.cpp
+build fuzz_json_record tests/fuzz/net/JsonRecordFuzz.cpp platform/base/JsonValue.cpp platform/net/JsonRecord.cpp platform/text/Decimal.cpp platform/text/ScientificNumber.cpp
 targets=(fuzz_json_record)
 if [ -f tests/fuzz/net/I18nFuzz.cpp ]; then
   build fuzz_i18n tests/fuzz/net/I18nFuzz.cpp game/ui/I18nParser.cpp
