@@ -18,6 +18,7 @@
 #include "game/records/RefreshPlayerPrefs.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameWiring.h"
+#include "game/scenes/HouseAdCard.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/scenes/Prefabs.h"
 #include "game/scenes/SceneOptions.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv) {
         // Our own ads and the desktop's way of sharing.
         engine::HouseAdService ads(engine);
         ads.setContent(HouseAdContent::nextLevels);
+        ads.setCardLook(HouseAdCard::build);
         engine::AdService::Binding adsBinding(&ads);
         engine::DesktopShareSheet shareSheet(engine.application());
         engine::ShareSheet::Binding shareSheetBinding(&shareSheet);
