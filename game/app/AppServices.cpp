@@ -4,6 +4,7 @@
 #include "game/levels/HouseAdContent.h"
 #include "game/records/Coordinator.h"
 #include "game/records/InstallationSecret.h"
+#include "game/scenes/HouseAdCard.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
 #include "platform/core/Engine.h"
@@ -32,6 +33,7 @@ AppServices::AppServices(engine::Engine& engine)
       ratePrompt_(engine),
       ratePromptBinding_(&ratePrompt_) {
     ads_.setContent(HouseAdContent::nextLevels);
+    ads_.setCardLook(HouseAdCard::build);
     // Our rate prompt, in the game's words and colours.
     ratePrompt_.setTexts([] {
         const auto& t = I18n::Fields();
