@@ -10,7 +10,8 @@ namespace server {
 
 const char* const kAdminUsage =
     "usage: fizzmarrow-server admin [--db URL] COMMAND\n"
-    "  requests [pending|completed|error|all] [--limit N]   list withdrawal requests, oldest first\n"
+    "  requests [pending|completed|error|all] [--limit N]   list withdrawal requests, oldest first;\n"
+    "                                                      REVIEW: marks those to look at before paying\n"
     "  complete ID TRANSACTION_HASH                        mark a pending request as paid\n"
     "  deny ID REASON...                                   refuse a pending request\n"
     "  history PLAYER GAME                                 one player's requests\n"
@@ -36,6 +37,7 @@ void printRequest(std::ostream& out, const Withdrawal& w) {
     if (w.transactionHash) out << "  tx " << *w.transactionHash;
     if (w.errorReason) out << "  reason: " << *w.errorReason;
     if (w.reportedAt) out << "  reported " << *w.reportedAt;
+    if (w.review) out << "  REVIEW: " << *w.review;
     out << "\n";
 }
 
@@ -137,7 +139,7 @@ int runAdmin(Storage& storage, const std::vector<std::string>& args, std::ostrea
     }
     if (cmd == "history") {
         if (!need(2)) return 2;
-        for (const auto& w : storage.history(args[1], args[2])) printRequest(out, w);
+        for (const auto& w : storage.history(args[1], args[2], 100'000)) printRequest(out, w);
         return 0;
     }
     if (cmd == "networks") {

@@ -20,7 +20,7 @@ class WithdrawServiceTest : public WithdrawFixture {
   protected:
     // What the service stored for this player, oldest first.
     std::vector<server::Withdrawal> stored() {
-        return service_->storage().history(StatsLoader::installationId(), "Fizzmarrow");
+        return service_->storage().history(StatsLoader::installationId(), "Fizzmarrow", 1000);
     }
     WithdrawManager& openWithBalance(const std::string& plain) {
         startService();
