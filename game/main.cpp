@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "game/backend/BoardPlayer.h"
 #include "game/backend/DetectorConexion.h"
 #include "game/backend/StatsLoader.h"
 #include "game/board/GameControll.h"
+#include "game/levels/HouseAdContent.h"
 #include "game/levels/LevelTable.h"
 #include "game/records/Coordinator.h"
 #include "game/records/InstallationSecret.h"
@@ -21,13 +23,11 @@
 #include "game/scenes/Prefabs.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
-#include "game/ui/BoardPlayer.h"
-#include "game/ui/HouseAdContent.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"

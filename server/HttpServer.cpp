@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace server {
 

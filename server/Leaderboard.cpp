@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/Text.h"
 
 namespace server {

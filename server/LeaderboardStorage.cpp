@@ -4,7 +4,7 @@
 // entries ahead of it: those of higher scores summed from the per-score counts (at most
 // one row per level), and those of the same score reached earlier counted in a range of
 // the same index.
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/SqlStorage.h"
 
 namespace server {

@@ -1,6 +1,6 @@
 #include <libpq-fe.h>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/Amount.h"
 #include "server/Text.h"
 

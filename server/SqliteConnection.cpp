@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
 

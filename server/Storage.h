@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/BalanceBound.h"
 #include "server/Leaderboard.h"
 #include "server/Records.h"

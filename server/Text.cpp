@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace server {
 

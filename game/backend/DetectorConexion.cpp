@@ -1,6 +1,6 @@
 #include "game/backend/DetectorConexion.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/services/ReachabilityChecker.h"
 
 void DetectorConexion::awake() {

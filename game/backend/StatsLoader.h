@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainAvalaible.h"
 #include "game/records/ChainDirectory.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"

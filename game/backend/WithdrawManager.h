@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/backend/ChainAvalaible.h"
 #include "game/backend/WithdrawRequest.h"
+#include "game/records/ChainAvalaible.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"

@@ -6,9 +6,9 @@
 #include "game/board/BoardCursor.h"
 #include "game/board/BoardLook.h"
 #include "game/board/Keo.h"
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 
 std::vector<AutoPlayer::Cell> AutoPlayer::groups(const GameControll& board) {
     // The board is 9 x 7: the search runs on fixed arrays and makes nothing but its answer.

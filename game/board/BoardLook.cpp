@@ -1,6 +1,6 @@
 #include "game/board/BoardLook.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider2D.h"

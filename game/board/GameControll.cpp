@@ -2,11 +2,11 @@
 
 #include "game/board/BoardLook.h"
 #include "game/board/Keo.h"
-#include "game/levels/GameData.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "game/ui/I18n.h"
-#include "game/ui/SoundController.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 
 namespace {
 constexpr int kSmallestGroup = 3;

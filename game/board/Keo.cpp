@@ -5,8 +5,8 @@
 #include "game/board/AutoDestroy.h"
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
+#include "game/sound/SoundController.h"
 #include "game/ui/ReduceMotion.h"
-#include "game/ui/SoundController.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SpriteRenderer.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

@@ -4,8 +4,8 @@
 
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
-#include "game/levels/GameData.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 
 void MainGame::awake() { GameData::prepareLevel(); }

@@ -2,7 +2,7 @@
 
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
 #include "platform/core/Engine.h"
 
 void Pause::awake() {

@@ -1,9 +1,9 @@
 #include "game/levels/BuyControll.h"
 
-#include "game/levels/GameData.h"
 #include "game/records/PlayerPrefsControll.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "game/ui/I18n.h"
-#include "game/ui/SoundController.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -5,7 +5,7 @@
 #include "game/records/Coordinator.h"
 #include "game/records/DifficultyManager.h"
 #include "game/records/PrefKeys.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/store/Prefs.h"

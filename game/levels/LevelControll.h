@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 

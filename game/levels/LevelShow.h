@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "platform/core/Component.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 
 struct LevelDefinition {
     int number = 0;

@@ -1,6 +1,6 @@
 #include "game/levels/Shop.h"
 
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainAvalaible.h"
 
 class ChainDirectory {
   public:

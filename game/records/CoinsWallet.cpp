@@ -3,8 +3,8 @@
 #include "game/records/ChainDirectory.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/WalletUi.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/records/ChainDirectory.h"
 #include "game/records/EncryptedPrefs.h"
 #include "game/records/PrefKeys.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Settings.h"
 #include "platform/services/Reachability.h"
 #include "platform/store/Prefs.h"

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainAvalaible.h"
 #include "platform/core/Component.h"
 #include "platform/text/Decimal.h"
 

@@ -4,8 +4,8 @@
 #include "game/records/Coordinator.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WalletUi.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
 

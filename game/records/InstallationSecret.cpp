@@ -4,7 +4,7 @@
 
 #include "game/records/EncryptedPrefs.h"
 #include "game/records/PrefKeys.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 #include "platform/crypto/SecureRandom.h"
 #include "platform/store/Prefs.h"

@@ -7,7 +7,7 @@
 #include "game/records/Coordinator.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WithdrawLedger.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 #include "platform/net/JsonRecord.h"
 #include "platform/store/Prefs.h"

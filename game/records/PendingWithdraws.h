@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/backend/Withdraw.h"
+#include "game/records/Withdraw.h"
 
 class PendingWithdraws {
   public:

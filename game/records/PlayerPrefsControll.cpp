@@ -4,7 +4,7 @@
 
 #include "game/records/EncryptedPrefs.h"
 #include "game/records/PrefKeys.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/store/Prefs.h"
 
 namespace {

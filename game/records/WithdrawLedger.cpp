@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/records/PrefKeys.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/store/Prefs.h"
 
 std::vector<std::string> WithdrawLedger::all() {

@@ -3,7 +3,7 @@
 #include "game/scenes/Prefabs.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 #include "platform/render/ArtLibrary.h"
 #include "platform/render/Sprite.h"

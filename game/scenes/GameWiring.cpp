@@ -1,10 +1,10 @@
 #include "game/scenes/GameWiring.h"
 
 #include "game/records/WalletUi.h"
+#include "game/sound/SoundController.h"
 #include "game/ui/I18n.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ScreenShot.h"
-#include "game/ui/SoundController.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"

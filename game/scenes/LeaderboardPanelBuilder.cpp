@@ -1,8 +1,8 @@
 #include "game/scenes/LeaderboardPanelBuilder.h"
 
+#include "game/backend/LeaderboardPanel.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
-#include "game/ui/LeaderboardPanel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"

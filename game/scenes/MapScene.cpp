@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "game/backend/LeaderboardPanel.h"
+#include "game/backend/MyBoard.h"
 #include "game/levels/BuyControll.h"
-#include "game/levels/GameData.h"
 #include "game/levels/ItemManager.h"
 #include "game/levels/LevelControll.h"
 #include "game/levels/LevelShow.h"
@@ -16,14 +17,13 @@
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/scenes/WithdrawScene.h"
+#include "game/state/GameData.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
 #include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ItemLoading.h"
-#include "game/ui/LeaderboardPanel.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MainMenuManager.h"
-#include "game/ui/MyBoard.h"
 #include "platform/render/Camera.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/RatePrompt.h"

@@ -1,6 +1,6 @@
 #include "game/scenes/Prefabs.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Collider2D.h"
 #include "platform/render/Sprite.h"

@@ -1,7 +1,7 @@
 #include "game/scenes/SceneCommon.h"
 
 #include "game/scenes/GameAssets.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
 #include "platform/render/Camera.h"
 
 namespace SceneCommon {

@@ -6,7 +6,7 @@
 
 #include "game/records/EncryptedPrefs.h"
 #include "game/records/PrefKeys.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/store/Prefs.h"

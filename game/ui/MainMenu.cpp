@@ -1,8 +1,8 @@
 #include "game/ui/MainMenu.h"
 
-#include "game/levels/GameData.h"
 #include "game/records/PlayerPrefsControll.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainAvalaible.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 

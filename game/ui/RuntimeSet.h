@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 template <typename T>
 class RuntimeSet {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "game/levels/GameData.h"
-#include "platform/core/Error.h"
+#include "game/state/GameData.h"
+#include "platform/base/Error.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Picture.h"
 #include "platform/render/ScreenCapture.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "game/ui/I18n.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/render/Display.h"

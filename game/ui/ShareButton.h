@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainAvalaible.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 

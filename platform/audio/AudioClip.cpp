@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine {
 

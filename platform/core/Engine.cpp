@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
 

@@ -1,6 +1,6 @@
 #include "platform/core/SceneTable.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine {
 

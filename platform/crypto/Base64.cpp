@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine::crypto {
 

@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine::crypto {
 

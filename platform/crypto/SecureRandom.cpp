@@ -2,7 +2,7 @@
 
 #include <openssl/rand.h>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine::crypto {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine::crypto {
 

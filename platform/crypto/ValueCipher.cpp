@@ -1,10 +1,10 @@
 #include "platform/crypto/ValueCipher.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
+#include "platform/base/Utf8.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/TripleDes.h"
-#include "platform/text/Utf8.h"
 
 namespace engine::crypto {
 

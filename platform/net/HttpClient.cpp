@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 
 namespace engine {

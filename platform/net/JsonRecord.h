@@ -32,7 +32,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/net/JsonValue.h"
 #include "platform/text/Decimal.h"
 

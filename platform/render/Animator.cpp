@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Tintable.h"
 

@@ -1,7 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Registry.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 #include "platform/render/ScreenCapture.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/render/Display.h"
 #include "platform/render/Picture.h"
 

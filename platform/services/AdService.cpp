@@ -1,6 +1,6 @@
 #include "platform/services/AdService.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/Log.h"
 #include "platform/net/JsonValue.h"
 #include "platform/net/Uri.h"

@@ -1,6 +1,6 @@
 #include "platform/store/Prefs.h"
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine::text {
 

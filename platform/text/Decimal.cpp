@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 namespace engine::text {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Utf8.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Registry.h"
-#include "platform/text/Utf8.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutGroup.h"

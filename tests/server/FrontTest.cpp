@@ -210,8 +210,11 @@ pid_t startBinary(const std::vector<std::string>& args, const std::string& log, 
     return pid;
 }
 
+// Generous, since a loaded test machine can be slow to start a process or to drain a
+// queue of dropped clients; a service that never serves still fails.
 bool waitUntilServing(std::uint16_t port) {
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         try {
             if (request(port, "GET", "/generate_204").status == 204) return true;
         } catch (const std::exception&) {

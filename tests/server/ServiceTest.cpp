@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/Admin.h"
 #include "server/SqlConnection.h"
 #include "server/Text.h"

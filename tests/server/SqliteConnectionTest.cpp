@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "server/SqlConnection.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/backend/ChainAvalaible.h"
+#include "game/records/ChainAvalaible.h"
 #include "game/records/ChainDirectory.h"
 
 namespace testsupport {

@@ -18,27 +18,9 @@ if [ ! -d "$web/node_modules/playwright-core" ]; then
 fi
 
 start_service
-# The opener the game starts: it writes down the one argument it was given.
-cat >"$work/opener" <<OPENER
-#!/bin/sh
-printf '%s\n' "\$#" "\$1" >> "$work/opened.txt"
-OPENER
-chmod +x "$work/opener"
-
-export FIZZMARROW_BROWSER_OPENER="$work/opener"
-export FIZZMARROW_DATA="$work/data" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=0
-game=("$build/game/fizzmarrow" --headless --assets "$build/assets")
-store="$work/data/prefs.db"
-
-load_service_key
-balance() { decrypt "$(sqlite3 "$store" "SELECT value FROM prefs WHERE key = 'LTC_AMOUNT'")"; }
-
-"${game[@]}" --scene Crypto --frames 2 >"$work/run0.out" 2>&1 || fail "the first start failed"
-[ -f "$store" ] || fail "no store at $store"
+prepare_game
 before="0.00200000"
-sqlite3 "$store" "INSERT OR REPLACE INTO prefs VALUES ('LTC_AMOUNT', 2, '$(encrypt "$before")');
-                  INSERT OR REPLACE INTO prefs VALUES ('SELECTED_CHAIN', 2, 'LTC');"
+start_with_balance "$before" --scene Crypto
 
 # The panel's web withdrawal: the framework is made and its page handed to the opener.
 printf 'wait 3\ntap 360 680\nwait 3\nshot crypto-panel\nwait 1\nquit\n' >"$work/withdraw.script"

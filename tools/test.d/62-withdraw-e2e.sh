@@ -10,25 +10,11 @@ set -euo pipefail
 . "$(dirname "$0")/lib/loopback-service.sh"
 
 start_service
-cat >"$work/opener" <<OPENER
-#!/bin/sh
-printf '%s\n' "\$1" >> "$work/opened.txt"
-OPENER
-chmod +x "$work/opener"
-export FIZZMARROW_BROWSER_OPENER="$work/opener" FIZZMARROW_BLOCK_EXPLORER="https://explorer.example"
-export FIZZMARROW_DATA="$work/data" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=0
-game=("$build/game/fizzmarrow" --headless --assets "$build/assets")
+export FIZZMARROW_BLOCK_EXPLORER="https://explorer.example"
+prepare_game
 admin=("$build/server/fizzmarrow-server" admin --db "sqlite://$work/service.db")
-store="$work/data/prefs.db"
-load_service_key
-balance() { decrypt "$(sqlite3 "$store" "SELECT value FROM prefs WHERE key = 'LTC_AMOUNT'")"; }
-
-"${game[@]}" --scene Map --frames 2 >"$work/run0.out" 2>&1 || fail "the first start failed"
-[ -f "$store" ] || fail "no store at $store"
 before="0.01000000"
-sqlite3 "$store" "INSERT OR REPLACE INTO prefs VALUES ('LTC_AMOUNT', 2, '$(encrypt "$before")');
-                  INSERT OR REPLACE INTO prefs VALUES ('SELECTED_CHAIN', 2, 'LTC');"
+start_with_balance "$before" --scene Map
 
 # The menu's Withdraw button, the three fields (Tab between them) and Send.
 cat >"$work/form.script" <<'SCRIPT'
@@ -80,7 +66,7 @@ SCRIPT
 timeout 120 "${game[@]}" --scene Withdraw --script "$work/history.script" --shots "$work/shots" \
   >"$work/run2.out" 2>&1 || fail "the history run failed"
 [ -f "$work/opened.txt" ] || fail "nothing was handed to the opener"
-[ "$(cat "$work/opened.txt")" = "https://explorer.example/tx/$hash" ] || fail "opened $(cat "$work/opened.txt")"
+[ "$(sed -n 2p "$work/opened.txt")" = "https://explorer.example/tx/$hash" ] || fail "opened $(sed -n 2p "$work/opened.txt")"
 [ "$(balance)" = "$expected" ] || fail "a later visit moved the balance to $(balance)"
 for shot in 1-form 2-sent 3-history 4-completed; do [ -s "$work/shots/$shot.png" ] || fail "no screenshot $shot"; done
 if [ -n "${SHOTS_DIR:-}" ]; then mkdir -p "$SHOTS_DIR" && cp "$work"/shots/*.png "$SHOTS_DIR"/; fi

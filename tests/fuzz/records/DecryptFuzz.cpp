@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/records/Crypto.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -101,6 +101,9 @@ class WithdrawFixture : public ::testing::Test {
         stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
         http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
         e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
+        // The table lives for the process: load it from this asset folder, whatever an
+        // earlier case of the same program left.
+        I18n::reset();
         engine::BrowserOpener::bind(&browser_);
         GameWiring::install();
         Scenes::registerAll(e());
@@ -119,6 +122,7 @@ class WithdrawFixture : public ::testing::Test {
         engine::Prefs::bind(nullptr);
         Coordinator::HOST.clear();
         InfoPopupUtil::resetForTests();
+        I18n::reset();
         engine::Settings::global() = savedSettings_;
         engine::text::Culture::setCurrent("");
         engine::Log::setEcho(true);

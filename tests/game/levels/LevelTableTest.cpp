@@ -4,7 +4,7 @@
 #include "game/board/BoardFixture.h"
 #include "game/levels/LevelTable.h"
 #include "game/levels/PanelGameOver.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 TEST(LevelTable, TheShippedTableHasFiftyFairLevels) {
     LevelTable t = LevelTable::load(std::string(FZ_SOURCE_DIR) + "/assets/levels.json");

@@ -3,7 +3,7 @@
 #include "game/records/Crypto.h"
 #include "game/records/DifficultyManager.h"
 #include "game/records/PlayerPrefsControll.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/text/Decimal.h"
 
 using engine::Prefs;

@@ -6,7 +6,7 @@
 #include "game/records/PendingWithdraws.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WithdrawLedger.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 using engine::Prefs;
 using engine::text::Decimal;

@@ -4,8 +4,8 @@
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/RefreshPlayerPrefs.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 
 using engine::Prefs;
 

@@ -1,7 +1,7 @@
 #include "RecordsFixture.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WithdrawLedger.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 
 using Ledger = RecordsFixture;
 

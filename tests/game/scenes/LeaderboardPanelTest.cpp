@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "MapFixture.h"
+#include "game/backend/BoardPlayer.h"
+#include "game/backend/LeaderboardPanel.h"
+#include "game/backend/MyBoard.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/PrefKeys.h"
-#include "game/ui/BoardPlayer.h"
-#include "game/ui/LeaderboardPanel.h"
-#include "game/ui/MyBoard.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/BackendGameServices.h"
 #include "platform/ui/TextField.h"

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/GameData.h"
 #include "game/levels/LevelControll.h"
 #include "game/levels/LevelShow.h"
 #include "game/records/ChainDirectory.h"
 #include "game/records/CipherKey.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/Scenes.h"
+#include "game/sound/SoundController.h"
+#include "game/state/GameData.h"
 #include "game/ui/I18n.h"
 #include "game/ui/MainMenu.h"
-#include "game/ui/SoundController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ScreenShot.h"
 #include "game/ui/ShareButton.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/Singleton.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/TripleDes.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "RenderTestSupport.h"
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider2D.h"

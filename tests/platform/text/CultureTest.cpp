@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/text/Culture.h"
 
 using engine::text::Culture;

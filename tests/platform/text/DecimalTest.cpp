@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/Error.h"
+#include "platform/base/Error.h"
 #include "platform/text/Decimal.h"
 
 using engine::text::Decimal;

@@ -62,3 +62,37 @@ load_service_key() {
 }
 encrypt() { printf %s "$1" | openssl enc -des-ede-ecb -K "$hex" | base64 -w0; }
 decrypt() { printf %s "$1" | base64 -d | openssl enc -d -des-ede-ecb -K "$hex"; }
+
+# The game as the end-to-end hooks run it: headless, its store in the scratch folder,
+# the desktop's opener a stand-in that writes down how many arguments it got and the
+# first ("$work/opened.txt", two lines a call). Sets game (the command as an array),
+# store, and the service's key; call after start_service. Extra FIZZMARROW_* settings
+# can be exported before. (Leaks at exit are not these checks' business: SDL's offscreen
+# driver keeps its window surfaces to the end; the sanitizers still stop on any memory error.)
+prepare_game() {
+  cat >"$work/opener" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$#" "\$1" >> "$work/opened.txt"
+OPENER
+  chmod +x "$work/opener"
+  export FIZZMARROW_BROWSER_OPENER="$work/opener"
+  export FIZZMARROW_DATA="$work/data" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+  export ASAN_OPTIONS=detect_leaks=0
+  game=("$build/game/fizzmarrow" --headless --assets "$build/assets")
+  store="$work/data/prefs.db"
+  load_service_key
+}
+
+# The stored LTC balance, in plain text.
+balance() { decrypt "$(sqlite3 "$store" "SELECT value FROM prefs WHERE key = 'LTC_AMOUNT'")"; }
+
+# start_with_balance AMOUNT GAME-OPTIONS...: a short first start (which makes the
+# store and runs the first start's wipe); then the player holds AMOUNT of LTC
+# (encrypted as the game keeps it), the chosen network.
+start_with_balance() {
+  local amount=$1; shift
+  "${game[@]}" "$@" --frames 2 >"$work/run0.out" 2>&1 || fail "the first start failed"
+  [ -f "$store" ] || fail "no store at $store"
+  sqlite3 "$store" "INSERT OR REPLACE INTO prefs VALUES ('LTC_AMOUNT', 2, '$(encrypt "$amount")');
+                    INSERT OR REPLACE INTO prefs VALUES ('SELECTED_CHAIN', 2, 'LTC');"
+}

@@ -1,10 +1,10 @@
-#include "game/ui/HouseAdContent.h"
+#include "game/levels/HouseAdContent.h"
 
 #include <exception>
 #include <string>
 
-#include "game/levels/GameData.h"
 #include "game/levels/LevelTable.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 
 namespace {

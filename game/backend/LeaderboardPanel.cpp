@@ -1,10 +1,10 @@
-#include "game/ui/LeaderboardPanel.h"
+#include "game/backend/LeaderboardPanel.h"
 
 #include <cmath>
 
-#include "game/ui/BoardPlayer.h"
+#include "game/backend/BoardPlayer.h"
+#include "game/backend/MyBoard.h"
 #include "game/ui/I18n.h"
-#include "game/ui/MyBoard.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/services/GameServices.h"

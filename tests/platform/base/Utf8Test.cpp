@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 using engine::text::Utf8;
 

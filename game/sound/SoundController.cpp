@@ -1,8 +1,8 @@
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/Singleton.h"
 
 SoundController& SoundController::instance() {

@@ -1,4 +1,4 @@
-#include "game/ui/BoardPlayer.h"
+#include "game/backend/BoardPlayer.h"
 
 #include "game/backend/StatsLoader.h"
 #include "game/records/InstallationSecret.h"

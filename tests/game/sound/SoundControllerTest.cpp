@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/board/BoardFixture.h"
-#include "game/ui/SoundController.h"
+#include "game/sound/SoundController.h"
 
 namespace {
 

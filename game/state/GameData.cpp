@@ -1,7 +1,7 @@
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/render/Picture.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "game/ui/MyBoard.h"
+#include "game/backend/MyBoard.h"
 
 #include "game/records/PlayerPrefsControll.h"
+#include "platform/base/Error.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/services/GameServices.h"
 

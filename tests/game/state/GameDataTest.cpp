@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/levels/GameData.h"
+#include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <thread>
 
+#include "game/backend/BoardPlayer.h"
+#include "game/backend/MyBoard.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/PrefKeys.h"
-#include "game/ui/BoardPlayer.h"
-#include "game/ui/MyBoard.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpClient.h"
