@@ -18,9 +18,6 @@ namespace http = boost::beast::http;
 
 namespace {
 
-// The game's largest snapshot, every one of a hundred levels won on all three difficulties
-// and a balance on each network, is about 12 KB; its usual one about 2 KB.
-constexpr std::size_t kSnapshotLimit = 16 * 1024;
 constexpr std::int64_t kFrameworkSweepMillis = 60'000;
 constexpr std::int64_t kDiskCheckMillis = 1000;
 constexpr const char* kDynamicKeySetting = "dynamic_key";

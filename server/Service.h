@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,11 @@ struct ServiceOptions {
     WithdrawalLimits limits;
     LeaderboardOptions leaderboards;
 };
+
+// The largest snapshot a request or a framework may carry. The game's largest, every one
+// of a hundred levels won on all three difficulties and a balance on each network, is
+// under 12 KB; its usual one about 2 KB.
+inline constexpr std::size_t kSnapshotLimit = 16 * 1024;
 
 // The header in which the game sends its installation secret (64 hex digits).
 inline constexpr const char* kInstallationSecretHeader = "X-Fizzmarrow-Secret";
