@@ -40,14 +40,12 @@ BENCHMARK(EncryptDecrypt20Bytes);
 
 void GetCryptoAmount(benchmark::State& state) {
     engine::MemoryPreferenceStore store;
-    engine::Prefs::bind(&store);
+    engine::Prefs::Binding storeBinding(&store);
     OneChain chains;
-    ChainDirectory::bind(&chains);
+    ChainDirectory::Binding chainsBinding(&chains);
     engine::text::Culture::setCurrent("en_US");
     Coordinator::setCryptoAmount("LTC", engine::text::Decimal::parse("12345.12345678"));
     for (auto _ : state) benchmark::DoNotOptimize(Coordinator::getCryptoAmount("LTC"));
-    ChainDirectory::bind(nullptr);
-    engine::Prefs::bind(nullptr);
 }
 BENCHMARK(GetCryptoAmount);
 

@@ -14,7 +14,7 @@ namespace {
 
 void BM_GetFormMetadata(benchmark::State& state) {
     engine::MemoryPreferenceStore store;
-    engine::Prefs::bind(&store);
+    engine::Prefs::Binding storeBinding(&store);
     {
         engine::Engine e;
         auto& loader = e.createObject("StatsLoader").addComponent<StatsLoader>();
@@ -39,7 +39,6 @@ void BM_GetFormMetadata(benchmark::State& state) {
         }
         engine::Log::setEcho(true);
     }
-    engine::Prefs::bind(nullptr);
 }
 BENCHMARK(BM_GetFormMetadata)->Unit(benchmark::kMicrosecond);
 

@@ -195,11 +195,7 @@ int main(int argc, char** argv) {
     engine::HttpClient http(&engine);
     engine::ReachabilityChecker reachability(engine, http);
     auto store = engine::SqlitePreferenceStore::openInFolder(engine.application().persistentDataPath());
-    engine::Prefs::bind(store.get());
-    // Unbinds before the store goes, on every way out of main.
-    struct PrefsUnbind {
-        ~PrefsUnbind() { engine::Prefs::bind(nullptr); }
-    } prefsUnbind;
+    engine::Prefs::Binding storeBinding(store.get());
     SceneOptions::autoplay = opt.autoplay;
     SceneOptions::autoplayKeys = opt.keys;
     if (opt.script.empty()) SceneOptions::shots = opt.shots;
@@ -226,18 +222,18 @@ int main(int argc, char** argv) {
         // Our own ads and the desktop's way of sharing.
         engine::HouseAdService ads(engine);
         ads.setContent(HouseAdContent::nextLevels);
-        engine::AdService::bind(&ads);
+        engine::AdService::Binding adsBinding(&ads);
         engine::DesktopShareSheet shareSheet(engine.application());
-        engine::ShareSheet::bind(&shareSheet);
+        engine::ShareSheet::Binding shareSheetBinding(&shareSheet);
         engine::DesktopBrowserOpener browser(&engine);
-        engine::BrowserOpener::bind(&browser);
+        engine::BrowserOpener::Binding browserBinding(&browser);
         // Our own game services, kept by the backend; the player is read when a sign-in starts.
         engine::BackendGameServices gameServices(
             engine, http,
             {Coordinator::HOST, engine::Settings::global().get(engine::setting::kProductName),
              InstallationSecret::kHeader},
             BoardPlayer::identity);
-        engine::GameServices::bind(&gameServices);
+        engine::GameServices::Binding gameServicesBinding(&gameServices);
         // Our rate prompt, in the game's words and colours.
         engine::RatePrompt ratePrompt(engine);
         ratePrompt.setTexts([] {
@@ -254,7 +250,7 @@ int main(int argc, char** argv) {
             return look;
         });
         ratePrompt.setStoreUrl(ShareButton::storeLink());
-        engine::RatePrompt::bind(&ratePrompt);
+        engine::RatePrompt::Binding ratePromptBinding(&ratePrompt);
 
         GameWiring::install();
         Scenes::registerAll(engine);
@@ -327,9 +323,6 @@ int main(int argc, char** argv) {
                 engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb());
         }
         if (script) engine.removeSystem(script.get());
-        engine::ShareSheet::bind(nullptr);
-        engine::BrowserOpener::bind(nullptr);
-        engine::RatePrompt::bind(nullptr);
     } catch (const std::exception& e) {
         engine.shutdown();
         std::fprintf(stderr, "%s\n", e.what());
@@ -338,6 +331,5 @@ int main(int argc, char** argv) {
     }
     engine::Fonts::closeAll();
     engine::AudioDevice::close();
-    engine::Prefs::bind(nullptr);
     return status;
 }

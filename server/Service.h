@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "BuildSettings.h"  // generated
 #include "server/HttpServer.h"
 #include "server/LeaderboardRoutes.h"
 #include "server/MissLimiter.h"
@@ -38,8 +39,8 @@ struct WithdrawalLimits {
 
 struct ServiceOptions {
     // The key the game falls back to; balances it wrote before it ever got the
-    // service's key are encrypted with it.
-    std::string fallbackKey = "KV_PLOW_BRICK_ZEN_YAXH";
+    // service's key are encrypted with it. Its default is the game's own.
+    std::string fallbackKey = engine::build::kFallbackKey;
     // A key given by the operator instead of the one generated on the first start.
     std::optional<std::string> dynamicKey;
     int repeatWindowSeconds = 60;

@@ -1,5 +1,6 @@
 #include "game/backend/BoardPlayer.h"
 
+#include "game/GameSettings.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/PrefKeys.h"
@@ -15,7 +16,7 @@ std::string defaultName(const std::string& installationId) {
 
 std::string displayName() {
     std::string name = engine::Prefs::getString(PrefKeys::kLeaderboardName);
-    if (name.empty()) name = engine::Settings::global().get(engine::setting::kPlayerName);
+    if (name.empty()) name = engine::Settings::global().get(game::setting::kPlayerName);
     if (name.empty()) name = defaultName(StatsLoader::installationId());
     return name;
 }

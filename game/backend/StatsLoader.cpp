@@ -55,8 +55,8 @@ StatsLoader::StatsLoader() : dynamic_key(CipherKey::fallback()) {}
 void StatsLoader::awake() {
     if (!engine::claimSingleton(instance, *this)) return;
     if (Coordinator::HOST.empty()) Coordinator::loadSettings();
-    CipherKey::bind(&dynamic_key);
-    ChainDirectory::bind(this);
+    keyBinding_.emplace(&dynamic_key);
+    directoryBinding_.emplace(this);
 }
 
 void StatsLoader::start() {
@@ -84,8 +84,8 @@ void StatsLoader::ensureInstallationId(std::int64_t unixSeconds) {
 
 void StatsLoader::onDestroy() {
     if (instance != this) return;
-    if (ChainDirectory::bound() == this) ChainDirectory::bind(nullptr);
-    CipherKey::bind(nullptr);
+    directoryBinding_.reset();
+    keyBinding_.reset();
     engine::releaseSingleton(instance, *this);
 }
 

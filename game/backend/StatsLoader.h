@@ -12,6 +12,7 @@
 
 #include "game/records/ChainAvalaible.h"
 #include "game/records/ChainDirectory.h"
+#include "game/records/CipherKey.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/net/HttpResult.h"
@@ -126,4 +127,8 @@ class StatsLoader : public engine::Component, public ChainDirectory {
   private:
     void applyStats(const std::optional<struct Stats>& reply);
     void moveLegacyBalance();
+
+    // Bound while this is the singleton.
+    std::optional<CipherKey::Binding> keyBinding_;
+    std::optional<ChainDirectory::Binding> directoryBinding_;
 };

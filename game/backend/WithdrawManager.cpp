@@ -5,6 +5,7 @@
 #include <exception>
 #include <string_view>
 
+#include "game/GameSettings.h"
 #include "game/backend/BackendAddress.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/ChainDirectory.h"
@@ -470,7 +471,7 @@ bool WithdrawManager::openTransactionPage(const WithdrawRequest& request) {
         url = text;
     } else {
         // A bare hash is one path segment: it cannot lead the explorer anywhere else.
-        url = engine::Settings::global().get(engine::setting::kBlockExplorer) + "/tx/" + engine::escapeDataString(text);
+        url = engine::Settings::global().get(game::setting::kBlockExplorer) + "/tx/" + engine::escapeDataString(text);
     }
     engine::BrowserOpener* browser = engine::BrowserOpener::currentOrNull();
     if (browser == nullptr) {

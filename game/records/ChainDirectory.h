@@ -5,8 +5,9 @@
 #include <string>
 
 #include "game/records/ChainAvalaible.h"
+#include "platform/core/Locator.h"
 
-class ChainDirectory {
+class ChainDirectory : public engine::Locator<ChainDirectory> {
   public:
     virtual ~ChainDirectory() = default;
 
@@ -16,13 +17,12 @@ class ChainDirectory {
     // A network list has arrived and holds at least one record.
     virtual bool hasChains() const = 0;
 
-    static void bind(ChainDirectory* directory) { bound_ = directory; }
-    static ChainDirectory* bound() { return bound_; }
     static const ChainAvalaible* find(const std::string& symbol) {
-        return bound_ ? bound_->findBySymbolActiveChain(symbol) : nullptr;
+        auto* bound = currentOrNull();
+        return bound ? bound->findBySymbolActiveChain(symbol) : nullptr;
     }
-    static bool listPresent() { return bound_ != nullptr && bound_->hasChains(); }
-
-  private:
-    static inline ChainDirectory* bound_ = nullptr;
+    static bool listPresent() {
+        auto* bound = currentOrNull();
+        return bound != nullptr && bound->hasChains();
+    }
 };

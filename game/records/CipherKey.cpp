@@ -1,14 +1,15 @@
 #include "game/records/CipherKey.h"
 
-#include "platform/core/Settings.h"
+#include "BuildSettings.h"  // generated
+#include "game/GameSettings.h"
 
-namespace {
-constexpr const char* kDefaultFallbackKey = "KV_PLOW_BRICK_ZEN_YAXH";
+std::string CipherKey::inForce() {
+    const std::string* bound = currentOrNull();
+    return bound ? *bound : fallback();
 }
 
-std::string CipherKey::inForce() { return bound_ ? *bound_ : fallback(); }
-
+// An empty setting would encrypt under no key at all: the build's default stands in.
 std::string CipherKey::fallback() {
-    std::string key = engine::Settings::global().get(engine::setting::kFallbackKey);
-    return key.empty() ? kDefaultFallbackKey : key;
+    std::string key = engine::Settings::global().get(game::setting::kFallbackKey);
+    return key.empty() ? engine::build::kFallbackKey : key;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/GameSettings.h"
 #include "game/records/ChainDirectory.h"
 #include "game/records/EncryptedPrefs.h"
 #include "game/records/PrefKeys.h"
@@ -22,8 +23,8 @@ int placesFor(int decimals) { return decimals > 0 ? decimals : 6; }
 }  // namespace
 
 void Coordinator::loadSettings() {
-    HOST = engine::Settings::global().get(engine::setting::kHost);
-    FRONTEND_WEB = engine::Settings::global().get(engine::setting::kFrontendWeb);
+    HOST = engine::Settings::global().get(game::setting::kHost);
+    FRONTEND_WEB = engine::Settings::global().get(game::setting::kFrontendWeb);
 }
 
 const ChainAvalaible& Coordinator::requireChain(const std::string& symbol, const char* who) {

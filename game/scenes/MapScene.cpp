@@ -461,7 +461,7 @@ void build(engine::Engine& e) {
     // Asked at once, over the map: the menu panel (whose manager asks too) stays hidden
     // after a win until the player goes back to it.
     if (afterAWin) {
-        if (auto* prompt = engine::RatePrompt::current()) {
+        if (auto* prompt = engine::RatePrompt::currentOrNull()) {
             prompt->logEvent();
             prompt->showIfDue();
         }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "game/GameSettings.h"
 #include "game/records/EncryptedPrefs.h"
 #include "game/records/PrefKeys.h"
 #include "platform/base/Error.h"
@@ -20,7 +21,7 @@ void AdControllerInterstitial::start() {
 void AdControllerInterstitial::InitializeAds() {
     initializeCalled_ = true;
     // Always production mode: the house service has nothing to test against.
-    engine::AdService::current().initialize(engine::Settings::global().get(engine::setting::kAdGameId), false, this);
+    engine::AdService::current().initialize(engine::Settings::global().get(game::setting::kAdGameId), false, this);
 }
 
 void AdControllerInterstitial::LoadAd() {

@@ -1,12 +1,13 @@
 #include "game/ui/Banner.h"
 
+#include "game/GameSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 
 void Banner::start() {
     engine::AdService& ads = engine::AdService::current();
     ads.setBannerPosition(_bannerPosition);
-    ads.initialize(engine::Settings::global().get(engine::setting::kAdGameId), false, nullptr);
+    ads.initialize(engine::Settings::global().get(game::setting::kAdGameId), false, nullptr);
     LoadBanner();
 }
 

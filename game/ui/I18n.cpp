@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "game/GameSettings.h"
 #include "game/records/PrefKeys.h"
 #include "game/ui/I18nParser.h"
 #include "game/ui/I18nTextTranslator.h"
@@ -101,7 +102,7 @@ std::string I18n::ChosenLanguage() {
         std::string stored = engine::Prefs::getString(PrefKeys::kLanguage);
         if (!stored.empty()) return stored;
     }
-    return engine::Settings::global().get(engine::setting::kLanguage);
+    return engine::Settings::global().get(game::setting::kLanguage);
 }
 
 std::vector<std::string> I18n::AvailableLanguages() {

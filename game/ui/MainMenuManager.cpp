@@ -1,5 +1,6 @@
 #include "game/ui/MainMenuManager.h"
 
+#include "game/GameSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -7,11 +8,11 @@
 
 void MainMenuManager::awake() {
     // The prompt keeps its own rules; it may well decide not to show.
-    if (auto* prompt = engine::RatePrompt::current()) prompt->showIfDue();
+    if (auto* prompt = engine::RatePrompt::currentOrNull()) prompt->showIfDue();
 }
 
 void MainMenuManager::openShop() {
-    const std::string url = engine::Settings::global().get(engine::setting::kDeveloperPage);
+    const std::string url = engine::Settings::global().get(game::setting::kDeveloperPage);
     if (url.empty() || !engine().application().openUrl(url)) {
         engine::Log::warning("could not open the developer page \"" + url + "\"");
     }

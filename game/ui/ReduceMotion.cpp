@@ -1,5 +1,6 @@
 #include "game/ui/ReduceMotion.h"
 
+#include "game/GameSettings.h"
 #include "game/records/PrefKeys.h"
 #include "platform/core/Settings.h"
 #include "platform/store/Prefs.h"
@@ -7,7 +8,7 @@
 bool ReduceMotion::on() {
     if (engine::Prefs::bound() && engine::Prefs::hasKey(PrefKeys::kReduceMotion))
         return engine::Prefs::getInt(PrefKeys::kReduceMotion) == 1;
-    return engine::Settings::global().get(engine::setting::kReduceMotion) == "1";
+    return engine::Settings::global().get(game::setting::kReduceMotion) == "1";
 }
 
 void ReduceMotion::set(bool on) {

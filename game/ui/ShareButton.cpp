@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "game/GameSettings.h"
 #include "game/ui/I18n.h"
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
@@ -33,7 +34,7 @@ std::string ShareButton::composeMessage(bool hasWon, const std::optional<ChainAv
 }
 
 std::string ShareButton::storeLink() {
-    std::string base = engine::Settings::global().get(engine::setting::kStoreBase);
+    std::string base = engine::Settings::global().get(game::setting::kStoreBase);
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + "/store/apps/details" + "?id=" + engine::Engine::current().application().packageId();
 }

@@ -9,23 +9,7 @@ namespace engine {
 
 Settings Settings::fromBuild() {
     Settings s;
-    s.set(setting::kHost, build::kHost);
-    s.set(setting::kFrontendWeb, build::kFrontendWeb);
-    s.set(setting::kBlockExplorer, build::kBlockExplorer);
-    s.set(setting::kStoreBase, build::kStoreBase);
-    s.set(setting::kDeveloperPage, build::kDeveloperPage);
-    s.set(setting::kAdGameId, build::kAdGameId);
-    s.set(setting::kFallbackKey, build::kFallbackKey);
-    s.set(setting::kProductName, build::kProductName);
-    s.set(setting::kVersion, build::kVersion);
-    s.set(setting::kPackageId, build::kPackageId);
-    s.set(setting::kReachabilityUrl, build::kReachabilityUrl);
-    s.set(setting::kHttpConnectTimeout, build::kHttpConnectTimeout);
-    s.set(setting::kHttpStallTimeout, build::kHttpStallTimeout);
-    s.set(setting::kBrowserOpener, build::kBrowserOpener);
-    s.set(setting::kLanguage, build::kLanguage);
-    s.set(setting::kReduceMotion, build::kReduceMotion);
-    s.set(setting::kPlayerName, "");
+    for (const build::SettingDefault& d : build::kSettings) s.set(std::string(d.key), std::string(d.value));
     return s;
 }
 
@@ -36,7 +20,12 @@ Settings Settings::load(const std::string& settingsFile) {
     return s;
 }
 
-bool Settings::isBuildOnly(std::string_view key) { return key == setting::kProductName; }
+bool Settings::isBuildOnly(std::string_view key) {
+    for (const build::SettingDefault& d : build::kSettings) {
+        if (d.key == key) return d.buildOnly;
+    }
+    return false;
+}
 
 bool Settings::loadFile(const std::string& path) {
     std::ifstream in(path);

@@ -1,6 +1,8 @@
 // Settings: defaults compiled in by CMake, overridden at run time by a settings
 // file (KEY=value lines, '#' starts a comment line) and then by the environment
-// (FIZZMARROW_<KEY>). Secrets never live here.
+// (FIZZMARROW_<KEY>). Secrets never live here. The keys and their defaults are one
+// table in cmake/BuildSettings.cmake (the engine's, engine::setting::k<Key>) and
+// game/GameSettings.cmake (the game's, game::setting::k<Key>).
 //
 // The product name is a build setting only: it names the store's one-time wipe key
 // and the player's records on the service, so a name changed at run time would wipe
@@ -11,29 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "EngineSettingKeys.h"  // generated
 
-namespace setting {
-inline constexpr const char* kHost = "HOST";
-inline constexpr const char* kFrontendWeb = "FRONTEND_WEB";
-inline constexpr const char* kBlockExplorer = "BLOCK_EXPLORER";
-inline constexpr const char* kStoreBase = "STORE_BASE";
-inline constexpr const char* kDeveloperPage = "DEVELOPER_PAGE";
-inline constexpr const char* kAdGameId = "AD_GAME_ID";
-inline constexpr const char* kFallbackKey = "FALLBACK_KEY";
-inline constexpr const char* kProductName = "PRODUCT_NAME";
-inline constexpr const char* kVersion = "VERSION";
-inline constexpr const char* kPackageId = "PACKAGE_ID";
-inline constexpr const char* kReachabilityUrl = "REACHABILITY_URL";
-inline constexpr const char* kHttpConnectTimeout = "HTTP_CONNECT_TIMEOUT";
-inline constexpr const char* kHttpStallTimeout = "HTTP_STALL_TIMEOUT";
-inline constexpr const char* kBrowserOpener = "BROWSER_OPENER";
-inline constexpr const char* kLanguage = "LANGUAGE";
-// "1": less motion when the player has not chosen in the options.
-inline constexpr const char* kReduceMotion = "REDUCE_MOTION";
-// The name the player shows on the leaderboards; empty: one made from the installation.
-inline constexpr const char* kPlayerName = "PLAYER_NAME";
-}  // namespace setting
+namespace engine {
 
 class Settings {
   public:

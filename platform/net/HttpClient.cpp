@@ -15,8 +15,6 @@ namespace engine {
 
 namespace {
 
-HttpClient* currentClient = nullptr;
-
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -98,17 +96,17 @@ HttpClient::Options HttpClient::optionsFromSettings(const Settings& settings) {
 }
 
 HttpClient::HttpClient(Engine* engine, Options options)
-    : impl_(std::make_unique<Impl>()), options_(options), engine_(engine), previous_(currentClient) {
+    : impl_(std::make_unique<Impl>()), options_(options), engine_(engine) {
     initialiseCurlOnce();
     impl_->multi = curl_multi_init();
     if (!impl_->multi) throw Error("the HTTP client could not be set up");
     if (engine_) engine_->addSystem(this);
-    currentClient = this;
+    bound_.emplace(this);
 }
 
 HttpClient::~HttpClient() {
     if (engine_) engine_->removeSystem(this);
-    if (currentClient == this) currentClient = previous_;
+    bound_.reset();
     // Whoever still waits learns that the request is over.
     for (auto& [easy, request] : impl_->requests) {
         curl_multi_remove_handle(impl_->multi, easy);
@@ -119,11 +117,10 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::current() {
-    if (!currentClient) throw Error("no HTTP client is running");
-    return *currentClient;
+    HttpClient* client = currentOrNull();
+    if (!client) throw Error("no HTTP client is running");
+    return *client;
 }
-
-HttpClient* HttpClient::currentOrNull() { return currentClient; }
 
 Pending<HttpResult> HttpClient::get(const std::string& url) { return start(url, nullptr, options_); }
 

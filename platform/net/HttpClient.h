@@ -13,11 +13,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Locator.h"
 #include "platform/core/Pending.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpResult.h"
@@ -28,7 +30,7 @@ namespace engine {
 // Extra request headers, name and value, sent in this order.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-class HttpClient : public EngineSystem {
+class HttpClient : public EngineSystem, public Locator<HttpClient> {
   public:
     struct Options {
         double connectTimeoutSeconds = 30;
@@ -47,7 +49,6 @@ class HttpClient : public EngineSystem {
 
     // The client of this process (the last one made); throws engine::Error if none lives.
     static HttpClient& current();
-    static HttpClient* currentOrNull();
 
     Pending<HttpResult> get(const std::string& url);
     // A GET with time-outs of its own (a quick connectivity check, say).
@@ -77,7 +78,8 @@ class HttpClient : public EngineSystem {
     std::unique_ptr<Impl> impl_;
     Options options_;
     Engine* engine_;
-    HttpClient* previous_;
+    // Bound once the client works, and undone before the transfers end.
+    std::optional<Binding> bound_;
 };
 
 }  // namespace engine

@@ -5,8 +5,9 @@
 namespace engine {
 
 AdService& AdService::current() {
-    if (!bound_) throw Error("no advertising service is bound");
-    return *bound_;
+    AdService* bound = currentOrNull();
+    if (!bound) throw Error("no advertising service is bound");
+    return *bound;
 }
 
 std::string_view nameOf(AdInitializationError error) {

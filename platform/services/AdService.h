@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Locator.h"
+
 namespace engine {
 
 enum class BannerPosition { kTopLeft, kTopCenter, kTopRight, kBottomLeft, kBottomCenter, kBottomRight, kCenter };
@@ -83,7 +85,7 @@ class BannerShowListener : public virtual AdListener {
     virtual void onBannerClicked() {}
 };
 
-class AdService {
+class AdService : public Locator<AdService> {
   public:
     virtual ~AdService() = default;
 
@@ -104,12 +106,7 @@ class AdService {
     virtual void hideBanner(bool destroy = false) = 0;
 
     // The service the game talks to. current() throws engine::Error when none is bound.
-    static void bind(AdService* service) { bound_ = service; }
     static AdService& current();
-    static AdService* currentOrNull() { return bound_; }
-
-  private:
-    static inline AdService* bound_ = nullptr;
 };
 
 }  // namespace engine

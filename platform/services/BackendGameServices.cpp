@@ -51,10 +51,7 @@ BackendGameServices::BackendGameServices(Engine& engine, HttpClient& http, Optio
     engine_.addSystem(this);
 }
 
-BackendGameServices::~BackendGameServices() {
-    engine_.removeSystem(this);
-    if (GameServices::currentOrNull() == this) GameServices::bind(nullptr);
-}
+BackendGameServices::~BackendGameServices() { engine_.removeSystem(this); }
 
 void BackendGameServices::queue(std::function<std::optional<Pending<HttpResult>>()> send,
                                 std::function<void(const HttpResult*)> answer) {

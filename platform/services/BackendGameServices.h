@@ -37,7 +37,7 @@ class BackendGameServices : public GameServices, public EngineSystem {
     };
     using IdentitySource = std::function<Identity()>;
 
-    // Adds itself to the engine's systems; removes itself again, and unbinds itself when bound.
+    // Adds itself to the engine's systems and removes itself again.
     BackendGameServices(Engine& engine, HttpClient& http, Options options, IdentitySource identity);
     ~BackendGameServices() override;
     BackendGameServices(const BackendGameServices&) = delete;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Locator.h"
+
 namespace engine {
 
 enum class OpenResult {
@@ -23,7 +25,7 @@ enum class OpenResult {
 // "opened", "not a web address", "failed".
 std::string_view nameOf(OpenResult result);
 
-class BrowserOpener {
+class BrowserOpener : public Locator<BrowserOpener> {
   public:
     // detail says why for kNotWebAddress and kFailed ("" for kOpened).
     using Callback = std::function<void(OpenResult result, const std::string& detail)>;
@@ -31,12 +33,6 @@ class BrowserOpener {
     virtual ~BrowserOpener() = default;
     // Opens url and calls done exactly once with the outcome (done may be empty).
     virtual void open(const std::string& url, Callback done) = 0;
-
-    static void bind(BrowserOpener* opener) { bound_ = opener; }
-    static BrowserOpener* currentOrNull() { return bound_; }
-
-  private:
-    static inline BrowserOpener* bound_ = nullptr;
 };
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Locator.h"
+
 namespace engine {
 
 struct LeaderboardEntry {
@@ -29,7 +31,7 @@ struct LeaderboardView {
     std::optional<LeaderboardEntry> localPlayer;
 };
 
-class GameServices {
+class GameServices : public Locator<GameServices> {
   public:
     using Completion = std::function<void(bool success)>;
     using BoardCompletion = std::function<void(bool success, const LeaderboardView& view)>;
@@ -46,12 +48,6 @@ class GameServices {
     virtual void setDisplayName(const std::string& name, Completion done) = 0;
     // The best `count` entries of the board, and the local player's row when known.
     virtual void loadBoard(const std::string& leaderboardId, int count, BoardCompletion done) = 0;
-
-    static void bind(GameServices* services) { bound_ = services; }
-    static GameServices* currentOrNull() { return bound_; }
-
-  private:
-    static inline GameServices* bound_ = nullptr;
 };
 
 }  // namespace engine

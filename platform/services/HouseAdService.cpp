@@ -73,7 +73,6 @@ HouseAdService::HouseAdService(Engine& engine, Options options) : engine_(engine
 
 HouseAdService::~HouseAdService() {
     engine_.removeSystem(this);
-    if (AdService::currentOrNull() == this) AdService::bind(nullptr);
     for (SceneObject* o : {card_.object.get(), banner_.object.get()}) {
         if (o) engine_.destroy(*o);
     }

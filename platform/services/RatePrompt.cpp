@@ -10,10 +10,7 @@ namespace engine {
 
 RatePrompt::RatePrompt(Engine& engine) : engine_(engine) { engine_.addSystem(this); }
 
-RatePrompt::~RatePrompt() {
-    if (current_ == this) current_ = nullptr;
-    engine_.removeSystem(this);
-}
+RatePrompt::~RatePrompt() { engine_.removeSystem(this); }
 
 std::int64_t RatePrompt::now() const { return engine_.wallClock().now().unixSeconds; }
 

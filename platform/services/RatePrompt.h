@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Locator.h"
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
 
@@ -22,7 +23,7 @@ namespace engine {
 
 class Sprite;
 
-class RatePrompt : public EngineSystem {
+class RatePrompt : public EngineSystem, public Locator<RatePrompt> {
   public:
     // Preference keys: sessions started, when the prompt was last shown (Unix
     // seconds; -1 once it is done for good), events reported, play time in seconds,
@@ -57,9 +58,8 @@ class RatePrompt : public EngineSystem {
     RatePrompt(const RatePrompt&) = delete;
     RatePrompt& operator=(const RatePrompt&) = delete;
 
-    // The prompt in force (nullptr: the game has none, asking does nothing).
-    static void bind(RatePrompt* prompt) { current_ = prompt; }
-    static RatePrompt* current() { return current_; }
+    // The prompt in force is currentOrNull() (nullptr: the game has none, asking does
+    // nothing).
 
     Conditions conditions;
     void setTexts(std::function<Texts()> source) { texts_ = std::move(source); }
@@ -98,7 +98,6 @@ class RatePrompt : public EngineSystem {
     void build();
     std::int64_t now() const;
 
-    static inline RatePrompt* current_ = nullptr;
     Engine& engine_;
     std::function<Texts()> texts_;
     std::function<Look()> look_;

@@ -4,10 +4,6 @@
 
 namespace engine {
 
-namespace {
-ReachabilityChecker* currentChecker = nullptr;
-}  // namespace
-
 std::string_view toString(ReachabilityStatus status) {
     switch (status) {
         case ReachabilityStatus::kCheckPending:
@@ -23,21 +19,15 @@ std::string_view toString(ReachabilityStatus status) {
 }
 
 ReachabilityChecker::ReachabilityChecker(Engine& engine, HttpClient& http, Options options)
-    : engine_(engine), http_(http), options_(options), previous_(currentChecker) {
+    : engine_(engine), http_(http), options_(options), asChecker_(this), asReachability_(this) {
     engine_.addSystem(this);
-    currentChecker = this;
-    Reachability::bind(this);
 }
 
-ReachabilityChecker::~ReachabilityChecker() {
-    engine_.removeSystem(this);
-    if (currentChecker == this) {
-        currentChecker = previous_;
-        Reachability::bind(previous_);
-    }
-}
+ReachabilityChecker::~ReachabilityChecker() { engine_.removeSystem(this); }
 
-ReachabilityChecker* ReachabilityChecker::currentOrNull() { return currentChecker; }
+ReachabilityChecker* ReachabilityChecker::currentOrNull() {
+    return engine::Locator<ReachabilityChecker>::currentOrNull();
+}
 
 void ReachabilityChecker::useHttp204Method(std::string url) {
     url_ = std::move(url);

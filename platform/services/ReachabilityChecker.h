@@ -66,7 +66,8 @@ class ReachabilityChecker : public EngineSystem, public Reachability {
     std::optional<Pending<HttpResult>> inFlight_;
     std::optional<double> nextCheckAt_;
     ReachabilityStatus status_ = ReachabilityStatus::kCheckPending;
-    ReachabilityChecker* previous_;
+    engine::Locator<ReachabilityChecker>::Binding asChecker_;
+    Reachability::Binding asReachability_;
 };
 
 }  // namespace engine

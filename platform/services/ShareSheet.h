@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Locator.h"
+
 namespace engine {
 
 enum class ShareResult { kShared, kNotShared, kUndetermined };
@@ -57,17 +59,11 @@ class ShareRequest {
     Callback callback_;
 };
 
-class ShareSheet {
+class ShareSheet : public Locator<ShareSheet> {
   public:
     virtual ~ShareSheet() = default;
     // Shares the request and completes it exactly once.
     virtual void share(const ShareRequest& request) = 0;
-
-    static void bind(ShareSheet* sheet) { bound_ = sheet; }
-    static ShareSheet* currentOrNull() { return bound_; }
-
-  private:
-    static inline ShareSheet* bound_ = nullptr;
 };
 
 }  // namespace engine

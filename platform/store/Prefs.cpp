@@ -5,8 +5,9 @@
 namespace engine {
 
 PreferenceStore& Prefs::store() {
-    if (!store_) throw Error("no preference store is bound");
-    return *store_;
+    PreferenceStore* store = currentOrNull();
+    if (!store) throw Error("no preference store is bound");
+    return *store;
 }
 
 }  // namespace engine

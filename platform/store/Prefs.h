@@ -1,15 +1,15 @@
 // The store the game uses, reached from anywhere (static game code included).
-// The game binds its store at start; tests bind an in-memory or a file store.
+// The game binds its store while it runs (a Prefs::Binding); tests bind an in-memory or a file store.
 #pragma once
 
+#include "platform/core/Locator.h"
 #include "platform/store/PreferenceStore.h"
 
 namespace engine {
 
-class Prefs {
+class Prefs : public Locator<PreferenceStore, Prefs> {
   public:
-    static void bind(PreferenceStore* store) { store_ = store; }
-    static bool bound() { return store_ != nullptr; }
+    static bool bound() { return currentOrNull() != nullptr; }
     // Throws engine::Error when no store is bound.
     static PreferenceStore& store();
 
@@ -29,11 +29,8 @@ class Prefs {
     static void save() { store().save(); }
     // For the engine at focus loss and quit: a flush when a store is bound.
     static void saveIfBound() {
-        if (store_) store_->save();
+        if (PreferenceStore* store = currentOrNull()) store->save();
     }
-
-  private:
-    static inline PreferenceStore* store_ = nullptr;
 };
 
 }  // namespace engine

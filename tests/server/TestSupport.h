@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuildSettings.h"  // generated
 #include "server/HttpServer.h"
 #include "server/Service.h"
 #include "server/Storage.h"
@@ -71,7 +72,7 @@ struct RunningService {
 };
 
 inline constexpr const char* kTestKey = "TEST_KEY_FOR_THE_SERVICE";
-inline constexpr const char* kFallbackKey = "KV_PLOW_BRICK_ZEN_YAXH";
+inline constexpr const char* kFallbackKey = engine::build::kFallbackKey;
 
 // A form snapshot holding an encrypted balance for one network.
 std::string snapshotWithBalance(const std::string& symbol, const std::string& plainBalance,

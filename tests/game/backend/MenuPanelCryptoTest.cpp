@@ -39,7 +39,6 @@ class MenuPanelCryptoTest : public ::testing::Test {
         savedSettings_ = engine::Settings::global();
         engine::Settings::global().set(engine::setting::kProductName, "Fizz marrow");
         engine::text::Culture::setCurrent("en_US");
-        Prefs::bind(&store);
         engine::Log::setEcho(false);
         engine::Log::clear();
         Coordinator::HOST = backend.url();
@@ -51,14 +50,11 @@ class MenuPanelCryptoTest : public ::testing::Test {
         loader = &engine.createObject("StatsLoader").addComponent<StatsLoader>();
         panel = &engine.createObject("CryptoPanel").addComponent<MenuPanelCrypto>();
         panel->showMessage = [this](const std::string& m) { messages.push_back(m); };
-        engine::BrowserOpener::bind(&browser);
         engine.step(1.0f / 60);
         EXPECT_TRUE(stepUntil(engine, [&] { return http.inFlight() == 0; }));
     }
     void TearDown() override {
         engine.shutdown();
-        engine::BrowserOpener::bind(nullptr);
-        Prefs::bind(nullptr);
         Coordinator::HOST.clear();
         Coordinator::FRONTEND_WEB.clear();
         engine::text::Culture::setCurrent("");
@@ -90,11 +86,13 @@ class MenuPanelCryptoTest : public ::testing::Test {
 
     engine::Settings savedSettings_;
     engine::MemoryPreferenceStore store;
+    Prefs::Binding storeBinding{&store};
     testsupport::PathBackend backend;
     testsupport::OpenerScript opener;
     engine::Engine engine;
     engine::HttpClient http{&engine, engine::HttpClient::Options{5, 5}};
     engine::DesktopBrowserOpener browser{&engine, {opener.program(), 10}};
+    engine::BrowserOpener::Binding browserBinding{&browser};
     StatsLoader* loader = nullptr;
     MenuPanelCrypto* panel = nullptr;
     std::vector<std::string> messages;
@@ -145,7 +143,7 @@ TEST_F(MenuPanelCryptoTest, APageTheBrowserCannotTakeIsReportedWithItsAddress) {
     listAndKeyIn();
     backend.answer(kFramework, HttpAnswer::json(R"({"_id":"abc"})", 201));
     engine::DesktopBrowserOpener broken(nullptr, {"/nonexistent/opener", 10});
-    engine::BrowserOpener::bind(&broken);
+    engine::BrowserOpener::Binding brokenBinding(&broken);
     pressWebWithdraw();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("withdraws.html?id=abc"), std::string::npos) << messages[0];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "game/backend/BoardPlayer.h"
@@ -34,20 +35,18 @@ class MyBoardTest : public ::testing::Test {
     void SetUp() override {
         Log::setEcho(false);
         Log::clear();
-        engine::Prefs::bind(&store);
         engine::Prefs::setString(PrefKeys::kTimestampId, kPlayer);
     }
     void TearDown() override {
+        servicesBinding.reset();
         services.reset();
-        engine::GameServices::bind(nullptr);
-        engine::Prefs::bind(nullptr);
         Log::setEcho(true);
     }
     void connect(const std::string& baseUrl) {
         services = std::make_unique<engine::BackendGameServices>(
             engine, http, engine::BackendGameServices::Options{baseUrl, kGame, InstallationSecret::kHeader},
             BoardPlayer::identity);
-        engine::GameServices::bind(services.get());
+        servicesBinding.emplace(services.get());
     }
     // Frames until the condition holds; the replies come from a real socket.
     bool until(const std::function<bool()>& done) {
@@ -66,10 +65,12 @@ class MyBoardTest : public ::testing::Test {
     }
 
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding{&store};
     engine::Engine engine;
     engine::HttpClient http{&engine};
     testsupport::ServiceOnLoopback service;
     std::unique_ptr<engine::BackendGameServices> services;
+    std::optional<engine::GameServices::Binding> servicesBinding;
 };
 
 TEST_F(MyBoardTest, TheFirstCallOnlySignsInAndASecondReportsTheBestLevel) {

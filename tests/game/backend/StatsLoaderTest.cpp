@@ -39,14 +39,12 @@ class StatsLoaderTest : public ::testing::Test {
     void SetUp() override {
         savedSettings_ = engine::Settings::global();
         engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
-        Prefs::bind(&store);
         engine::Log::clear();
         Coordinator::HOST = backend.url();
         Coordinator::FRONTEND_WEB = "https://web.example";
     }
     void TearDown() override {
         engine.shutdown();
-        Prefs::bind(nullptr);
         Coordinator::HOST.clear();
         Coordinator::FRONTEND_WEB.clear();
         engine::Settings::global() = savedSettings_;
@@ -72,6 +70,7 @@ class StatsLoaderTest : public ::testing::Test {
 
     engine::Settings savedSettings_;
     engine::MemoryPreferenceStore store;
+    Prefs::Binding storeBinding{&store};
     Backend backend;
     engine::Engine engine;
     engine::HttpClient http{&engine, engine::HttpClient::Options{5, 5}};
@@ -469,7 +468,7 @@ TEST_F(StatsLoaderTest, TheFirstCopyWinsAndSurvivesSceneChanges) {
     engine.step(1.0f / 60);
     EXPECT_EQ(StatsLoader::instance, &first);
     EXPECT_EQ(engine.find("StatsLoader copy"), nullptr);
-    EXPECT_EQ(ChainDirectory::bound(), &first);
+    EXPECT_EQ(ChainDirectory::currentOrNull(), &first);
 }
 
 TEST(WithdrawRequests, TheHistoryReplyIsReadAsAWholeOrNotAtAll) {

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/GameSettings.h"
 #include "game/backend/StatsLoader.h"
 #include "game/backend/WithdrawManager.h"
 #include "game/records/ChainDirectory.h"
@@ -92,8 +94,7 @@ class WithdrawFixture : public ::testing::Test {
         savedSettings_ = engine::Settings::global();
         engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
         engine::Settings::global().set(engine::setting::kVersion, "2.3.4");
-        engine::Settings::global().set(engine::setting::kBlockExplorer, "https://explorer.example");
-        engine::Prefs::bind(&store);
+        engine::Settings::global().set(game::setting::kBlockExplorer, "https://explorer.example");
         engine_ = std::make_unique<engine::Engine>();
         engine::DisplayOptions opt;
         opt.headless = true;
@@ -104,7 +105,6 @@ class WithdrawFixture : public ::testing::Test {
         // The table lives for the process: load it from this asset folder, whatever an
         // earlier case of the same program left.
         I18n::reset();
-        engine::BrowserOpener::bind(&browser_);
         GameWiring::install();
         Scenes::registerAll(e());
         Coordinator::HOST = "http://127.0.0.1:1";  // nothing listens there
@@ -116,10 +116,7 @@ class WithdrawFixture : public ::testing::Test {
         stage_.reset();
         engine_.reset();
         display_.reset();
-        engine::BrowserOpener::bind(nullptr);
-        ChainDirectory::bind(nullptr);
-        CipherKey::bind(nullptr);
-        engine::Prefs::bind(nullptr);
+        networksBinding_.reset();
         Coordinator::HOST.clear();
         InfoPopupUtil::resetForTests();
         I18n::reset();
@@ -141,7 +138,7 @@ class WithdrawFixture : public ::testing::Test {
         c.decimals = decimals;
         c.minWithdrawal = engine::text::Decimal::parse(minWithdrawal);
         networks.chains.push_back(c);
-        ChainDirectory::bind(&networks);
+        networksBinding_.emplace(&networks);
         if (!engine::Prefs::hasKey("SELECTED_CHAIN")) engine::Prefs::setString("SELECTED_CHAIN", symbol);
         return networks.chains.back();
     }
@@ -209,9 +206,12 @@ class WithdrawFixture : public ::testing::Test {
     }
 
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding_{&store};
     testsupport::NetworkList networks;
+    std::optional<ChainDirectory::Binding> networksBinding_;
     std::vector<std::string> opened;
     RecordingBrowser browser_{opened};
+    engine::BrowserOpener::Binding browserBinding_{&browser_};
 
   protected:
     engine::Settings savedSettings_;

@@ -186,9 +186,9 @@ TEST_F(MainGameTest, APauseDuringTheCountdownHoldsItBehindTheOverlay) {
 // on any piece must still reach the piece, so neither may lie over the board.
 TEST_F(MainGameTest, TheScreenshotButtonAndTheBannerStayClearOfTheBoard) {
     testsupport::FixedReachability net;
-    engine::Reachability::bind(&net);
+    engine::Reachability::Binding netBinding(&net);
     engine::HouseAdService ads(e(), engine::HouseAdService::Options{0.0f, 0.5f, false});
-    engine::AdService::bind(&ads);
+    engine::AdService::Binding adsBinding(&ads);
     openLevel(60);
     ASSERT_GT(secondsUntilBoard(), 0.0);
     for (int i = 0; i < 120; ++i) step();  // the pieces settle, the banner loads
@@ -220,7 +220,4 @@ TEST_F(MainGameTest, TheScreenshotButtonAndTheBannerStayClearOfTheBoard) {
     clear("ScreenShotButton");
     clear("HouseAdBanner");
     EXPECT_NE(e().find("Canvas")->findChild("PanelScreenshot"), nullptr);
-
-    engine::AdService::bind(nullptr);
-    engine::Reachability::bind(nullptr);
 }

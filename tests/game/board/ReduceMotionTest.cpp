@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BoardFixture.h"
+#include "game/GameSettings.h"
 #include "game/ui/ReduceMotion.h"
 #include "platform/core/Settings.h"
 #include "platform/render/SpriteRenderer.h"
@@ -19,7 +20,6 @@ class ReduceMotionTest : public BoardFixture {
   protected:
     void SetUp() override {
         BoardFixture::SetUp();
-        engine::Prefs::bind(&store_);
         // The level clock reads the wall clock: here it runs with the game's time,
         // from the start of each run, so both runs see the same seconds.
         e().wallClock().setSource([this] {
@@ -30,10 +30,6 @@ class ReduceMotionTest : public BoardFixture {
             d.second = static_cast<int>(t % 60);
             return d;
         });
-    }
-    void TearDown() override {
-        engine::Prefs::bind(nullptr);
-        BoardFixture::TearDown();
     }
 
     // What play does, frame by frame, after a tap on a line of three: the click
@@ -89,6 +85,7 @@ class ReduceMotionTest : public BoardFixture {
     }
 
     engine::MemoryPreferenceStore store_;
+    engine::Prefs::Binding storeBinding_{&store_};
     double origin_ = 0;
 };
 
@@ -96,16 +93,16 @@ class ReduceMotionTest : public BoardFixture {
 
 TEST_F(ReduceMotionTest, TheChoiceIsStoredAndOtherwiseTheSettingDecides) {
     engine::Settings& settings = engine::Settings::global();
-    const std::string before = settings.get(engine::setting::kReduceMotion);
-    settings.set(engine::setting::kReduceMotion, "1");
+    const std::string before = settings.get(game::setting::kReduceMotion);
+    settings.set(game::setting::kReduceMotion, "1");
     EXPECT_TRUE(ReduceMotion::on());
     ReduceMotion::set(false);
     EXPECT_FALSE(ReduceMotion::on());
     EXPECT_EQ(engine::Prefs::getInt("REDUCE_MOTION", -1), 0);
-    settings.set(engine::setting::kReduceMotion, "0");
+    settings.set(game::setting::kReduceMotion, "0");
     ReduceMotion::set(true);
     EXPECT_TRUE(ReduceMotion::on());
-    settings.set(engine::setting::kReduceMotion, before);
+    settings.set(game::setting::kReduceMotion, before);
 }
 
 TEST_F(ReduceMotionTest, FallsAndBurstsBecomeFadesAndPlayKeepsItsTimings) {

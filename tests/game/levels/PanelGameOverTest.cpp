@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,9 @@ class PanelGameOverTest : public boardtest::BoardFixture {
   protected:
     void SetUp() override {
         BoardFixture::SetUp();
-        Prefs::bind(&store);
         engine::text::Culture::setCurrent("en_US");
-        ChainDirectory::bind(&directory);
-        engine::Reachability::bind(&net);
         ads = std::make_unique<engine::HouseAdService>(e(), engine::HouseAdService::Options{0.0f, 0.5f, false});
-        engine::AdService::bind(ads.get());
+        adsBinding.emplace(ads.get());
         GameWiring::install();
         ChainAvalaible ltc;
         ltc.symbol = "LTC";
@@ -62,14 +60,11 @@ class PanelGameOverTest : public boardtest::BoardFixture {
         MainGame::isrestart = false;
     }
     void TearDown() override {
-        engine::AdService::bind(nullptr);
+        adsBinding.reset();
         ads.reset();
         BoardFixture::TearDown();
         GameControll::isGameOver = false;
         MainGame::isrestart = false;
-        ChainDirectory::bind(nullptr);
-        engine::Reachability::bind(nullptr);
-        Prefs::bind(nullptr);
         engine::text::Culture::setCurrent("");
     }
 
@@ -104,7 +99,11 @@ class PanelGameOverTest : public boardtest::BoardFixture {
     engine::MemoryPreferenceStore store;
     ListDirectory directory;
     SetStatus net;
+    Prefs::Binding storeBinding{&store};
+    ChainDirectory::Binding directoryBinding{&directory};
+    engine::Reachability::Binding netBinding{&net};
     std::unique_ptr<engine::HouseAdService> ads;
+    std::optional<engine::AdService::Binding> adsBinding;
 };
 
 TEST_F(PanelGameOverTest, MissionsAreJudgedWithTheTargetAndEveryCollectionGoalIncluded) {
@@ -314,14 +313,15 @@ TEST_F(PanelGameOverTest, AWinThatCannotBePaidIsStillRecordedAndShowsNoReward) {
         store.deleteAll();
         Log::clear();
         GameData::Level = 3;
-        ChainDirectory::bind(c.list ? &directory : nullptr);
+        std::optional<ChainDirectory::Binding> noList;
+        if (!c.list) noList.emplace(nullptr);
         Prefs::setString(PrefKeys::kSelectedChain, c.selected);
         if (c.garbleBalance) Prefs::setString("LTC_AMOUNT", "not a cipher text");
         const int wins = plays(Clip::WIN);
         PanelGameOver& panel = endLevel();
         wait(1.2f);
         // The list arriving now does not pay afterwards what was not paid.
-        ChainDirectory::bind(&directory);
+        noList.reset();
         Prefs::setString(PrefKeys::kSelectedChain, "LTC");
         wait(1.0f);
         EXPECT_TRUE(panel.rewardWithheld());

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "RecordsFixture.h"
 #include "game/records/Coordinator.h"
 #include "game/records/Crypto.h"
@@ -37,7 +39,7 @@ TEST_F(Rewards, ConnectionIsOnlyTheConnectedStatus) {
     }
     reachability.value = Status::kConnected;
     EXPECT_TRUE(coordinator.hasConnection());
-    engine::Reachability::bind(nullptr);  // no checker yet: pending
+    engine::Reachability::Binding noChecker(nullptr);  // no checker yet: pending
     EXPECT_FALSE(coordinator.hasConnection());
 }
 
@@ -195,7 +197,7 @@ TEST_F(Rewards, AnAbsentRecordIsAnErrorNamingTheSymbol) {
         EXPECT_NE(std::string(e.what()).find("\"BTC\""), std::string::npos) << e.what();
     }
     EXPECT_FALSE(Prefs::hasKey("BTC_AMOUNT"));
-    ChainDirectory::bind(nullptr);  // no network list at all yet
+    ChainDirectory::Binding noList(nullptr);  // no network list at all yet
     Prefs::setString("SELECTED_CHAIN", "LTC");
     EXPECT_THROW(coordinator.getReward(1), engine::Error);
     reachability.value = Status::kCheckPending;
@@ -208,7 +210,7 @@ TEST_F(Rewards, ValuesWrittenUnderTheFallbackKeyAreKeptWhenTheBackendKeyArrives)
     Coordinator::setCryptoAmount("LTC", dec("0.00000375"));
     const std::string oldBalance = Prefs::getString("LTC_AMOUNT");
 
-    CipherKey::bind(&backendKey);
+    CipherKey::Binding key(&backendKey);
     EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("0.00000375"));
     EXPECT_TRUE(engine::Log::contains("\"LTC_AMOUNT\" was under the fallback key"));
     EXPECT_FALSE(engine::Log::contains(backendKey));
@@ -229,11 +231,11 @@ TEST_F(Rewards, AValueUnderNeitherKeyIsAnErrorAndStaysStored) {
     std::string otherKey = "an older backend key";
     Prefs::setString("LTC_AMOUNT", Crypto::encryptData(std::string("1.5"), otherKey));
     const std::string stored = Prefs::getString("LTC_AMOUNT");
-    CipherKey::bind(&backendKey);
+    std::optional<CipherKey::Binding> key(std::in_place, &backendKey);
     EXPECT_THROW(Coordinator::getCryptoAmount("LTC"), engine::Error);
     EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), stored);
     // Under the fallback key itself there is nothing to retry.
-    CipherKey::bind(nullptr);
+    key.reset();
     EXPECT_THROW(Coordinator::getCryptoAmount("LTC"), engine::Error);
 }
 

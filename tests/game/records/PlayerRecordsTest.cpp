@@ -27,7 +27,7 @@ TEST_F(PlayerRecords, GoldIsStoredAsTheFormatSaysAndFlushed) {
     EXPECT_EQ(store.saveCount(), 1);
     EXPECT_EQ(PlayerPrefsControll::GetGold(), 5);
 
-    CipherKey::bind(&backendKey);
+    CipherKey::Binding key(&backendKey);
     PlayerPrefsControll::SaveGold(-1234);
     EXPECT_EQ(Crypto::decryptData(Prefs::getString("Gold"), backendKey), "-1234");
     EXPECT_EQ(PlayerPrefsControll::GetGold(), -1234);

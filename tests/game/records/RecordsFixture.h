@@ -29,18 +29,11 @@ using SetStatus = testsupport::FixedReachability;
 class RecordsFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Prefs::bind(&store);
         engine::text::Culture::setCurrent("en_US");
         engine::Log::setEcho(false);
         engine::Log::clear();
-        ChainDirectory::bind(&directory);
-        engine::Reachability::bind(&reachability);
     }
     void TearDown() override {
-        engine::Prefs::bind(nullptr);
-        CipherKey::bind(nullptr);
-        ChainDirectory::bind(nullptr);
-        engine::Reachability::bind(nullptr);
         engine::text::Culture::setCurrent("");
         WalletUi::setText = nullptr;
         WalletUi::setSprite = nullptr;
@@ -59,6 +52,9 @@ class RecordsFixture : public ::testing::Test {
     engine::MemoryPreferenceStore store;
     ListDirectory directory;
     SetStatus reachability;
+    engine::Prefs::Binding storeBinding{&store};
+    ChainDirectory::Binding directoryBinding{&directory};
+    engine::Reachability::Binding reachabilityBinding{&reachability};
     // What the backend's stats reply would have put in force.
     std::string backendKey = "backend key 2024";
 };

@@ -4,6 +4,7 @@
 // panel says so; the name field renames the player.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "MapFixture.h"
@@ -34,6 +35,7 @@ class LeaderboardPanelTest : public MapFixture {
         engine::Prefs::setInt(PrefKeys::kBest, 12);
     }
     void TearDown() override {
+        servicesBinding_.reset();
         services_.reset();
         http_.reset();
         MapFixture::TearDown();
@@ -42,7 +44,7 @@ class LeaderboardPanelTest : public MapFixture {
         services_ = std::make_unique<engine::BackendGameServices>(
             e(), *http_, engine::BackendGameServices::Options{baseUrl, kGame, InstallationSecret::kHeader},
             BoardPlayer::identity);
-        engine::GameServices::bind(services_.get());
+        servicesBinding_.emplace(services_.get());
     }
     void seed(const std::string& id, const std::string& name, int score) {
         const std::string hash = server::secretHash(std::string(64, id.back()));
@@ -64,6 +66,7 @@ class LeaderboardPanelTest : public MapFixture {
     testsupport::ServiceOnLoopback service_;
     std::unique_ptr<engine::HttpClient> http_;
     std::unique_ptr<engine::BackendGameServices> services_;
+    std::optional<engine::GameServices::Binding> servicesBinding_;
 };
 
 TEST_F(LeaderboardPanelTest, ThePressSignsInReportsAndShowsTheBoardWithTheOwnRow) {

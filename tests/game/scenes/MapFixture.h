@@ -45,7 +45,6 @@ class MapFixture : public ::testing::Test {
         engine::Log::clear();
         engine::text::Culture::setCurrent("en_US");
         GameData::resetForTests();
-        engine::Prefs::bind(&store);
         engine_ = std::make_unique<engine::Engine>();
         engine::DisplayOptions opt;
         opt.headless = true;
@@ -69,9 +68,6 @@ class MapFixture : public ::testing::Test {
         engine_.reset();
         display_.reset();
         GameData::resetForTests();
-        ChainDirectory::bind(nullptr);
-        engine::Reachability::bind(nullptr);
-        engine::Prefs::bind(nullptr);
         engine::text::Culture::setCurrent("");
         engine::Log::setEcho(true);
     }
@@ -119,6 +115,7 @@ class MapFixture : public ::testing::Test {
     }
 
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding{&store};
     int hour = 12;
     int minute = 0;
     std::unique_ptr<engine::Engine> engine_;

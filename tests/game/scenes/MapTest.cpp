@@ -63,7 +63,7 @@ TEST_F(MapTest, OnlyAHighScoreAboveZeroIsShown) {
 
 TEST_F(MapTest, WithoutTheNetworkRecordACardHasNoRewardAndStillPlays) {
     Networks networks;
-    ChainDirectory::bind(&networks);  // a list without the chosen network
+    ChainDirectory::Binding list(&networks);  // a list without the chosen network
     engine::Prefs::setString("SELECTED_CHAIN", "LTC");
     auto& menu = openMap();
     showMap(menu);
@@ -84,9 +84,9 @@ TEST_F(MapTest, TheRewardLabelShowsTheAmountAndTheLogo) {
     ltc.decimals = 8;
     ltc.baseReward = 1000;
     networks.chains.push_back(ltc);
-    ChainDirectory::bind(&networks);
+    ChainDirectory::Binding list(&networks);
     Online online;
-    engine::Reachability::bind(&online);
+    engine::Reachability::Binding connection(&online);
     engine::Prefs::setString("SELECTED_CHAIN", "LTC");
     showMap(openMap());
     engine::SceneObject* label = levelCard(2)->rewardLabel();

@@ -94,7 +94,7 @@ TEST_F(MenuTest, NextOpensTheMapScrolledToTheBestLevel) {
 TEST_F(MenuTest, AWinLeftThroughNextAsksForARatingOverTheMap) {
     engine::RatePrompt prompt(e());
     prompt.buildVisuals = false;
-    engine::RatePrompt::bind(&prompt);
+    engine::RatePrompt::Binding promptBinding(&prompt);
     engine::Prefs::setInt(engine::RatePrompt::kNrOfSessions, prompt.conditions.minSessions);
     GameData::FirstStart = false;
     GameData::NextLevel = true;
@@ -102,7 +102,6 @@ TEST_F(MenuTest, AWinLeftThroughNextAsksForARatingOverTheMap) {
     EXPECT_FALSE(shown(menu.Menu));
     EXPECT_EQ(prompt.step(), engine::RatePrompt::Step::kAsk);
     EXPECT_EQ(engine::Prefs::getInt(engine::RatePrompt::kNrOfEvents), 1);
-    engine::RatePrompt::bind(nullptr);
 }
 
 TEST_F(MenuTest, OtherEntriesShowTheMenu) {

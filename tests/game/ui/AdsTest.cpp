@@ -30,14 +30,6 @@ class AdsTest : public ::testing::Test {
     void SetUp() override {
         Log::setEcho(false);
         Log::clear();
-        engine::Prefs::bind(&store);
-        Reachability::bind(&net);
-        engine::AdService::bind(&ads);
-    }
-    void TearDown() override {
-        engine::AdService::bind(nullptr);
-        Reachability::bind(nullptr);
-        engine::Prefs::bind(nullptr);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.step(1.0f / 60);
@@ -54,6 +46,9 @@ class AdsTest : public ::testing::Test {
     SetStatus net;
     engine::Engine engine;
     engine::HouseAdService ads{engine, {0.0f, 0.5f, false}};
+    engine::Prefs::Binding storeBinding{&store};
+    Reachability::Binding netBinding{&net};
+    engine::AdService::Binding adsBinding{&ads};
 };
 
 TEST_F(AdsTest, EveryFinishedShowIsCountedEncryptedSkippedOnesToo) {

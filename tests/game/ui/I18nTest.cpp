@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/GameSettings.h"
 #include "game/ui/I18n.h"
 #include "game/ui/I18nParser.h"
 #include "game/ui/I18nTextTranslator.h"
@@ -136,19 +137,18 @@ class ChosenLanguage : public I18nTest {
     void SetUp() override {
         I18nTest::SetUp();
         saved = engine::Settings::global();
-        engine::Settings::global().set(engine::setting::kLanguage, "");
-        engine::Prefs::bind(&store);
+        engine::Settings::global().set(game::setting::kLanguage, "");
         engine.resources().addText("I18n/EN", "play=Play\nback=Back\nscore=Score: ");
         engine.resources().addText("I18n/DE", "play=Spielen\nscore=Punkte: ");
         engine.resources().addText("I18n/RU", "play=Играть");
     }
     void TearDown() override {
-        engine::Prefs::bind(nullptr);
         engine::Settings::global() = saved;
         I18nTest::TearDown();
     }
     engine::Settings saved;
     engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding{&store};
 };
 
 TEST_F(ChosenLanguage, NoChoiceIsEnglishAndAChoiceLoadsItsFileOverEnglishAndSurvivesARestart) {
@@ -167,7 +167,7 @@ TEST_F(ChosenLanguage, NoChoiceIsEnglishAndAChoiceLoadsItsFileOverEnglishAndSurv
 }
 
 TEST_F(ChosenLanguage, TheSettingChoosesWhenThePlayerHasNotAndAMissingFileShowsEnglish) {
-    engine::Settings::global().set(engine::setting::kLanguage, "RU");
+    engine::Settings::global().set(game::setting::kLanguage, "RU");
     EXPECT_EQ(I18n::Fields()["play"], "Играть");
     I18n::ChooseLanguage("DE");
     EXPECT_EQ(I18n::Fields()["play"], "Spielen") << "the player's choice wins over the setting";

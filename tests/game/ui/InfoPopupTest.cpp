@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameSettings.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/PopupPanel.h"
@@ -309,8 +310,8 @@ TEST_F(InfoPopupTest, Screenshot) {
 
 TEST_F(InfoPopupTest, WithLessMotionThePanelSlidesInBrieflyAndKeepsItsCadence) {
     engine::Settings& settings = engine::Settings::global();
-    const std::string before = settings.get(engine::setting::kReduceMotion);
-    settings.set(engine::setting::kReduceMotion, "1");
+    const std::string before = settings.get(game::setting::kReduceMotion);
+    settings.set(game::setting::kReduceMotion, "1");
     e.loadSceneNow("WithPanel");
     step();
     InfoPopupUtil::ShowInformation("first");
@@ -327,5 +328,5 @@ TEST_F(InfoPopupTest, WithLessMotionThePanelSlidesInBrieflyAndKeepsItsCadence) {
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kHiddenY);
     seconds(0.35f);
     EXPECT_EQ(shown(), "second");
-    settings.set(engine::setting::kReduceMotion, before);
+    settings.set(game::setting::kReduceMotion, before);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/GameSettings.h"
 #include "game/state/GameData.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ScreenShot.h"
@@ -37,7 +38,7 @@ class ShareTest : public ::testing::Test {
         Log::clear();
         saved = Settings::global();
         Settings::global().set(setting::kProductName, "Fizzmarrow");
-        Settings::global().set(setting::kStoreBase, "https://store.example");
+        Settings::global().set(game::setting::kStoreBase, "https://store.example");
         Settings::global().set(setting::kPackageId, "com.example.fizzmarrow");
         I18n::Table texts;
         texts.set("share_message_1", "<1>");
@@ -122,7 +123,7 @@ TEST_F(ShareTest, EachShareWritesThePictureAnew) {
         copied = text;
         return true;
     });
-    engine::ShareSheet::bind(&sheet);
+    engine::ShareSheet::Binding sheetBinding(&sheet);
     engine::DisplayOptions options;
     options.headless = true;
     options.width = 90;
@@ -155,7 +156,6 @@ TEST_F(ShareTest, EachShareWritesThePictureAnew) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Share result: shared, selected app: clipboard"), 2);
 
     engine.removeSystem(&paint);
-    engine::ShareSheet::bind(nullptr);
     std::filesystem::remove_all(cache);
 }
 

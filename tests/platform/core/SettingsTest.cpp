@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"  // generated
+#include "game/GameSettings.h"
 #include "platform/core/Settings.h"
 #include "platform/store/TempFolder.h"
 #include "server/Validation.h"
@@ -42,15 +44,31 @@ int configureCheck(const std::string& name) {
 TEST(Settings, TheProductNameIsABuildSettingOnly) {
     TempFolder folder;
     const std::string file = folder.file("settings.ini");
-    std::ofstream(file) << "PRODUCT_NAME=Other game\nHOST=http://from-the-file\n";
+    std::ofstream(file) << "PRODUCT_NAME=Other game\nREACHABILITY_URL=http://from-the-file\n";
     setenv("FIZZMARROW_PRODUCT_NAME", "Yet another", 1);
-    setenv("FIZZMARROW_FRONTEND_WEB", "http://from-the-environment", 1);
+    setenv("FIZZMARROW_BROWSER_OPENER", "from-the-environment", 1);
     Settings s = Settings::load(file);
     unsetenv("FIZZMARROW_PRODUCT_NAME");
-    unsetenv("FIZZMARROW_FRONTEND_WEB");
+    unsetenv("FIZZMARROW_BROWSER_OPENER");
     EXPECT_EQ(s.get(setting::kProductName), Settings::fromBuild().get(setting::kProductName));
-    EXPECT_EQ(s.get(setting::kHost), "http://from-the-file");  // the others still change at run time
-    EXPECT_EQ(s.get(setting::kFrontendWeb), "http://from-the-environment");
+    EXPECT_EQ(s.get(setting::kReachabilityUrl), "http://from-the-file");  // the others still change at run time
+    EXPECT_EQ(s.get(setting::kBrowserOpener), "from-the-environment");
+}
+
+// The game's keys are declared apart from the engine's, yet read like them: each has
+// its build default and the environment reaches it.
+TEST(Settings, TheKeysOfBothLayersHaveTheirDefaultsAndTakeTheEnvironment) {
+    const Settings build = Settings::fromBuild();
+    EXPECT_EQ(build.get(setting::kHttpConnectTimeout), engine::build::kHttpConnectTimeout);
+    EXPECT_EQ(build.get(game::setting::kFallbackKey), engine::build::kFallbackKey);
+    EXPECT_TRUE(build.has(game::setting::kPlayerName));  // empty by default, still known
+    setenv("FIZZMARROW_PLAYER_NAME", "Candy fan", 1);
+    setenv("FIZZMARROW_HTTP_STALL_TIMEOUT", "7", 1);
+    Settings s = Settings::load("");
+    unsetenv("FIZZMARROW_PLAYER_NAME");
+    unsetenv("FIZZMARROW_HTTP_STALL_TIMEOUT");
+    EXPECT_EQ(s.get(game::setting::kPlayerName), "Candy fan");
+    EXPECT_EQ(s.getNumber(setting::kHttpStallTimeout, 0), 7);
 }
 
 // The configure-time check and the service agree on every name, and the build's own

@@ -45,7 +45,6 @@ TEST(DesktopShareSheet, ReportsWhatTookTheShare) {
             clipboard.push_back(text);
             return c.clipboardWorks;
         });
-        engine::ShareSheet::bind(&sheet);
         int calls = 0;
         ShareResult result = ShareResult::kUndetermined;
         std::string target = "unset";
@@ -58,8 +57,10 @@ TEST(DesktopShareSheet, ReportsWhatTookTheShare) {
                 result = r;
                 target = t;
             });
-        request.share();
-        engine::ShareSheet::bind(nullptr);
+        {
+            engine::ShareSheet::Binding bound(&sheet);
+            request.share();
+        }
 
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(result, c.result);

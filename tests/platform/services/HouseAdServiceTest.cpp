@@ -60,15 +60,12 @@ class Recorder : public engine::AdInitializationListener,
 
 class HouseAdServiceTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::setEcho(false);
-        Reachability::bind(&net);
-    }
-    void TearDown() override { Reachability::bind(nullptr); }
+    void SetUp() override { engine::Log::setEcho(false); }
     void frames(int n, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) engine.step(dt);
     }
     SetStatus net;
+    Reachability::Binding netBinding{&net};
     engine::Engine engine;
     HouseAdService ads{engine, {0.0f, 3.0f, false}};
     Recorder r;
@@ -184,7 +181,7 @@ namespace {
 TEST(HouseAdCard, CloseButtonAppearsAfterTheCountdownAndEndsTheShow) {
     engine::Log::setEcho(false);
     SetStatus net;
-    Reachability::bind(&net);
+    Reachability::Binding netBinding(&net);
     engine::Engine engine;
     engine::DisplayOptions options;
     options.headless = true;
@@ -211,7 +208,6 @@ TEST(HouseAdCard, CloseButtonAppearsAfterTheCountdownAndEndsTheShow) {
     EXPECT_EQ(ads.cardObject(), nullptr);
     EXPECT_EQ(r.seen,
               (std::vector<std::string>{"start Interstitial_Android", "complete Interstitial_Android COMPLETED"}));
-    Reachability::bind(nullptr);
 }
 
 }  // namespace

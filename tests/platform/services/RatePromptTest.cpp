@@ -15,7 +15,6 @@ namespace {
 class RatePromptTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Prefs::bind(&store);
         engine.wallClock().setSource([this] {
             LocalDateTime t;
             t.unixSeconds = now;
@@ -28,7 +27,6 @@ class RatePromptTest : public ::testing::Test {
         prompt.buildVisuals = false;
         prompt.setStoreUrl("https://store.example/app");
     }
-    void TearDown() override { Prefs::bind(nullptr); }
 
     // Sessions as the game starts them, each a process of its own.
     void sessions(int n) {
@@ -36,6 +34,7 @@ class RatePromptTest : public ::testing::Test {
     }
 
     MemoryPreferenceStore store;
+    Prefs::Binding storeBinding{&store};
     Engine engine;
     RatePrompt prompt{engine};
     std::int64_t now = 1700000000;

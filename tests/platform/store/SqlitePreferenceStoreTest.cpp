@@ -113,8 +113,8 @@ TEST_F(SqlitePreferenceStoreTest, SaveWritesAtOnceAndUnsavedValuesWaitForTheClos
 
 TEST_F(SqlitePreferenceStoreTest, TheEngineSavesAtFocusLossAndAtQuit) {
     auto store = std::make_unique<SqlitePreferenceStore>(path);
-    engine::Prefs::bind(store.get());
     {
+        engine::Prefs::Binding bound(store.get());
         engine::Engine e;
         engine::Prefs::setInt("FirstTime", 1);
         e.queueFocus(false);
@@ -127,7 +127,6 @@ TEST_F(SqlitePreferenceStoreTest, TheEngineSavesAtFocusLossAndAtQuit) {
         e.shutdown();
         EXPECT_EQ(SqlitePreferenceStore(path).getString("TIMESTAMP_ID"), "1766477700");
     }
-    engine::Prefs::bind(nullptr);
 }
 
 TEST_F(SqlitePreferenceStoreTest, AKilledProcessLosesOnlyWhatItDidNotSave) {
