@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/board/AutoPlayer.h"
+#include "game/board/BoardGeometry.h"
 #include "game/board/GameControll.h"
 #include "game/board/Keo.h"
 #include "game/scenes/GameAssets.h"
@@ -31,7 +32,7 @@ struct Board {
         e.random().seed(11);
         SceneCommon::soundPlayer(e);
         GameData::TimePlay = 100000;
-        GameData::prepareLevel();
+        GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize);
         board = &e.createObject("GameManager").addComponent<GameControll>();
         for (int i = 0; i < 120; ++i) e.step(kFrame);  // laid out and landed
     }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "game/board/BoardGeometry.h"
+#include "game/state/CandyKinds.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
@@ -26,8 +28,8 @@ using namespace engine;
 
 namespace {
 
-constexpr std::array<const char*, 6> kKinds{"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
-const std::string kArt = std::string(FZ_SOURCE_DIR) + "/assets/art/";
+const std::string kAssets = std::string(FZ_SOURCE_DIR) + "/assets/";
+const std::string kArt = kAssets + "art/";
 
 struct Board {
     Engine engine;
@@ -36,15 +38,19 @@ struct Board {
     // What the frame drew, for the bare loop to copy: texture, destination.
     Board() {
         SceneObject& camObj = engine.createObject("cam");
-        Camera::frameBoard(camObj.addComponent<Camera>());
+        camObj.addComponent<Camera>().frame(BoardGeometry::cells(), BoardGeometry::onScreen());
         std::vector<std::shared_ptr<Sprite>> candies;
-        for (const char* k : kKinds) candies.push_back(Sprite::load(kArt + "candy/" + k + ".svg", 1.12f));
-        for (int r = 0; r < 9; ++r) {
-            for (int c = 0; c < 7; ++c) {
+        for (const CandyKind& k : CandyKinds::kAll) {
+            candies.push_back(Sprite::load(kAssets + std::string(k.sprite) + ".svg", 1.12f));
+        }
+        for (int r = 0; r < BoardGeometry::kRows; ++r) {
+            for (int c = 0; c < BoardGeometry::kColumns; ++c) {
                 SceneObject& p = engine.createObject("dau");
-                p.addComponent<SpriteRenderer>(candies[(r + c) % 6]);
-                p.transform().setLocalScale({0.38f, 0.38f, 0.38f});
-                p.transform().setLocalPosition({-1.073f + 0.465f * c, -1.376f + 0.465f * r, 0});
+                p.addComponent<SpriteRenderer>(candies[static_cast<std::size_t>(r + c) % candies.size()]);
+                constexpr float kScale = BoardGeometry::kCellSize;
+                p.transform().setLocalScale({kScale, kScale, kScale});
+                const Vec2 at = BoardGeometry::cellCentre(r, c);
+                p.transform().setLocalPosition({at.x, at.y, 0});
             }
         }
         SceneObject& canvas = ui::canvas(engine, "Canvas");

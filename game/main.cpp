@@ -23,6 +23,7 @@
 #include "game/scenes/Prefabs.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
+#include "game/state/CandyKinds.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
 #include "platform/audio/AudioDevice.h"
@@ -265,8 +266,8 @@ int main(int argc, char** argv) {
             const auto& goals = *level->collection;
             if (level->missionType == GameData::MISSIONTYPE::COLLECTION) {
                 auto picture = [&](const GameData::Collection& g) {
-                    static const char* kNames[] = {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
-                    return Prefabs::candySprite(engine, kNames[static_cast<int>(g.KeoCollection)]);
+                    const CandyKind* kind = CandyKinds::of(g.KeoCollection);
+                    return kind ? Prefabs::candySprite(engine, std::string(kind->name)) : nullptr;
                 };
                 if (!goals.empty()) GameData::Keo1 = picture(goals[0]);
                 if (goals.size() > 1) GameData::Keo2 = picture(goals[1]);

@@ -43,12 +43,12 @@ void GameControll::awake() {
     isGameOver = false;
     isPause = false;
     timeplay = GameData::TimePlay;
-    Row = 9;
-    Column = 7;
-    Spacing = 0.085f;
-    speedCandyFall = 9;
-    startPointX = -1.073f;
-    startPointY = -1.376f;
+    Row = BoardGeometry::kRows;
+    Column = BoardGeometry::kColumns;
+    Spacing = BoardGeometry::kSpacing;
+    speedCandyFall = kCandyFallSpeed;
+    startPointX = BoardGeometry::kOriginX;
+    startPointY = BoardGeometry::kOriginY;
     time_Score_plus = kScoreStepSeconds;
     Score = 0;
     startRoutine(loadMission());

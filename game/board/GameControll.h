@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/BoardGeometry.h"
 #include "game/board/KeoPool.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
@@ -18,13 +19,15 @@ class GameControll : public engine::Component {
   public:
     using Grid = std::vector<std::vector<engine::ObjectHandle>>;
 
+    // World units a second of every piece movement.
+    static constexpr int kCandyFallSpeed = 9;
     // Board constants, set again by every new controller.
-    static inline int Row = 9;
-    static inline int Column = 7;
-    static inline float Spacing = 0.085f;
-    static inline int speedCandyFall = 9;
-    static inline float startPointX = -1.073f;
-    static inline float startPointY = -1.376f;
+    static inline int Row = BoardGeometry::kRows;
+    static inline int Column = BoardGeometry::kColumns;
+    static inline float Spacing = BoardGeometry::kSpacing;
+    static inline int speedCandyFall = kCandyFallSpeed;
+    static inline float startPointX = BoardGeometry::kOriginX;
+    static inline float startPointY = BoardGeometry::kOriginY;
 
     // Points of the last clears that have not reached the shown score yet.
     static inline int Score = 0;

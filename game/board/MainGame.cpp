@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "game/board/BoardGeometry.h"
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 
-void MainGame::awake() { GameData::prepareLevel(); }
+void MainGame::awake() { GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize); }
 
 void MainGame::start() {
     GameControll::isGameOver = false;

@@ -80,19 +80,24 @@ void LevelShow::setImageKeoCollection() {
 }
 
 std::shared_ptr<engine::Sprite> LevelShow::GetSprite(const GameData::Collection& collection) const {
-    switch (collection.KeoCollection) {
+    const auto* field = const_cast<LevelShow*>(this)->spriteOf(collection.KeoCollection);
+    return field ? *field : nullptr;
+}
+
+std::shared_ptr<engine::Sprite>* LevelShow::spriteOf(GameData::KEOCOLLECTION kind) {
+    switch (kind) {
         case GameData::KEOCOLLECTION::DAU:
-            return dau;
+            return &dau;
         case GameData::KEOCOLLECTION::DUA:
-            return dua;
+            return &dua;
         case GameData::KEOCOLLECTION::OT:
-            return ot;
+            return &ot;
         case GameData::KEOCOLLECTION::TAO:
-            return tao;
+            return &tao;
         case GameData::KEOCOLLECTION::HANH:
-            return hanh;
+            return &hanh;
         case GameData::KEOCOLLECTION::NGO:
-            return ngo;
+            return &ngo;
     }
     return nullptr;
 }

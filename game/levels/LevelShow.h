@@ -34,6 +34,8 @@ class LevelShow : public engine::Component {
     void start() override;
     void setImageKeoCollection();
     std::shared_ptr<engine::Sprite> GetSprite(const GameData::Collection& collection) const;
+    // The field that holds the sprite of a candy kind; nullptr for a value outside the kinds.
+    std::shared_ptr<engine::Sprite>* spriteOf(GameData::KEOCOLLECTION kind);
 
   private:
     void showGoal(engine::Image* image, const GameData::Collection& goal);

@@ -1,10 +1,14 @@
 #include "game/scenes/DemoScene.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "game/board/BoardGeometry.h"
+#include "game/state/CandyKinds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -30,20 +34,21 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr std::array<const char*, 6> kKinds{"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
-constexpr std::array<const char*, 4> kBursts{"explosionRed", "explosionGreen", "explosionPink", "explosionYellow"};
-
-std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path) {
-    auto s = e.resources().get<engine::Sprite>("art/" + path);
+std::shared_ptr<engine::Sprite> artAt(engine::Engine& e, const std::string& path) {
+    auto s = e.resources().get<engine::Sprite>(path);
     if (!s) engine::Log::warning("demo: no art " + path);
     return s;
 }
 
-// The burst that matches a candy's colour.
-const char* burstFor(const std::string& kind) {
-    if (kind == "Dau" || kind == "Ot") return "explosionRed";
-    if (kind == "Tao" || kind == "Hanh") return kind == "Tao" ? "explosionGreen" : "explosionPink";
-    return "explosionYellow";
+std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path) { return artAt(e, "art/" + path); }
+
+// The bursts of the candy kinds, each once.
+std::vector<std::string> bursts() {
+    std::vector<std::string> out;
+    for (const CandyKind& k : CandyKinds::kAll) {
+        if (std::find(out.begin(), out.end(), k.burstSprite) == out.end()) out.emplace_back(k.burstSprite);
+    }
+    return out;
 }
 
 engine::AnimationClip burstClip(bool loop) {
@@ -79,11 +84,12 @@ class DemoBoard : public engine::Component {
         if (!hit || !hit->gameObject().compareTag("keo")) return;
         engine::SceneObject& piece = hit->gameObject();
         if (auto* a = piece.getComponentInChildren<engine::Animator>()) a->play("Scale");
-        const std::string kind = piece.getComponent<engine::SpriteRenderer>()->sprite()->name();
+        const CandyKind* kind = CandyKinds::named(piece.getComponent<engine::SpriteRenderer>()->sprite()->name());
+        if (!kind) return;
         engine::SceneObject& fx = engine().createObject("burst");
         fx.transform().setPosition(piece.transform().position());
         fx.transform().setLocalScale({0.5f, 0.5f, 1});
-        fx.addComponent<engine::SpriteRenderer>(art(engine(), std::string("fx/") + burstFor(kind)), 10);
+        fx.addComponent<engine::SpriteRenderer>(artAt(engine(), std::string(kind->burstSprite)), 10);
         fx.addComponent<engine::Animator>().addState("Burst", burstClip(false));
         fx.getComponent<engine::Animator>()->play("Burst");
         engine().destroy(fx, 0.5f);
@@ -96,7 +102,7 @@ void buildWorld(engine::Engine& e) {
     camObj.setTag("MainCamera");
     auto& cam = camObj.addComponent<engine::Camera>();
     cam.setBackgroundColor(Color::hex(0x3a1f5c));
-    engine::Camera::frameBoard(cam);
+    cam.frame(BoardGeometry::cells(), BoardGeometry::onScreen());
     const Vec3 c = camObj.transform().position();
     const float viewH = cam.orthographicSize() * 2, viewW = viewH * 720.0f / 1280.0f;
 
@@ -105,37 +111,42 @@ void buildWorld(engine::Engine& e) {
     bg.transform().setLocalPosition({c.x, c.y, 0});
     bg.transform().setLocalScale({viewW, viewW, 1});
 
-    constexpr float kScale = 0.38f, kSpacing = 0.085f, kX = -1.073f, kY = -1.376f;
-    constexpr float kPitch = kScale + kSpacing;
+    using BoardGeometry::cellCentre;
+    constexpr float kPitch = BoardGeometry::kPitch, kScale = BoardGeometry::kCellSize;
+    constexpr int kRows = BoardGeometry::kRows, kColumns = BoardGeometry::kColumns;
     engine::SceneObject& frame = e.createObject("BoardFrame");
     frame.addComponent<engine::SpriteRenderer>(art(e, "ui/boardFrame"), -10);
-    frame.transform().setLocalPosition({kX + 3 * kPitch, kY + 4 * kPitch, 0});
-    // The frame's art is as tall as it is wide times 768 / 608; it hugs the 7 x 9 cells.
-    frame.transform().setLocalScale({7 * kPitch + 0.22f, (9 * kPitch + 0.22f) * 608.0f / 768.0f, 1});
+    const Vec2 middle = cellCentre(4, 3);
+    frame.transform().setLocalPosition({middle.x, middle.y, 0});
+    // The frame's art is as tall as it is wide times 768 / 608; it hugs the cells.
+    frame.transform().setLocalScale({kColumns * kPitch + 0.22f, (kRows * kPitch + 0.22f) * 608.0f / 768.0f, 1});
 
     engine::SceneObject& board = e.createObject("Board");
     board.addComponent<DemoBoard>();
     if (auto eat = sound(e, "Eat")) board.addComponent<engine::AudioSource>(eat);
-    for (int r = 0; r < 9; ++r) {
-        for (int col = 0; col < 7; ++col) {
+    for (int r = 0; r < kRows; ++r) {
+        for (int col = 0; col < kColumns; ++col) {
             // Every kind on every row, shuffled by the seeded random range.
-            const int kind = (r * 2 + col + e.random().range(0, 2) * 3) % 6;
+            const int kind = (r * 2 + col + e.random().range(0, 2) * 3) % static_cast<int>(CandyKinds::kAll.size());
             engine::SceneObject& p = e.createObject("dau " + std::to_string(r) + "_" + std::to_string(col));
             p.setTag("keo");
-            p.addComponent<engine::SpriteRenderer>(art(e, std::string("candy/") + kKinds[kind]));
+            p.addComponent<engine::SpriteRenderer>(artAt(e, std::string(CandyKinds::kAll[kind].sprite)));
             p.addComponent<engine::BoxCollider2D>(Vec2{1, 1});
             p.addComponent<engine::Animator>().addState("Scale", engine::AnimationClip::pulse());
             p.transform().setLocalScale({kScale, kScale, kScale});
-            p.transform().setLocalPosition({kX + kPitch * col, kY + kPitch * r, 0});
+            const Vec2 at = cellCentre(r, col);
+            p.transform().setLocalPosition({at.x, at.y, 0});
         }
     }
     // The four bursts, going off again and again over four cells.
     const std::array<Vec2, 4> cells{Vec2{1, 6}, Vec2{5, 6}, Vec2{1, 2}, Vec2{5, 2}};
-    for (std::size_t i = 0; i < kBursts.size(); ++i) {
-        engine::SceneObject& fx = e.createObject(kBursts[i]);
-        fx.transform().setLocalPosition({kX + kPitch * cells[i].x, kY + kPitch * cells[i].y, 0});
+    const std::vector<std::string> kinds = bursts();
+    for (std::size_t i = 0; i < kinds.size() && i < cells.size(); ++i) {
+        engine::SceneObject& fx = e.createObject(kinds[i].substr(kinds[i].rfind('/') + 1));
+        const Vec2 at = cellCentre(static_cast<int>(cells[i].y), static_cast<int>(cells[i].x));
+        fx.transform().setLocalPosition({at.x, at.y, 0});
         fx.transform().setLocalScale({0.5f, 0.5f, 1});
-        fx.addComponent<engine::SpriteRenderer>(art(e, std::string("fx/") + kBursts[i]), 10);
+        fx.addComponent<engine::SpriteRenderer>(artAt(e, kinds[i]), 10);
         auto& anim = fx.addComponent<engine::Animator>();
         anim.addState("Burst", burstClip(true));
         anim.play("Burst");

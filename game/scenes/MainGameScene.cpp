@@ -2,6 +2,7 @@
 
 #include "game/board/AutoPlayer.h"
 #include "game/board/BoardCursor.h"
+#include "game/board/BoardGeometry.h"
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/PanelGameOver.h"
@@ -50,15 +51,15 @@ engine::SceneObject& goal(engine::Engine& e, engine::SceneObject& parent, std::s
 }
 
 void boardFrame(engine::Engine& e) {
-    // The frame's cells line up with the board: 80 px a cell, 24 px of rim.
+    // The frame's art is drawn to the board's measure: its rim and its cells line up
+    // with the board's.
     auto frameArt = GameAssets::sprite(e, "art/ui/boardFrame");
-    const float pitch = 0.38f + 0.085f;
-    const float worldWidth = 7 * pitch + 2 * pitch * 24.0f / 80.0f;
+    const engine::RectF world = BoardGeometry::frame();
     auto sprite = std::make_shared<engine::Sprite>("boardFrame", frameArt->texture(), frameArt->region(),
-                                                   Vec2{0.5f, 0.5f}, frameArt->region().w / worldWidth);
+                                                   Vec2{0.5f, 0.5f}, frameArt->region().w / world.w);
     auto& frame = e.createObject("BoardFrame");
     frame.addComponent<engine::SpriteRenderer>(sprite, 0);
-    frame.transform().setPosition({-1.073f + 3 * pitch, -1.376f + 4 * pitch, 0.0f});
+    frame.transform().setPosition({world.x + world.w / 2, world.y + world.h / 2, 0.0f});
 }
 
 // A label whose text comes from the translation table when it first shows.

@@ -17,6 +17,7 @@
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/scenes/WithdrawScene.h"
+#include "game/state/CandyKinds.h"
 #include "game/state/GameData.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
@@ -168,12 +169,9 @@ SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition
     show.keo0 = &keo0;
     show.keo1 = &keo1;
     show.keo2 = &keo2;
-    show.dau = art(e, "candy/Dau");
-    show.dua = art(e, "candy/Dua");
-    show.hanh = art(e, "candy/Hanh");
-    show.tao = art(e, "candy/Tao");
-    show.ot = art(e, "candy/Ot");
-    show.ngo = art(e, "candy/Ngo");
+    for (const CandyKind& kind : CandyKinds::kAll) {
+        *show.spriteOf(kind.collection) = GameAssets::sprite(e, std::string(kind.sprite));
+    }
     show.playOn = art(e, "ui/levelNodeOpen");
     show.playOff = art(e, "ui/levelNodeLocked");
     show.play = &node;

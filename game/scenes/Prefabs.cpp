@@ -1,5 +1,6 @@
 #include "game/scenes/Prefabs.h"
 
+#include "game/state/CandyKinds.h"
 #include "platform/base/Error.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Collider2D.h"
@@ -31,25 +32,27 @@ std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path) 
 namespace Prefabs {
 
 std::shared_ptr<engine::Sprite> candySprite(engine::Engine& e, const std::string& kind) {
-    return art(e, "art/candy/" + kind);
+    const CandyKind* k = CandyKinds::named(kind);
+    if (!k) throw engine::Error("no candy kind \"" + kind + "\"");
+    return art(e, std::string(k->sprite));
 }
 
 void registerBoard(engine::Engine& e) {
-    for (const char* kind : kCandyKinds) {
-        std::string path = std::string("Prefabs/KEO/") + kind;
+    for (const CandyKind& kind : CandyKinds::kAll) {
+        std::string path = std::string(CandyKinds::kTemplateFolder) + "/" + std::string(kind.name);
         if (e.resources().get<engine::ObjectTemplate>(path)) continue;
-        auto sprite = candySprite(e, kind);
+        auto sprite = art(e, std::string(kind.sprite));
         e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
             root.addComponent<engine::SpriteRenderer>(sprite, kPieceOrder);
             root.addComponent<engine::BoxCollider2D>().setSize({1.0f, 1.0f});
             root.addComponent<engine::Animator>().addState("Scale", engine::AnimationClip::pulse());
         });
     }
-    for (const char* colour : {"Red", "Green", "Pink", "Yellow"}) {
-        std::string name = std::string("explosion") + colour;
-        std::string path = "EF/" + name;
+    // Kinds share bursts: each is registered once.
+    for (const CandyKind& kind : CandyKinds::kAll) {
+        std::string path(kind.burst);
         if (e.resources().get<engine::ObjectTemplate>(path)) continue;
-        auto sprite = art(e, "art/fx/" + name);
+        auto sprite = art(e, std::string(kind.burstSprite));
         e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
             root.addComponent<engine::SpriteRenderer>(sprite, kEffectOrder);
             engine::AnimationClip burst;

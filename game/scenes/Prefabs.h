@@ -13,14 +13,11 @@ class Sprite;
 
 namespace Prefabs {
 
-// The six candy kinds, in the order the art folder lists them.
-inline constexpr const char* kCandyKinds[] = {"Dau", "Dua", "Hanh", "Ngo", "Ot", "Tao"};
-
 // Loads the candy and effect sprites from the asset folder and registers the
 // templates. Safe to call again: what is registered already is kept.
 void registerBoard(engine::Engine& e);
 
-// The sprite of a candy kind ("Dau", ...), registered by registerBoard.
+// The sprite of a candy kind by its name ("Dau", ...); an unknown kind is an error.
 std::shared_ptr<engine::Sprite> candySprite(engine::Engine& e, const std::string& kind);
 
 }  // namespace Prefabs

@@ -1,5 +1,6 @@
 #include "game/scenes/SceneCommon.h"
 
+#include "game/board/BoardGeometry.h"
 #include "game/scenes/GameAssets.h"
 #include "game/sound/SoundController.h"
 #include "platform/render/Camera.h"
@@ -10,7 +11,7 @@ engine::SceneObject& boardCamera(engine::Engine& e) {
     auto& o = e.createObject("Main Camera");
     auto& camera = o.addComponent<engine::Camera>();
     camera.setBackgroundColor(engine::Color::hex(0x4a2070));
-    engine::Camera::frameBoard(camera);
+    camera.frame(BoardGeometry::cells(), BoardGeometry::onScreen());
     return o;
 }
 

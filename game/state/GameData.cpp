@@ -1,11 +1,13 @@
 #include "game/state/GameData.h"
 
+#include "game/state/CandyKinds.h"
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Picture.h"
 
 namespace {
-constexpr const char* kPieceFolder = "Prefabs/KEO";
+// A piece of no known kind bursts red.
+constexpr std::string_view kUnknownKindBurst = "EF/explosionRed";
 
 std::string templateName(const std::string& path) {
     auto slash = path.rfind('/');
@@ -17,13 +19,15 @@ void GameData::AllLoadData() { getlistIMGKEO(); }
 
 void GameData::getlistIMGKEO() {
     listIMGKEO.clear();
-    for (const auto& [path, tpl] : engine::Engine::current().resources().getAll<engine::ObjectTemplate>(kPieceFolder)) {
+    for (const auto& [path, tpl] :
+         engine::Engine::current().resources().getAll<engine::ObjectTemplate>(CandyKinds::kTemplateFolder)) {
         listIMGKEO.push_back(path);
     }
 }
 
 std::string GameData::getBean() {
-    if (listIMGKEO.empty()) throw engine::Error("no piece templates under \"Prefabs/KEO\"");
+    if (listIMGKEO.empty())
+        throw engine::Error("no piece templates under \"" + std::string(CandyKinds::kTemplateFolder) + "\"");
     int i = engine::Engine::current().random().range(0, static_cast<int>(listIMGKEO.size()));
     IMGKEO = listIMGKEO[static_cast<std::size_t>(i)];
     Name = templateName(IMGKEO);
@@ -31,24 +35,16 @@ std::string GameData::getBean() {
 }
 
 GameData::KEOCOLLECTION GameData::getKeoCollection(const std::string& name) {
-    if (name == "Hanh") return KEOCOLLECTION::HANH;
-    if (name == "Ngo") return KEOCOLLECTION::NGO;
-    if (name == "Tao") return KEOCOLLECTION::TAO;
-    if (name == "Ot") return KEOCOLLECTION::OT;
-    if (name == "Dau") return KEOCOLLECTION::DAU;
-    return KEOCOLLECTION::DUA;
+    const CandyKind* kind = CandyKinds::named(name);
+    return kind ? kind->collection : KEOCOLLECTION::DUA;
 }
 
 std::string GameData::loadEF(const std::string& type) {
-    if (type == "Tao") return "EF/explosionRed";
-    if (type == "Ot") return "EF/explosionGreen";
-    if (type == "Dau") return "EF/explosionPink";
-    if (type == "Ngo" || type == "Hanh") return "EF/explosionYellow";
-    if (type == "Dua") return "EF/explosionGreen";
-    return "EF/explosionRed";
+    const CandyKind* kind = CandyKinds::named(type);
+    return std::string(kind ? kind->burst : kUnknownKindBurst);
 }
 
-void GameData::prepareLevel() {
+void GameData::prepareLevel(int rows, float pieceScale) {
     Score = 0;
     NumKeo1 = 0;
     NumKeo2 = 0;
@@ -61,7 +57,8 @@ void GameData::prepareLevel() {
     }
     TimePlay = TimePlay + TimePlus;
     TimePlus = 0;
-    MaxRow = 9;
+    MaxRow = rows;
+    KeoScale = {pieceScale, pieceScale, pieceScale};
 }
 
 bool GameData::missionFulfilled() {
@@ -97,6 +94,6 @@ void GameData::resetForTests() {
     Score = 0;
     BaseScore = 0;
     vecReset = {};
-    KeoScale = {0.38f, 0.38f, 0.38f};
+    KeoScale = {};
     ScreenShot.reset();
 }

@@ -55,7 +55,8 @@ class GameData {
     static inline int Score = 0;
     static inline int BaseScore = 0;
     static inline engine::Vec3 vecReset{};
-    static inline engine::Vec3 KeoScale{0.38f, 0.38f, 0.38f};
+    // Given by the board as its scene opens (prepareLevel), like MaxRow.
+    static inline engine::Vec3 KeoScale{};
     // The last picture the screenshot button captured.
     static inline std::shared_ptr<engine::Picture> ScreenShot;
 
@@ -67,8 +68,9 @@ class GameData {
     // The resource path of the explosion effect for a piece kind.
     static std::string loadEF(const std::string& type);
 
-    // What the level-start controller does as the board scene opens.
-    static void prepareLevel();
+    // What the level-start controller does as the board scene opens; the board
+    // hands over its row count and its pieces' scale.
+    static void prepareLevel(int rows, float pieceScale);
     // Whether the level's mission is fulfilled (judged once the clock has run out).
     static bool missionFulfilled();
 

@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -47,18 +49,16 @@ Vec3 Camera::screenToWorldPoint(Vec2 screen) const {
     return screenToWorldPoint(*d, screen);
 }
 
-void Camera::frameBoard(Camera& camera) {
-    // Pieces are 1 world unit wide at scale 1, so a cell is 0.38 + 0.085 across.
-    constexpr float kCell = 0.38f, kPitch = kCell + 0.085f;
-    constexpr float kLeft = -1.073f - kCell / 2, kRight = -1.073f + 6 * kPitch + kCell / 2;
-    constexpr float kBottom = -1.376f - kCell / 2, kTop = -1.376f + 8 * kPitch + kCell / 2;
-    // 720 reference pixels hold the board's width with a margin of about 10% a side.
-    constexpr float kWorldWidth = (kRight - kLeft) * 1.2f;
-    const float ortho = kWorldWidth * (Display::kReferenceHeight / Display::kReferenceWidth) / 2.0f;
-    camera.setOrthographicSize(ortho);
-    // The board's centre sits 4% of the screen height below the middle.
-    const float centreY = (kBottom + kTop) / 2.0f + ortho * 2.0f * 0.04f;
-    camera.transform().setLocalPosition({(kLeft + kRight) / 2.0f, centreY, -10.0f});
+void Camera::frame(const RectF& world, const RectF& screen) {
+    if (world.w <= 0 || world.h <= 0 || screen.w <= 0 || screen.h <= 0) throw Error("an empty rectangle to frame");
+    // Reference pixels per world unit.
+    const float ppu = std::min(screen.w / world.w, screen.h / world.h);
+    setOrthographicSize(Display::kReferenceHeight / (2.0f * ppu));
+    // The camera sits on the reference screen's middle; the rectangle's centre goes to
+    // the screen rectangle's centre.
+    const float x = world.x + world.w / 2 - (screen.x + screen.w / 2 - Display::kReferenceWidth / 2) / ppu;
+    const float y = world.y + world.h / 2 + (screen.y + screen.h / 2 - Display::kReferenceHeight / 2) / ppu;
+    transform().setLocalPosition({x, y, -10.0f});
 }
 
 }  // namespace engine

@@ -30,11 +30,10 @@ class Camera : public Component {
     // On the current display.
     Vec3 screenToWorldPoint(Vec2 screen) const;
 
-    // Places a camera so the game board (9 rows x 7 columns of 0.38-scaled pieces
-    // from -1.073, -1.376 with a 0.085 gap) is centred across the screen and sits a
-    // little below the middle, leaving room for the score and mission above it
-    // and the booster bar below.
-    static void frameBoard(Camera& camera);
+    // Points the camera so the world rectangle `world` (lower-left corner, y up)
+    // shows inside `screen`, a rectangle of the reference screen (pixels, y down):
+    // as large as fits and centred in it.
+    void frame(const RectF& world, const RectF& screen);
 
   private:
     float orthographicSize_ = 3.2f;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "game/state/CandyKinds.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,17 +103,14 @@ Raster rasterise(const fs::path& p, int w, int h) {
 }  // namespace
 
 TEST(Art, EveryNamedAssetIsThere) {
-    const char* names[] = {"candy/Dau.svg",
-                           "candy/Dua.svg",
-                           "candy/Ot.svg",
-                           "candy/Tao.svg",
-                           "candy/Hanh.svg",
-                           "candy/Ngo.svg",
-                           "fx/explosionRed.svg",
-                           "fx/explosionGreen.svg",
-                           "fx/explosionPink.svg",
-                           "fx/explosionYellow.svg",
-                           "ui/panel.svg",
+    // The candies and bursts are named by the kinds table.
+    for (const CandyKind& k : CandyKinds::kAll) {
+        for (std::string_view art : {k.sprite, k.burstSprite}) {
+            const fs::path p = fs::path(FZ_SOURCE_DIR) / "assets" / (std::string(art) + ".svg");
+            EXPECT_TRUE(fs::is_regular_file(p)) << p;
+        }
+    }
+    const char* names[] = {"ui/panel.svg",
                            "ui/panelGray.svg",
                            "ui/buttonWide.svg",
                            "ui/buttonWideSelected.svg",
@@ -203,11 +202,11 @@ TEST(Art, EverySvgRastersAtTwoSizes) {
 // Square candies fill their square, and each has its own outline: the opaque
 // masks of any two candies differ clearly, so shape alone tells them apart.
 TEST(Art, CandiesHaveTheirOwnSilhouettes) {
-    const char* kinds[] = {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
     constexpr int kSize = 64;
     std::vector<std::vector<bool>> masks;
-    for (const char* k : kinds) {
-        fs::path p = kArt / "candy" / (std::string(k) + ".svg");
+    for (const CandyKind& kind : CandyKinds::kAll) {
+        const std::string k(kind.name);
+        fs::path p = fs::path(FZ_SOURCE_DIR) / "assets" / (std::string(kind.sprite) + ".svg");
         SDL_RWops* rw = SDL_RWFromFile(p.string().c_str(), "rb");
         ASSERT_NE(rw, nullptr) << k;
         SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, kSize, kSize);
@@ -232,6 +231,7 @@ TEST(Art, CandiesHaveTheirOwnSilhouettes) {
                 inter += masks[a][i] && masks[b][i];
             }
             double overlap = static_cast<double>(inter) / static_cast<double>(uni);
-            EXPECT_LT(overlap, 0.85) << kinds[a] << " and " << kinds[b] << " are nearly the same shape";
+            EXPECT_LT(overlap, 0.85) << CandyKinds::kAll[a].name << " and " << CandyKinds::kAll[b].name
+                                     << " are nearly the same shape";
         }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/BoardGeometry.h"
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
 #include "game/board/Keo.h"
@@ -100,7 +101,7 @@ class BoardFixture : public ::testing::Test {
     // A level and its board controller, laid out at once (no countdown).
     GameControll& board(int seconds = 60) {
         GameData::TimePlay = seconds;
-        GameData::prepareLevel();
+        GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize);
         auto& o = e().createObject("GameManager");
         GameControll& b = o.addComponent<GameControll>();
         step();  // layout before the first step

@@ -89,7 +89,7 @@ TEST_P(ShippedLevel, TheBotWinsItAtThirtyFramesASecond) {
     frameTime = 1.0f / 30.0f;
     e().random().seed(static_cast<std::uint32_t>(1000 + level->number));
     level->applyToGameData();
-    GameData::prepareLevel();
+    GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize);
     e().createObject("GameManager").addComponent<GameControll>();
     e().createObject("AutoPlayer").addComponent<AutoPlayer>();
     const float limit = static_cast<float>(level->seconds) + 10.0f;

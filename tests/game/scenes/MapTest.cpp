@@ -1,5 +1,6 @@
 // The level map: cards, their locks and rewards, the shop and its boosters.
 #include "MapFixture.h"
+#include "game/board/BoardGeometry.h"
 #include "game/levels/BuyControll.h"
 #include "game/levels/MissionViewDown.h"
 #include "game/records/PlayerPrefsControll.h"
@@ -149,7 +150,7 @@ TEST_F(MapTest, DoublePointsCannotBeBoughtTwiceBeforePlaying) {
     EXPECT_FALSE(again->myBut->interactable());
     EXPECT_EQ(again->buy->sprite()->name(), "buttonWideDisabled");
 
-    GameData::prepareLevel();  // a board started and used the booster
+    GameData::prepareLevel(BoardGeometry::kRows, BoardGeometry::kCellSize);  // a board started and used the booster
     showMap(openMap());
     levelCard(1)->OnClick();
     step();

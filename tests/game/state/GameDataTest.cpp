@@ -47,14 +47,15 @@ TEST_F(GameDataTest, BoostersAreConsumedAtLevelStartAndNotOnReplay) {
     GameData::TimePlus = 15;
     GameData::X2 = true;
     GameData::Score = 500;
-    GameData::prepareLevel();
+    GameData::prepareLevel(9, 0.38f);
     EXPECT_EQ(GameData::BaseScore, 20);
     EXPECT_EQ(GameData::TimePlay, 75);
     EXPECT_FALSE(GameData::X2);
     EXPECT_EQ(GameData::Score, 0);
     EXPECT_EQ(GameData::MaxRow, 9);
+    EXPECT_EQ(GameData::KeoScale.x, 0.38f);
     EXPECT_EQ(GameData::TypePlay, 2);
-    GameData::prepareLevel();  // a replay
+    GameData::prepareLevel(9, 0.38f);  // a replay
     EXPECT_EQ(GameData::BaseScore, 10);
     EXPECT_EQ(GameData::TimePlay, 75);
 }
