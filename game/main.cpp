@@ -16,7 +16,6 @@
 #include "game/records/Coordinator.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/RefreshPlayerPrefs.h"
-#include "game/scenes/DemoScene.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
@@ -78,7 +77,7 @@ constexpr const char* kUsage =
     "  --fps N         frames a second of a headless run (default 60)\n"
     "  --seed N        fix the random candies\n"
     "  --assets DIR    the asset folder\n"
-    "  --scene NAME    open this scene instead of the splash (\"demo\", \"Map\", ...)\n"
+    "  --scene NAME    open this scene instead of the splash (\"Map\", \"Withdraw\", ...)\n"
     "  --script FILE   play a timed list of taps, back presses and screenshots\n"
     "  --shots DIR     where screenshots go\n"
     "  --level N       open level N straight away\n"
@@ -255,8 +254,6 @@ int main(int argc, char** argv) {
 
         GameWiring::install();
         Scenes::registerAll(engine);
-        engine.scenes().add(99, "Demo", game::buildDemoScene);
-        const std::string scene = opt.scene == "demo" ? "Demo" : opt.scene;
         if (opt.level > 0) {
             const LevelDefinition* level = LevelTable::game().level(opt.level);
             if (!level) throw engine::Error("there is no level " + std::to_string(opt.level));
@@ -274,12 +271,12 @@ int main(int argc, char** argv) {
             }
             engine.loadSceneNow(MainGameScene::kName);
             splashSingletons(engine);
-        } else if (scene.empty()) {
+        } else if (opt.scene.empty()) {
             engine.loadSceneNow(0);
         } else {
-            engine.loadSceneNow(scene);
+            engine.loadSceneNow(opt.scene);
             // A menu scene opened by name skips the splash as a level does.
-            if (scene != "Demo") splashSingletons(engine);
+            splashSingletons(engine);
         }
 
         std::unique_ptr<engine::InputScript> script;

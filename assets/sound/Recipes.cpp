@@ -1,5 +1,6 @@
-// The game's clips: seven effects and four looping music tracks.
+// The game's clips: seven effects, four looping music tracks and the background track.
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -123,6 +124,47 @@ Buffer fail() {
     synth::reverb(b, 0.7f, 0.4f, 0.3f);
     synth::fadeOut(b, 0.3);
     synth::normalise(b, 0.75f);
+    return b;
+}
+
+// ---------------------------------------------------------------- the background track
+
+// A glass of fizz: a hiss of rising bubbles with pops at no pitch of any key, so it
+// sits under each of the four music tracks without clashing. Short enough to be held
+// in memory beside the streamed music (the mixer streams one track at a time); it
+// loops, every sound that rings past its end heard again at its start.
+Buffer fizz() {
+    const double length = 8.0;
+    Buffer b(frames(length), true);
+    // A fixed stream of pseudo-random numbers, so every build makes the same file.
+    std::uint32_t state = 0x2545f491u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+    };
+    // The hiss: soft overlapping swells of high noise, so the level never dips.
+    for (int i = 0; i < 32; ++i) {
+        Note swell{0.25 * i, 2.0, i % 2 ? 5200.0 : 6400.0, 0.08f, i % 2 ? 0.45f : -0.45f, Inst::Noise};
+        swell.freqEnd = i % 2 ? 8800.0 : 7600.0;
+        synth::render(b, swell);
+    }
+    // The crackle of bubbles bursting at the top of the glass: dense, tiny and high.
+    for (double at = 0.0; at < length; at += 0.01 + 0.05 * next()) {
+        const float vel = static_cast<float>(0.05 + 0.2 * next() * next());
+        synth::render(b, {at, 0.004, 9000, vel, static_cast<float>(1.8 * next() - 0.9), Inst::Hat});
+    }
+    // The bubbles: pops, a few of them in quick runs.
+    for (double at = 0.15; at < length - 0.3; at += 0.05 + 0.22 * next()) {
+        const int run = next() < 0.15 ? 3 : 1;
+        for (int k = 0; k < run; ++k) {
+            const double freq = 700.0 * std::pow(3.2, next());  // 700 Hz to 2.2 kHz, evenly in pitch
+            const float vel = static_cast<float>(0.12 + 0.22 * next());
+            const float pan = static_cast<float>(1.6 * next() - 0.8);
+            synth::render(b, {at + 0.03 * k, 0.02, freq, vel, pan, Inst::Pop});
+        }
+    }
+    synth::reverb(b, 0.55f, 0.5f, 0.35f);
+    synth::normalise(b, 0.7f);
     return b;
 }
 
@@ -382,6 +424,7 @@ std::vector<Clip> makeAllClips() {
         {"MainMenuNight", [] { return music(menuNight()); }},
         {"BackGroundMorning", [] { return music(boardMorning()); }},
         {"BackGroundNight", [] { return music(boardNight()); }},
+        {"Fizz", fizz},
     };
     // Each clip is made on its own from fixed seeds, so making them side by side
     // gives the same files as one after another, only sooner.

@@ -55,7 +55,7 @@ std::shared_ptr<engine::Sprite> sprite(engine::Engine& e, const std::string& pat
 
 std::shared_ptr<engine::AudioClip> clip(engine::Engine& e, const std::string& name) {
     auto& res = e.resources();
-    std::string path = "Sound/" + name;
+    const std::string path = clipPath(name);
     if (auto c = res.get<engine::AudioClip>(path)) return c;
     if (res.get<MissingClip>(path)) return nullptr;
     // Without a sound device every clip is silent; that was said once already.

@@ -18,8 +18,9 @@ namespace GameAssets {
 void load(engine::Engine& e);
 // A sprite of the art folder by its path without extension ("art/ui/panel").
 std::shared_ptr<engine::Sprite> sprite(engine::Engine& e, const std::string& path);
-// A clip of the sound folder by its name ("Click"); nullptr (a silent voice) when it
-// cannot be had.
+// A clip of the sound folder by its name ("Click"), kept in the resources under
+// clipPath(name); nullptr (a silent voice) when it cannot be had.
 std::shared_ptr<engine::AudioClip> clip(engine::Engine& e, const std::string& name);
+inline std::string clipPath(const std::string& name) { return "Sound/" + name; }
 
 }  // namespace GameAssets

@@ -13,7 +13,6 @@
 #include "game/scenes/SceneWidgets.h"
 #include "game/state/GameData.h"
 #include "game/ui/Banner.h"
-#include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ScreenShot.h"
 #include "game/ui/ShareButton.h"
 #include "platform/render/Sprite.h"
@@ -27,26 +26,19 @@ namespace {
 
 using engine::Vec2;
 namespace ui = engine::ui;
-using SceneCommon::kCentre;
-using SceneCommon::kTop;
-using SceneCommon::kTopLeft;
-using SceneCommon::kTopRight;
+using namespace SceneCommon;  // the anchors and the palette
+using namespace SceneWidgets;
 
-engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
-                    Vec2 anchor, Vec2 pos, Vec2 box, engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
-    auto& t = ui::text(e, parent, std::move(name), std::move(text), size, anchor, pos, box, align);
-    t.setFontStyle(engine::kFontBold);
-    t.setColor(SceneCommon::kCream);
-    t.setOutline(3.0f);
-    return t;
-}
+// The look of the board screen's own labels.
+constexpr LabelStyle kLeft{.align = engine::TextAnchor::kMiddleLeft};
+constexpr LabelStyle kInkText{.colour = SceneCommon::kInk, .outline = 0.0f};
+constexpr LabelStyle kInkLeft{.colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleLeft};
 
 // A collection goal: the candy's picture with its count beside it.
 engine::SceneObject& goal(engine::Engine& e, engine::SceneObject& parent, std::string name, float x) {
     auto& o = ui::rect(e, parent, std::move(name), kTop, {x, -185.0f}, {200.0f, 80.0f});
-    ui::image(e, o, "Candy", GameAssets::sprite(e, "art/candy/Dau"), {0.0f, 0.5f}, {40.0f, 0.0f}, {76.0f, 76.0f})
-        .setPreserveAspect(true);
-    label(e, o, "Count", "0/0", 38.0f, {0.0f, 0.5f}, {135.0f, 0.0f}, {120.0f, 60.0f}, engine::TextAnchor::kMiddleLeft);
+    ui::image(e, o, "Candy", art(e, "candy/Dau"), {0.0f, 0.5f}, {40.0f, 0.0f}, {76.0f, 76.0f}).setPreserveAspect(true);
+    label(e, o, "Count", "0/0", 38.0f, {0.0f, 0.5f}, {135.0f, 0.0f}, {120.0f, 60.0f}, kLeft);
     return o;
 }
 
@@ -62,42 +54,11 @@ void boardFrame(engine::Engine& e) {
     frame.transform().setPosition({world.x + world.w / 2, world.y + world.h / 2, 0.0f});
 }
 
-// A label whose text comes from the translation table when it first shows.
-void translated(engine::SceneObject& o, std::string key) {
-    o.addComponent<I18nTextTranslator>().TextId = std::move(key);
-}
-
-// A round button with an icon and a translated caption under it.
-engine::Button& roundButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& icon,
-                            const std::string& captionKey, Vec2 pos) {
-    auto& b = ui::button(e, parent, std::move(name), GameAssets::sprite(e, "art/ui/buttonRound"), {0.5f, 0.0f}, pos,
-                         {116.0f, 116.0f});
-    ui::image(e, b.gameObject(), "Icon", GameAssets::sprite(e, icon), kCentre, {0, 4}, {70.0f, 70.0f});
-    auto& caption = ui::text(e, b.gameObject(), "Caption", "", 26.0f, {0.5f, 0.0f}, {0.0f, -14.0f}, {170.0f, 34.0f});
-    caption.setFontStyle(engine::kFontBold);
-    caption.setColor(SceneCommon::kInk);
-    translated(caption.gameObject(), captionKey);
-    return b;
-}
-
-// A wide button whose caption is translated.
-engine::Button& wideButton(engine::Engine& e, engine::SceneObject& parent, std::string name,
-                           const std::string& captionKey, Vec2 pos) {
-    auto& b = ui::button(e, parent, std::move(name), GameAssets::sprite(e, "art/ui/buttonWide"), {0.5f, 0.0f}, pos,
-                         {360.0f, 128.0f}, " ", 46.0f);
-    if (engine::SceneObject* label = b.gameObject().findChild("Text")) translated(*label, captionKey);
-    return b;
-}
-
 // A collection goal on the panel: the candy with its "collected/required" beside it.
 engine::SceneObject& panelGoal(engine::Engine& e, engine::SceneObject& parent, std::string name, float y) {
-    auto& candy = ui::image(e, parent, std::move(name), GameAssets::sprite(e, "art/candy/Dau"), kTop, {-70.0f, y},
-                            {96.0f, 96.0f});
+    auto& candy = ui::image(e, parent, std::move(name), art(e, "candy/Dau"), kTop, {-70.0f, y}, {96.0f, 96.0f});
     candy.setPreserveAspect(true);
-    auto& count = ui::text(e, candy.gameObject(), "Count", "0/0", 50.0f, {1.0f, 0.5f}, {100.0f, 0.0f}, {180.0f, 70.0f},
-                           engine::TextAnchor::kMiddleLeft);
-    count.setFontStyle(engine::kFontBold);
-    count.setColor(SceneCommon::kInk);
+    label(e, candy.gameObject(), "Count", "0/0", 50.0f, {1.0f, 0.5f}, {100.0f, 0.0f}, {180.0f, 70.0f}, kInkLeft);
     return candy.gameObject();
 }
 
@@ -105,16 +66,15 @@ engine::SceneObject& panelGoal(engine::Engine& e, engine::SceneObject& parent, s
 // shows what it caught with its two closing buttons.
 void buildScreenshot(engine::Engine& e, engine::SceneObject& canvas) {
     // The button first, so the panel draws over it while it shows its picture.
-    auto& button =
-        SceneWidgets::roundButton(e, canvas, "ScreenShotButton", "ui/iconCamera", kTopRight, {-72.0f, -186.0f}, 84.0f);
+    auto& button = roundButton(e, canvas, "ScreenShotButton", "ui/iconCamera", kTopRight, {-72.0f, -186.0f}, 84.0f);
     auto& panel = ui::stretched(e, canvas, "PanelScreenshot");
-    panel.addComponent<engine::Image>(GameAssets::sprite(e, "art/ui/panelGray"));
-    auto& frame = ui::image(e, panel, "Frame", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0, 60}, {600, 980});
+    panel.addComponent<engine::Image>(art(e, "ui/panelGray"));
+    auto& frame = ui::image(e, panel, "Frame", art(e, "ui/panel"), kCentre, {0, 60}, {600, 980});
     auto& img = ui::image(e, frame.gameObject(), "Img", nullptr, kCentre, {0, 0}, {520, 900});
     img.setPreserveAspect(true);
     img.setRaycastTarget(false);
-    auto& share = SceneWidgets::roundButton(e, panel, "FacebookShare", "ui/iconShare", kCentre, {-90, -520}, 112);
-    auto& cancel = SceneWidgets::roundButton(e, panel, "Cancel", "ui/iconClose", kCentre, {90, -520}, 112);
+    auto& share = roundButton(e, panel, "FacebookShare", "ui/iconShare", kCentre, {-90, -520}, 112);
+    auto& cancel = roundButton(e, panel, "Cancel", "ui/iconClose", kCentre, {90, -520}, 112);
     share.gameObject().setActive(false);
     cancel.gameObject().setActive(false);
     panel.setActive(false);
@@ -134,50 +94,40 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
     auto& root = ui::stretched(e, canvas, "PanelGameOver");
     root.addComponent<engine::Image>(std::shared_ptr<engine::Sprite>{}).setColor(engine::Color::clear());
 
-    auto& bg = ui::image(e, root, "BG_GameOver", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0.0f, -10.0f},
-                         {620.0f, 900.0f});
+    auto& bg = ui::image(e, root, "BG_GameOver", art(e, "ui/panel"), kCentre, {0.0f, -10.0f}, {620.0f, 900.0f});
     bg.setType(engine::Image::Type::kFilled);
     bg.setFillMethod(engine::Image::FillMethod::kVertical);
     bg.setFillOrigin(1);
     auto& card = bg.gameObject();
 
-    auto& ribbon =
-        ui::image(e, card, "Ribbon", GameAssets::sprite(e, "art/ui/ribbon"), kTop, {0.0f, -30.0f}, {660.0f, 165.0f});
-    auto& headline = ui::text(e, ribbon.gameObject(), "ThongBao", "", 40.0f, kCentre, {0.0f, 12.0f}, {500.0f, 80.0f});
-    headline.setFontStyle(engine::kFontBold);
-    headline.setOutline(4.0f);
+    auto& ribbon = ui::image(e, card, "Ribbon", art(e, "ui/ribbon"), kTop, {0.0f, -30.0f}, {660.0f, 165.0f});
+    auto& headline = label(e, ribbon.gameObject(), "ThongBao", "", 40.0f, kCentre, {0.0f, 12.0f}, {500.0f, 80.0f},
+                           {.colour = engine::Color::white(), .outline = 4.0f});
     headline.setWrap(false);
 
-    auto& score = ui::text(e, card, "Score", "", 54.0f, kTop, {0.0f, -185.0f}, {540.0f, 72.0f});
-    score.setFontStyle(engine::kFontBold);
-    score.setColor(SceneCommon::kInk);
-    auto& target = ui::text(e, card, "Target", "", 40.0f, kTop, {0.0f, -300.0f}, {520.0f, 120.0f});
-    target.setFontStyle(engine::kFontBold);
-    target.setColor(engine::Color::hex(0x8a3cb0));
+    auto& score = label(e, card, "Score", "", 54.0f, kTop, {0.0f, -185.0f}, {540.0f, 72.0f}, kInkText);
+    auto& target = label(e, card, "Target", "", 40.0f, kTop, {0.0f, -300.0f}, {520.0f, 120.0f},
+                         {.colour = engine::Color::hex(0x8a3cb0), .outline = 0.0f});
     auto& keo1 = panelGoal(e, card, "keo1", -285.0f);
     auto& keo2 = panelGoal(e, card, "keo2", -385.0f);
 
     // The reward box: the network's logo and the amount credited.
-    auto& rewards = ui::image(e, card, "Rewards", GameAssets::sprite(e, "art/ui/rewardBox"), kTop, {0.0f, -490.0f},
-                              {460.0f, 140.0f});
+    auto& rewards = ui::image(e, card, "Rewards", art(e, "ui/rewardBox"), kTop, {0.0f, -490.0f}, {460.0f, 140.0f});
     ui::image(e, rewards.gameObject(), "Logo", nullptr, {0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f})
         .setPreserveAspect(true);
-    auto& earned = ui::text(e, rewards.gameObject(), "Caption", "", 26.0f, kCentre, {62.0f, 30.0f}, {310.0f, 36.0f});
-    earned.setColor(SceneCommon::kCream);
-    translated(earned.gameObject(), "you_earned");
-    auto& amount = ui::text(e, rewards.gameObject(), "Amount", "", 40.0f, kCentre, {62.0f, -16.0f}, {310.0f, 60.0f});
-    amount.setFontStyle(engine::kFontBold);
-    amount.setColor(SceneCommon::kGold);
-    amount.setOutline(3.0f);
+    translatedLabel(e, rewards.gameObject(), "Caption", "you_earned", 26.0f, kCentre, {62.0f, 30.0f}, {310.0f, 36.0f},
+                    {.outline = 0.0f, .bold = false});
+    auto& amount = label(e, rewards.gameObject(), "Amount", "", 40.0f, kCentre, {62.0f, -16.0f}, {310.0f, 60.0f},
+                         {.colour = SceneCommon::kGold});
     amount.setWrap(false);
 
     // Next after a win, Replay after a failure, in the same place; below them the way
     // back to the map, Replay after a win and Share.
-    auto& next = wideButton(e, card, "Next", "next", {0.0f, 265.0f});
-    auto& replayFailed = wideButton(e, card, "ReplayWenFailed", "replay", {0.0f, 265.0f});
-    auto& cancel = roundButton(e, card, "Cancel", "art/ui/iconBack", "to_map", {-160.0f, 135.0f});
-    auto& replayWin = roundButton(e, card, "ReplayWenWin", "art/ui/iconReplay", "replay", {0.0f, 135.0f});
-    auto& share = roundButton(e, card, "Share", "art/ui/iconShare", "share", {160.0f, 135.0f});
+    auto& next = wideButton(e, card, "Next", "next", kBottom, {0.0f, 265.0f});
+    auto& replayFailed = wideButton(e, card, "ReplayWenFailed", "replay", kBottom, {0.0f, 265.0f});
+    auto& cancel = roundButton(e, card, "Cancel", "ui/iconBack", kBottom, {-160.0f, 135.0f}, 116.0f, "to_map");
+    auto& replayWin = roundButton(e, card, "ReplayWenWin", "ui/iconReplay", kBottom, {0.0f, 135.0f}, 116.0f, "replay");
+    auto& share = roundButton(e, card, "Share", "ui/iconShare", kBottom, {160.0f, 135.0f}, 116.0f, "share");
 
     auto& panel = root.addComponent<PanelGameOver>();
     panel.BG_GameOver = &card;
@@ -204,19 +154,13 @@ void build(engine::Engine& e) {
 
     auto& canvas = ui::canvas(e, "Canvas");
     // The top bar: score on the left, clock and pause on the right, the mission below.
-    ui::image(e, canvas, "TopBar", GameAssets::sprite(e, "art/ui/panel"), kTop, {0.0f, -120.0f}, {700.0f, 220.0f})
+    ui::image(e, canvas, "TopBar", art(e, "ui/panel"), kTop, {0.0f, -120.0f}, {700.0f, 220.0f})
         .setColor(engine::Color::hex(0x8a4cc0));
-    auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f},
-                        engine::TextAnchor::kMiddleLeft);
-    SceneWidgets::translated(
-        label(e, canvas, "TimeCaption", "TIME", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f}), "time_caption");
+    auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f}, kLeft);
+    translatedLabel(e, canvas, "TimeCaption", "time_caption", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f});
     auto& timer = label(e, canvas, "Timer", std::to_string(GameData::TimePlay + GameData::TimePlus), 54.0f, kTopRight,
-                        {-200.0f, -88.0f}, {140.0f, 64.0f});
-    timer.setColor(SceneCommon::kGold);
-    auto& pauseButton = ui::button(e, canvas, "PauseButton", GameAssets::sprite(e, "art/ui/buttonRound"), kTopRight,
-                                   {-72.0f, -78.0f}, {104.0f, 104.0f});
-    ui::image(e, pauseButton.gameObject(), "Icon", GameAssets::sprite(e, "art/ui/iconPause"), kCentre, {0, 4},
-              {64.0f, 64.0f});
+                        {-200.0f, -88.0f}, {140.0f, 64.0f}, {.colour = SceneCommon::kGold});
+    auto& pauseButton = roundButton(e, canvas, "PauseButton", "ui/iconPause", kTopRight, {-72.0f, -78.0f}, 104.0f);
     auto& target = label(e, canvas, "Target", "Target: 0", 40.0f, kTop, {0.0f, -185.0f}, {500.0f, 64.0f});
     auto& keo1 = goal(e, canvas, "Keo1", -110.0f);
     auto& keo2 = goal(e, canvas, "Keo2", 110.0f);
@@ -226,28 +170,20 @@ void build(engine::Engine& e) {
 
     // The grey cover and the countdown while the level starts.
     auto& gray = ui::stretched(e, canvas, "PanelGray");
-    gray.addComponent<engine::Image>(GameAssets::sprite(e, "art/ui/panelGray"));
-    auto& start = label(e, canvas, "txtStart", "", 240.0f, kCentre, {0.0f, 40.0f}, {400.0f, 300.0f});
-    start.setColor(SceneCommon::kGold);
-    start.setOutline(8.0f);
+    gray.addComponent<engine::Image>(art(e, "ui/panelGray"));
+    label(e, canvas, "txtStart", "", 240.0f, kCentre, {0.0f, 40.0f}, {400.0f, 300.0f},
+          {.colour = SceneCommon::kGold, .outline = 8.0f});
 
     // The pause overlay: its fill image covers the board while paused.
     auto& pausePanel = ui::stretched(e, canvas, "PanelPause");
-    auto& cover = pausePanel.addComponent<engine::Image>(GameAssets::sprite(e, "art/ui/panelGray"));
+    auto& cover = pausePanel.addComponent<engine::Image>(art(e, "ui/panelGray"));
     cover.setType(engine::Image::Type::kFilled);
     cover.setFillMethod(engine::Image::FillMethod::kVertical);
     cover.setFillOrigin(1);
-    auto& card = ui::image(e, pausePanel, "Card", GameAssets::sprite(e, "art/ui/panel"), kCentre, {0, 0}, {520, 560});
-    SceneWidgets::translated(label(e, card.gameObject(), "Title", "Paused", 64.0f, kTop, {0, -110}, {440, 90}),
-                             "pause");
-    auto& resume = ui::button(e, card.gameObject(), "Resume", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
-                              {0, -10}, {320, 120}, "Resume");
-    auto& menu = ui::button(e, card.gameObject(), "Menu", GameAssets::sprite(e, "art/ui/buttonWide"), kCentre,
-                            {0, -150}, {320, 120}, "Map");
-    for (auto [button, key] : {std::pair{&resume, "resume"}, std::pair{&menu, "to_map"}}) {
-        if (auto* caption = button->gameObject().getComponentInChildren<engine::Text>())
-            SceneWidgets::translated(*caption, key);
-    }
+    auto& card = ui::image(e, pausePanel, "Card", art(e, "ui/panel"), kCentre, {0, 0}, {520, 560});
+    translatedLabel(e, card.gameObject(), "Title", "pause", 64.0f, kTop, {0, -110}, {440, 90});
+    auto& resume = wideButton(e, card.gameObject(), "Resume", "resume", kCentre, {0, -10}, {320, 120}, 34.0f);
+    auto& menu = wideButton(e, card.gameObject(), "Menu", "to_map", kCentre, {0, -150}, {320, 120}, 34.0f);
     auto& pause = pausePanel.addComponent<Pause>();
     pause.resume = &resume;
     pause.menu = &menu;

@@ -5,12 +5,14 @@
 #include "game/backend/LeaderboardPanel.h"
 #include "game/backend/MyBoard.h"
 #include "game/levels/BuyControll.h"
+#include "game/levels/GoldLabel.h"
 #include "game/levels/ItemManager.h"
 #include "game/levels/LevelControll.h"
 #include "game/levels/LevelShow.h"
 #include "game/levels/LevelTable.h"
 #include "game/levels/MissionViewDown.h"
 #include "game/levels/Shop.h"
+#include "game/levels/ShopHeading.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/LeaderboardPanelBuilder.h"
@@ -21,7 +23,6 @@
 #include "game/state/GameData.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
-#include "game/ui/I18nTextTranslator.h"
 #include "game/ui/ItemLoading.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MainMenuManager.h"
@@ -41,73 +42,14 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vec2;
 namespace ui = engine::ui;
-using SceneCommon::kBottom;
-using SceneCommon::kBottomRight;
-using SceneCommon::kCentre;
-using SceneCommon::kTop;
-using SceneCommon::kTopLeft;
-using SceneCommon::kTopRight;
+using namespace SceneCommon;  // the anchors and the palette
+using namespace SceneWidgets;
 
 constexpr const char* kRewardsTemplate = "Prefabs/Rewards";
 
-std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& name) {
-    return GameAssets::sprite(e, "art/" + name);
-}
-
-engine::Text& label(engine::Engine& e, SceneObject& parent, std::string name, std::string text, float size, Vec2 anchor,
-                    Vec2 pos, Vec2 box, Color colour = SceneCommon::kCream, float outline = 3.0f,
-                    engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
-    auto& t = ui::text(e, parent, std::move(name), std::move(text), size, anchor, pos, box, align);
-    t.setFontStyle(engine::kFontBold);
-    t.setColor(colour);
-    if (outline > 0) t.setOutline(outline);
-    t.setRaycastTarget(false);
-    return t;
-}
-
-void translated(engine::Text& t, const char* key) { t.gameObject().addComponent<I18nTextTranslator>().TextId = key; }
-
-engine::Button& roundButton(engine::Engine& e, SceneObject& parent, std::string name, const char* icon, Vec2 anchor,
-                            Vec2 pos, float size = 112.0f) {
-    auto& b = ui::button(e, parent, std::move(name), art(e, "ui/buttonRound"), anchor, pos, {size, size});
-    ui::image(e, b.gameObject(), "Icon", art(e, icon), kCentre, {0, 4}, {size * 0.58f, size * 0.58f})
-        .setRaycastTarget(false);
-    return b;
-}
-
-engine::Button& wideButton(engine::Engine& e, SceneObject& parent, std::string name, const char* key, Vec2 anchor,
-                           Vec2 pos, Vec2 size, float fontSize) {
-    auto& b = ui::button(e, parent, std::move(name), art(e, "ui/buttonWide"), anchor, pos, size, "", fontSize);
-    auto& t = label(e, b.gameObject(), "Text", I18n::Fields()[key], fontSize, kCentre, {0, 6}, size,
-                    SceneCommon::kCream, 4.0f);
-    translated(t, key);
-    return b;
-}
-
-// The gold the player holds, kept in step every frame.
-class GoldLabel : public engine::Component {
-  public:
-    engine::Text* text = nullptr;
-    void update() override {
-        if (text) text->setText(std::to_string(PlayerPrefsControll::GetGold()));
-    }
-};
-
-// The shop's heading: the level just chosen and its mission.
-class ShopHeading : public engine::Component {
-  public:
-    engine::Text* title = nullptr;
-    engine::Text* mission = nullptr;
-    void onEnable() override {
-        if (title) title->setText(I18n::Fields()["level"] + " " + std::to_string(GameData::Level));
-        if (!mission) return;
-        if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) {
-            mission->setText(I18n::Fields()["target"] + ": " + std::to_string(GameData::TargetScore));
-        } else {
-            mission->setText(I18n::Fields()["collect_candies"]);
-        }
-    }
-};
+// The looks of the map's labels beside the kit's own.
+constexpr LabelStyle kInkText{.colour = SceneCommon::kInk, .outline = 0.0f};
+constexpr LabelStyle kGoldTitle{.colour = SceneCommon::kGold, .outline = 5.0f};
 
 void registerRewards(engine::Engine& e) {
     if (e.resources().get<engine::ObjectTemplate>(kRewardsTemplate)) return;
@@ -118,8 +60,7 @@ void registerRewards(engine::Engine& e) {
         bg.setColor(Color::hex(0xffffff, 0.92f));
         bg.setRaycastTarget(false);
         ui::image(e, root, "Logo", nullptr, {0.0f, 0.5f}, {30, 2}, {38, 38}).setRaycastTarget(false);
-        auto& amount = label(e, root, "Amount", "", 19, {0.0f, 0.5f}, {135, 2}, {180, 40}, SceneCommon::kInk, 0.0f);
-        (void)amount;
+        label(e, root, "Amount", "", 19, {0.0f, 0.5f}, {135, 2}, {180, 40}, kInkText);
     });
 }
 
@@ -132,14 +73,14 @@ SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition
 
     auto& goalsPill = ui::image(e, root, "Mission", art(e, "ui/pill"), kCentre, {-9, 118}, {200, 58});
     goalsPill.setRaycastTarget(false);
-    auto& number = label(e, root, "Number", "", 60, kCentre, {-9, 15}, {140, 80}, SceneCommon::kCream, 5.0f);
-    auto& target = label(e, root, "Target", "", 19, kCentre, {-9, 119}, {190, 54}, SceneCommon::kInk, 0.0f);
+    auto& number = label(e, root, "Number", "", 60, kCentre, {-9, 15}, {140, 80}, {.outline = 5.0f});
+    auto& target = label(e, root, "Target", "", 19, kCentre, {-9, 119}, {190, 54}, kInkText);
     target.setLineSpacing(0.9f);
     auto goal = [&](const char* name, float x) -> engine::Image& {
         auto& img = ui::image(e, root, name, nullptr, kCentre, {x, 119}, {46, 46});
         img.setPreserveAspect(true);
         img.setRaycastTarget(false);
-        label(e, img.gameObject(), "Count", "", 22, kCentre, {44, 0}, {60, 40}, SceneCommon::kInk, 0.0f);
+        label(e, img.gameObject(), "Count", "", 22, kCentre, {44, 0}, {60, 40}, kInkText);
         return img;
     };
     auto& keo0 = goal("Keo0", -35);
@@ -147,7 +88,7 @@ SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition
     auto& keo2 = goal("Keo2", 15);
 
     // The best score, with a star, once the level has been won.
-    auto& high = label(e, root, "High", "", 24, kCentre, {72, 78}, {110, 36}, SceneCommon::kGold, 3.0f);
+    auto& high = label(e, root, "High", "", 24, kCentre, {72, 78}, {110, 36}, {.colour = SceneCommon::kGold});
     high.setAlignment(engine::TextAnchor::kMiddleLeft);
     if (PlayerPrefsControll::GetHigh(level.number) != 0) {
         ui::image(e, root, "HighStar", art(e, "ui/iconStar"), kCentre, {58, 78}, {38, 38}).setRaycastTarget(false);
@@ -272,9 +213,7 @@ WorldMap worldMap(engine::Engine& e, SceneObject& canvas, SceneObject& shop, Mai
     topBar.setColor(Color::hex(0x8a4cc0));
     auto& back = roundButton(e, topBar.gameObject(), "BackButton", "ui/iconBack", {0.0f, 0.5f}, {80, 0}, 96);
     back.addHandler([&menu] { menu.GoMenu(); });
-    SceneWidgets::translated(
-        label(e, topBar.gameObject(), "Title", "World Map", 52, kCentre, {20, 0}, {440, 80}, SceneCommon::kGold, 5.0f),
-        "world_map");
+    translatedLabel(e, topBar.gameObject(), "Title", "world_map", 52, kCentre, {20, 0}, {440, 80}, kGoldTitle);
     return {&panel, &bar};
 }
 
@@ -284,15 +223,15 @@ engine::Button& booster(engine::Engine& e, SceneObject& parent, const char* name
     auto& buy = *b.gameObject().getComponent<engine::Image>();
     ui::image(e, b.gameObject(), "Icon", art(e, isX2 ? "ui/iconStar" : "ui/iconPlay"), {0.0f, 0.5f}, {62, 4}, {68, 68})
         .setRaycastTarget(false);
-    label(e, b.gameObject(), "Caption", caption, 30, {0.0f, 0.5f}, {200, 6}, {190, 90}, SceneCommon::kCream, 3.5f,
-          engine::TextAnchor::kMiddleLeft)
+    label(e, b.gameObject(), "Caption", caption, 30, {0.0f, 0.5f}, {200, 6}, {190, 90},
+          {.outline = 3.5f, .align = engine::TextAnchor::kMiddleLeft})
         .setLineSpacing(0.9f);
     ui::image(e, b.gameObject(), "Coin", art(e, "ui/iconCoin"), {1.0f, 0.5f}, {-50, 4}, {46, 46})
         .setRaycastTarget(false);
-    auto& price = label(e, b.gameObject(), "Price", "", 32, {1.0f, 0.5f}, {-120, 6}, {90, 50}, SceneCommon::kGold, 3.5f,
-                        engine::TextAnchor::kMiddleRight);
+    auto& price = label(e, b.gameObject(), "Price", "", 32, {1.0f, 0.5f}, {-120, 6}, {90, 50},
+                        {.colour = SceneCommon::kGold, .outline = 3.5f, .align = engine::TextAnchor::kMiddleRight});
     auto& info = label(e, parent, std::string(name) + "Info", "", 24, kCentre, {0, pos.y - 80}, {520, 34},
-                       Color::hex(0xd0206a), 0.0f);
+                       {.colour = Color::hex(0xd0206a), .outline = 0.0f});
     auto& bc = b.gameObject().addComponent<BuyControll>();
     bc.isX2 = isX2;
     bc.time = MapScene::kExtraSeconds;
@@ -311,14 +250,13 @@ SceneObject& shopPanel(engine::Engine& e, SceneObject& canvas, SceneObject& load
     panel.addComponent<engine::Button>();  // the dim takes the presses meant for the map
     auto& cardImage = ui::image(e, panel, "Card", art(e, "ui/panel"), kCentre, {0, -20}, {600, 820});
     SceneObject& c = cardImage.gameObject();
-    auto& title = label(e, c, "Title", "", 60, kTop, {0, -90}, {520, 80}, SceneCommon::kGold, 5.0f);
-    auto& mission = label(e, c, "Mission", "", 30, kTop, {0, -160}, {520, 44}, SceneCommon::kInk, 0.0f);
+    auto& title = label(e, c, "Title", "", 60, kTop, {0, -90}, {520, 80}, kGoldTitle);
+    auto& mission = label(e, c, "Mission", "", 30, kTop, {0, -160}, {520, 44}, kInkText);
     auto& heading = panel.addComponent<ShopHeading>();
     heading.title = &title;
     heading.mission = &mission;
-    auto& boosters =
-        label(e, c, "Boosters", I18n::Fields()["shop"], 34, kTop, {0, -225}, {520, 44}, Color::hex(0xd0408e), 0.0f);
-    translated(boosters, "shop");
+    translatedLabel(e, c, "Boosters", "shop", 34, kTop, {0, -225}, {520, 44},
+                    {.colour = Color::hex(0xd0408e), .outline = 0.0f});
     const auto& words = I18n::Fields();
     booster(e, c, "DoublePoints", true, {0, 95}, words["double_points"]);
     booster(e, c, "ExtraSeconds", false, {0, -85},
@@ -327,7 +265,7 @@ SceneObject& shopPanel(engine::Engine& e, SceneObject& canvas, SceneObject& load
     // A counter of the lives the shop shows; nothing else reads it.
     auto& lives = ui::rect(e, c, "Lives", kTopRight, {-80, -40}, {110, 50});
     ui::image(e, lives, "Heart", art(e, "ui/iconStar"), {0.0f, 0.5f}, {22, 0}, {40, 40}).setRaycastTarget(false);
-    auto& units = label(e, lives, "Units", "", 30, {0.0f, 0.5f}, {70, 2}, {60, 44}, SceneCommon::kGold, 3.0f);
+    auto& units = label(e, lives, "Units", "", 30, {0.0f, 0.5f}, {70, 2}, {60, 44}, {.colour = SceneCommon::kGold});
     lives.addComponent<ItemManager>().unitsItem = &units;
     lives.setActive(false);
 
@@ -346,9 +284,7 @@ SceneObject& loadingOverlay(engine::Engine& e, SceneObject& canvas) {
     cover.addComponent<engine::Image>(art(e, "ui/panelGray"));
     cover.addComponent<engine::Button>();
     ui::stretched(e, cover, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x2a0c3c, 0.75f));
-    auto& t = label(e, cover, "Text", I18n::Fields()["loading"], 48, kCentre, {0, -170}, {500, 70}, SceneCommon::kCream,
-                    4.0f);
-    translated(t, "loading");
+    translatedLabel(e, cover, "Text", "loading", 48, kCentre, {0, -170}, {500, 70}, {.outline = 4.0f});
     // The spinner: its dots' units are a hundredth of the canvas's, so they circle
     // a point 20 canvas units below where they start.
     auto& spinner = ui::rect(e, cover, "Spinner", kCentre, {0, 0}, {2, 2});
@@ -371,9 +307,7 @@ SceneObject& quitPanel(engine::Engine& e, SceneObject& canvas, MainMenu& menu) {
     panel.addComponent<engine::Image>().setColor(Color::hex(0x1a0628, 0.6f));
     panel.addComponent<engine::Button>();
     auto& c = ui::image(e, panel, "Card", art(e, "ui/panel"), kCentre, {0, 0}, {560, 460}).gameObject();
-    auto& q = label(e, c, "Question", I18n::Fields()["quit_question"], 50, kTop, {0, -140}, {480, 140},
-                    SceneCommon::kInk, 0.0f);
-    translated(q, "quit_question");
+    translatedLabel(e, c, "Question", "quit_question", 50, kTop, {0, -140}, {480, 140}, kInkText);
     menu.yes = &wideButton(e, c, "Yes", "yes", kBottom, {-125, 110}, {220, 110}, 44);
     menu.no = &wideButton(e, c, "No", "no", kBottom, {125, 110}, {220, 110}, 44);
     panel.setActive(false);
@@ -421,8 +355,7 @@ void build(engine::Engine& e) {
     crypto.addHandler([&manager] { manager.loadLevel(kCryptoIndex); });
     crypto.gameObject().setActive(e.scenes().byIndex(kCryptoIndex) != nullptr);
     // The leaderboard: the press signs in and reports the best level, and opens the board.
-    auto& boardButton =
-        SceneWidgets::roundButton(e, menuPanel, "Leaderboard", "ui/iconTrophy", kTopLeft, {80, -80}, 100);
+    auto& boardButton = roundButton(e, menuPanel, "Leaderboard", "ui/iconTrophy", kTopLeft, {80, -80}, 100);
     auto& myBoard = boardButton.gameObject().addComponent<MyBoard>();
     auto& boardPanel = LeaderboardPanelBuilder::build(e, canvas, myBoard.leaderboard);
     boardButton.addHandler([&myBoard, &boardPanel] {
@@ -434,8 +367,7 @@ void build(engine::Engine& e) {
     auto& goldBar = ui::image(e, canvas, "GoldCoins", art(e, "ui/pill"), kTop, {0, -196}, {260, 72});
     ui::image(e, goldBar.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {40, 2}, {58, 58})
         .setRaycastTarget(false);
-    auto& goldText =
-        label(e, goldBar.gameObject(), "Amount", "0", 40, kCentre, {25, 2}, {180, 60}, SceneCommon::kInk, 0.0f);
+    auto& goldText = label(e, goldBar.gameObject(), "Amount", "0", 40, kCentre, {25, 2}, {180, 60}, kInkText);
     goldBar.gameObject().addComponent<GoldLabel>().text = &goldText;
 
     auto& quit = quitPanel(e, canvas, menu);

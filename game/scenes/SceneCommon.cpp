@@ -2,7 +2,9 @@
 
 #include "game/board/BoardGeometry.h"
 #include "game/scenes/GameAssets.h"
+#include "game/sound/BgSoundScript.h"
 #include "game/sound/SoundController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 
 namespace SceneCommon {
@@ -15,7 +17,26 @@ engine::SceneObject& boardCamera(engine::Engine& e) {
     return o;
 }
 
+namespace {
+
+void backgroundTrack(engine::Engine& e) {
+    auto& o = e.createObject("BgSoundScript");
+    const bool another = BgSoundScript::instance != nullptr;
+    // The voice the track takes: the scene's volume, and a loop that joins without
+    // waiting a frame for the next round.
+    auto& voice = o.addComponent<engine::AudioSource>();
+    voice.setVolume(kBackgroundTrackVolume);
+    voice.setLoop(true);
+    auto& track = o.addComponent<BgSoundScript>();
+    if (another) return;  // this copy goes at once
+    GameAssets::clip(e, kBackgroundTrack);
+    track.nameOfAudiToLoad = GameAssets::clipPath(kBackgroundTrack);
+}
+
+}  // namespace
+
 engine::SceneObject& soundPlayer(engine::Engine& e) {
+    backgroundTrack(e);
     auto& o = e.createObject("SoundController");
     const bool another = SoundController::Intance != nullptr;
     auto& s = o.addComponent<SoundController>();

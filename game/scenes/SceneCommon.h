@@ -20,7 +20,13 @@ inline constexpr engine::Color kGold = engine::Color::hex(0xffd23f);
 
 // The world camera framed on the board.
 engine::SceneObject& boardCamera(engine::Engine& e);
-// A sound player with every clip; only the first one made in the process stays.
+// A sound player with every clip, and the background track beside it; only the first
+// of each made in the process stays.
 engine::SceneObject& soundPlayer(engine::Engine& e);
+
+// The background track's clip and how loud its voice plays: a bed of fizz well under
+// the music.
+inline constexpr const char* kBackgroundTrack = "Fizz";
+inline constexpr float kBackgroundTrackVolume = 0.25f;
 
 }  // namespace SceneCommon

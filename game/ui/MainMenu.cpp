@@ -1,8 +1,10 @@
 #include "game/ui/MainMenu.h"
 
 #include "game/records/PlayerPrefsControll.h"
+#include "game/sound/BgSoundScript.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -91,15 +93,12 @@ void MainMenu::GoMap() {
 void MainMenu::soundClick() {
     engine::Log::info(std::string(GameData::Mute ? "True" : "False") + "sound");
     // Muting leaves every voice running, so the music comes back where it now is.
-    if (GameData::Mute) {
-        GameData::Mute = false;
-        SoundController::instance().StopAll(false);
-        showSoundFace(false);
-    } else {
-        GameData::Mute = true;
-        SoundController::instance().StopAll(true);
-        showSoundFace(true);
-    }
+    GameData::Mute = !GameData::Mute;
+    SoundController::instance().StopAll(GameData::Mute);
+    // The background track is no voice of the player's, but sound off means all of it.
+    if (BgSoundScript::instance && BgSoundScript::instance->musicToReproduce)
+        BgSoundScript::instance->musicToReproduce->setMute(GameData::Mute);
+    showSoundFace(GameData::Mute);
 }
 
 void MainMenu::FreeGold() { engine::Log::info("gold for you"); }

@@ -294,34 +294,41 @@ void HouseAdService::buildCard() {
     body.addComponent<Image>().setColor(Color::hex(0x2b0d3f, 0.97f));
     body.addComponent<Button>().addHandler([this] { clickCard(); });
 
+    card_.parts = look_ ? look_(engine_, root, content) : plainCard(root, content);
+    if (card_.parts.close) card_.parts.close->addHandler([this] { closeCard(); });
+}
+
+HouseAdService::CardParts HouseAdService::plainCard(SceneObject& root, const CardContent& content) {
     label(engine_, root, "Title", {0.5f, 0.5f}, {0, 330}, {640, 120}, 64.0f).setText(content.title);
     std::string lines;
     for (const std::string& l : content.lines) lines += (lines.empty() ? "" : "\n") + l;
     Text& bodyText = label(engine_, root, "Lines", {0.5f, 0.5f}, {0, 20}, {620, 440}, 40.0f);
     bodyText.setText(lines);
     bodyText.setColor(Color::hex(0xffe9a8));
-    label(engine_, root, "Countdown", {0.5f, 0.5f}, {0, -330}, {400, 80}, 36.0f);
 
     SceneObject& close = engine_.createObject("Close", &root);
     rectOf(close).place({1.0f, 1.0f}, {-70, -70}, {96, 96});
     close.addComponent<Image>().setColor(Color::hex(0xf4f0ff));
-    close.addComponent<Button>().addHandler([this] { closeCard(); });
+    CardParts parts;
+    parts.close = &close.addComponent<Button>();
+    parts.countdown = &label(engine_, close, "Countdown", {0.5f, 0.5f}, {0, 0}, {96, 96}, 44.0f);
+    parts.countdown->setColor(Color::hex(0x2b0d3f));
     Text& x = label(engine_, close, "X", {0.5f, 0.5f}, {0, 0}, {96, 96}, 52.0f);
     x.setText("X");
     x.setColor(Color::hex(0x2b0d3f));
-    close.setActive(false);
+    parts.closeMark = &x.gameObject();
+    return parts;
 }
 
 void HouseAdService::refreshCard() {
     const int seconds = static_cast<int>(std::ceil(card_.countdown - kCountdownSlack));
     if (seconds == card_.shownSeconds) return;
     card_.shownSeconds = seconds;
-    SceneObject* root = card_.object.get();
-    if (!root) return;
-    if (SceneObject* c = root->findChild("Countdown")) {
-        if (auto* t = c->getComponent<Text>()) t->setText(seconds > 0 ? "Close in " + std::to_string(seconds) : "");
-    }
-    if (SceneObject* close = root->findChild("Close")) close->setActive(seconds <= 0);
+    if (!card_.object.get()) return;
+    const bool offered = seconds <= 0;
+    if (card_.parts.countdown) card_.parts.countdown->setText(offered ? "" : std::to_string(seconds));
+    if (card_.parts.close) card_.parts.close->setInteractable(offered);
+    if (card_.parts.closeMark) card_.parts.closeMark->setActive(offered);
 }
 
 void HouseAdService::buildBanner() {

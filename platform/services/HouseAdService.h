@@ -1,7 +1,7 @@
 // Our own advertising service: it advertises nothing but the game itself. Its
-// full-screen placement is a card that promotes the game's next levels; the player
-// closes it with the close button once a short countdown has run out (a completed
-// show) or leaves it early with the back key (a skipped show). Its banner is a
+// full-screen placement is a card that promotes the game's next levels; its close
+// button counts a short countdown down and, once it has run out, closes the card (a
+// completed show); the back key leaves it early (a skipped show). Its banner is a
 // strip at the chosen screen position.
 //
 // Like a networked service, loading needs a connection (read from the
@@ -23,6 +23,9 @@
 #include "platform/services/AdService.h"
 
 namespace engine {
+
+class Button;
+class Text;
 
 class HouseAdService : public AdService, public EngineSystem {
   public:
@@ -50,6 +53,20 @@ class HouseAdService : public AdService, public EngineSystem {
     HouseAdService& operator=(const HouseAdService&) = delete;
 
     void setContent(std::function<CardContent()> source) { content_ = std::move(source); }
+
+    // The parts of a card the service drives: the close button, pressable once the
+    // countdown has run out; the label that counts the whole seconds down ("" once the
+    // button is offered); and the mark the button shows once it is offered.
+    struct CardParts {
+        Button* close = nullptr;
+        Text* countdown = nullptr;
+        SceneObject* closeMark = nullptr;
+    };
+    // Draws the card inside card, which already covers the screen (its child "Body"
+    // takes a press as a click on the card), and hands back its parts. A game draws
+    // its card in its own look with one; without one the card is plain.
+    using CardLook = std::function<CardParts(Engine&, SceneObject& card, const CardContent&)>;
+    void setCardLook(CardLook look) { look_ = std::move(look); }
 
     // AdService
     void initialize(const std::string& gameId, bool testMode, AdInitializationListener* listener) override;
@@ -95,12 +112,14 @@ class HouseAdService : public AdService, public EngineSystem {
     bool connected() const;
     void endShow(AdShowCompletionState state);
     void buildCard();
+    CardParts plainCard(SceneObject& root, const CardContent& content);
     void buildBanner();
     void refreshCard();
 
     Engine& engine_;
     Options options_;
     std::function<CardContent()> content_;
+    CardLook look_;
     std::vector<Event> queue_;
     bool initRequested_ = false;
     bool initialized_ = false;
@@ -115,6 +134,7 @@ class HouseAdService : public AdService, public EngineSystem {
         AdShowListener* listener = nullptr;
         std::weak_ptr<void> listenerLife;
         ObjectHandle object;
+        CardParts parts;
     } card_;
     struct Strip {
         bool loaded = false;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "game/scenes/SceneCommon.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -129,10 +131,19 @@ struct ClipCase {
 };
 
 const ClipCase kClips[] = {
-    {"Click", 0.03, 0.15, false},        {"Eat", 0.1, 0.8, false},          {"Combo", 0.4, 2.0, false},
-    {"Clear", 0.5, 2.5, false},          {"Seven", 0.4, 2.5, false},        {"Win", 1.5, 3.0, false},
-    {"Fail", 1.0, 3.0, false},           {"MainMenuMorning", 45, 90, true}, {"MainMenuNight", 45, 90, true},
-    {"BackGroundMorning", 45, 90, true}, {"BackGroundNight", 45, 90, true},
+    {"Click", 0.03, 0.15, false},
+    {"Eat", 0.1, 0.8, false},
+    {"Combo", 0.4, 2.0, false},
+    {"Clear", 0.5, 2.5, false},
+    {"Seven", 0.4, 2.5, false},
+    {"Win", 1.5, 3.0, false},
+    {"Fail", 1.0, 3.0, false},
+    {"MainMenuMorning", 45, 90, true},
+    {"MainMenuNight", 45, 90, true},
+    {"BackGroundMorning", 45, 90, true},
+    {"BackGroundNight", 45, 90, true},
+    // The background track loops under the music, held in memory beside its stream.
+    {"Fizz", 4, 9.5, true},
 };
 
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
@@ -210,6 +221,20 @@ TEST_P(Clips, LoadThroughSdl) {
 
 std::string clipName(const ::testing::TestParamInfo<ClipCase>& p) { return p.param.name; }
 INSTANTIATE_TEST_SUITE_P(Synth, Clips, ::testing::ValuesIn(kClips), clipName);
+
+TEST(Synth, TheBackgroundTrackSitsWellUnderEachMusicTrack) {
+    // Both play at once from the first scene on: at its voice's volume the bed is at
+    // least 10 dB quieter than any music, so it is heard as the room, not a second tune.
+    const Wav bed = readWav(kSound / (std::string(SceneCommon::kBackgroundTrack) + ".wav"));
+    ASSERT_TRUE(bed.ok) << bed.error;
+    const double bedLevel = SceneCommon::kBackgroundTrackVolume * rms(bed.ch[0], 0, bed.ch[0].size());
+    for (const char* name : {"MainMenuMorning", "MainMenuNight", "BackGroundMorning", "BackGroundNight"}) {
+        const Wav music = readWav(kSound / (std::string(name) + ".wav"));
+        ASSERT_TRUE(music.ok) << name << ": " << music.error;
+        const double dB = 20 * std::log10(rms(music.ch[0], 0, music.ch[0].size()) / bedLevel);
+        EXPECT_GE(dB, 10.0) << name;
+    }
+}
 
 TEST(Synth, SameRecipesGiveTheSameFiles) {
     // The build must be reproducible: a clip made twice is byte for byte the same.

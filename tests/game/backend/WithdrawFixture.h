@@ -26,17 +26,14 @@
 #include "game/ui/I18n.h"
 #include "game/ui/InfoPopupUtil.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
-#include "platform/render/Display.h"
 #include "platform/services/BrowserOpener.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Stage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextField.h"
 #include "server/HttpServer.h"
@@ -44,6 +41,7 @@
 #include "server/Storage.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NetworkList.h"
+#include "support/OffscreenFixture.h"
 #include "support/ServiceOnLoopback.h"
 
 namespace withdrawtest {
@@ -85,23 +83,16 @@ class RecordingBrowser : public engine::BrowserOpener {
     std::vector<std::string>& opened_;
 };
 
-class WithdrawFixture : public ::testing::Test {
+class WithdrawFixture : public testsupport::OffscreenFixture {
   public:
     void SetUp() override {
-        engine::Log::setEcho(false);
-        engine::Log::clear();
         engine::text::Culture::setCurrent("en_US");
         savedSettings_ = engine::Settings::global();
         engine::Settings::global().set(engine::setting::kProductName, "Fizzmarrow");
         engine::Settings::global().set(engine::setting::kVersion, "2.3.4");
         engine::Settings::global().set(game::setting::kBlockExplorer, "https://explorer.example");
-        engine_ = std::make_unique<engine::Engine>();
-        engine::DisplayOptions opt;
-        opt.headless = true;
-        display_ = std::make_unique<engine::Display>(opt);
-        stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
+        openEngine();
         http_ = std::make_unique<engine::HttpClient>(engine_.get(), engine::HttpClient::Options{5, 5});
-        e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
         // The table lives for the process: load it from this asset folder, whatever an
         // earlier case of the same program left.
         I18n::reset();
@@ -113,21 +104,13 @@ class WithdrawFixture : public ::testing::Test {
     void TearDown() override {
         engine_->shutdown();
         http_.reset();
-        stage_.reset();
-        engine_.reset();
-        display_.reset();
+        closeEngine();
         networksBinding_.reset();
         Coordinator::HOST.clear();
         InfoPopupUtil::resetForTests();
         I18n::reset();
         engine::Settings::global() = savedSettings_;
         engine::text::Culture::setCurrent("");
-        engine::Log::setEcho(true);
-    }
-
-    engine::Engine& e() { return *engine_; }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) e().step(kFrame);
     }
 
     // A network list of the test's own, the active network first.
@@ -164,13 +147,7 @@ class WithdrawFixture : public ::testing::Test {
         return Crypto::decryptData(engine::Prefs::getString(symbol + "_AMOUNT"), CipherKey::inForce());
     }
 
-    WithdrawManager& openScreen() {
-        e().loadSceneNow("Withdraw");
-        step(2);
-        auto* m = e().findObjectOfType<WithdrawManager>();
-        EXPECT_NE(m, nullptr);
-        return *m;
-    }
+    WithdrawManager& openScreen() { return openScene<WithdrawManager>("Withdraw"); }
     void fill(WithdrawManager& m, const std::string& mail, const std::string& amount,
               const std::string& wallet = kWallet) {
         m.email->setText(mail);
@@ -215,9 +192,6 @@ class WithdrawFixture : public ::testing::Test {
 
   protected:
     engine::Settings savedSettings_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::Display> display_;
-    std::unique_ptr<engine::Stage> stage_;
     std::unique_ptr<engine::HttpClient> http_;
     std::unique_ptr<LoopbackService> service_;
 };

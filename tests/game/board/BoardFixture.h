@@ -18,9 +18,7 @@
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Display.h"
-#include "platform/ui/Stage.h"
+#include "support/OffscreenFixture.h"
 
 namespace boardtest {
 
@@ -29,18 +27,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Template indices in resource order.
 enum Kind { Dau = 0, Dua = 1, Hanh = 2, Ngo = 3, Ot = 4, Tao = 5 };
 
-class BoardFixture : public ::testing::Test {
+class BoardFixture : public testsupport::OffscreenFixture {
   protected:
     void SetUp() override {
-        engine::Log::setEcho(false);
-        engine::Log::clear();
         GameData::resetForTests();
-        engine_ = std::make_unique<engine::Engine>();
-        engine::DisplayOptions opt;
-        opt.headless = true;
-        display_ = std::make_unique<engine::Display>(opt);
-        stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
-        e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
+        openEngine();
         GameAssets::load(e());
         e().random().setSource([this](int lo, int hi) {
             if (queue_.empty()) return fill_ >= 0 ? fill_ : lo + (counter_++ % (hi - lo));
@@ -54,18 +45,9 @@ class BoardFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        stage_.reset();
-        engine_.reset();
-        display_.reset();
+        closeEngine();
         GameData::resetForTests();
-        engine::Log::setEcho(true);
     }
-
-    engine::Engine& e() { return *engine_; }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) e().step(frameTime);
-    }
-    void wait(float seconds) { step(static_cast<int>(seconds / frameTime + 0.5f)); }
 
     // Kinds for the next pieces, in the order they are made (rows from the bottom,
     // each row from the left); after them every piece is `fill` (or a cycle if -1).
@@ -125,11 +107,6 @@ class BoardFixture : public ::testing::Test {
     // Lets every piece reach its home.
     void settle() { wait(1.5f); }
 
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::Display> display_;
-    std::unique_ptr<engine::Stage> stage_;
-    // The frame time every step takes (a test may play at another frame rate).
-    float frameTime = kFrame;
     std::deque<int> queue_;
     int fill_ = -1;
     int counter_ = 0;

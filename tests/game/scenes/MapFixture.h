@@ -18,18 +18,15 @@
 #include "game/state/GameData.h"
 #include "game/ui/I18n.h"
 #include "game/ui/MainMenu.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Display.h"
 #include "platform/services/Reachability.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Stage.h"
 #include "platform/ui/Text.h"
 #include "support/FixedReachability.h"
 #include "support/NetworkList.h"
+#include "support/OffscreenFixture.h"
 
 namespace maptest {
 
@@ -38,19 +35,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 using Networks = testsupport::NetworkList;
 using Online = testsupport::FixedReachability;
 
-class MapFixture : public ::testing::Test {
+class MapFixture : public testsupport::OffscreenFixture {
   public:
     void SetUp() override {
-        engine::Log::setEcho(false);
-        engine::Log::clear();
         engine::text::Culture::setCurrent("en_US");
         GameData::resetForTests();
-        engine_ = std::make_unique<engine::Engine>();
-        engine::DisplayOptions opt;
-        opt.headless = true;
-        display_ = std::make_unique<engine::Display>(opt);
-        stage_ = std::make_unique<engine::Stage>(*engine_, *display_);
-        e().resources().setAssetFolder(FZ_BINARY_DIR "/assets");
+        openEngine();
         e().wallClock().setSource([this] {
             engine::LocalDateTime t;
             t.year = 2024;
@@ -64,28 +54,13 @@ class MapFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        stage_.reset();
-        engine_.reset();
-        display_.reset();
+        closeEngine();
         GameData::resetForTests();
         engine::text::Culture::setCurrent("");
-        engine::Log::setEcho(true);
     }
-
-    engine::Engine& e() { return *engine_; }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) e().step(kFrame);
-    }
-    void wait(float seconds) { step(static_cast<int>(seconds / kFrame + 0.5f)); }
 
     // The menu scene, built and through its first frames.
-    MainMenu& openMap() {
-        e().loadSceneNow("Map");
-        step(2);
-        auto* menu = e().findObjectOfType<MainMenu>();
-        EXPECT_NE(menu, nullptr);
-        return *menu;
-    }
+    MainMenu& openMap() { return openScene<MainMenu>("Map"); }
     // Shows the world map so its cards are set up.
     void showMap(MainMenu& menu) {
         menu.GoMap();
@@ -118,9 +93,6 @@ class MapFixture : public ::testing::Test {
     engine::Prefs::Binding storeBinding{&store};
     int hour = 12;
     int minute = 0;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::Display> display_;
-    std::unique_ptr<engine::Stage> stage_;
 };
 
 }  // namespace maptest

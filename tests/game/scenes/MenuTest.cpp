@@ -2,6 +2,8 @@
 // and sound, and the pulsing Play button.
 #include "MapFixture.h"
 #include "game/records/PlayerPrefsControll.h"
+#include "game/records/PrefKeys.h"
+#include "game/sound/BgSoundScript.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/ReduceMotion.h"
 #include "game/ui/SplashMain.h"
@@ -165,22 +167,51 @@ TEST_F(MenuTest, MenuMusicFollowsTheHour) {
     }
 }
 
+// The background track plays from the menu on, under the menu music rather than in
+// its place, and the menu opened again makes no second one.
+TEST_F(MenuTest, TheBackgroundTrackPlaysOnceUnderTheMenuMusic) {
+    if (!engine::AudioDevice::open()) GTEST_SKIP() << "no sound output";
+    engine::Prefs::setInt(PrefKeys::kMusicPlayer, 1);  // as the first start's wipe leaves it
+    openMap();
+    openMap();
+    wait(0.6f);
+    int tracks = 0;
+    for (engine::SceneObject* o : e().objectsInOrder()) tracks += o->getComponent<BgSoundScript>() != nullptr;
+    EXPECT_EQ(tracks, 1);
+    ASSERT_NE(BgSoundScript::instance, nullptr);
+    engine::AudioSource* bed = BgSoundScript::instance->musicToReproduce;
+    ASSERT_NE(bed, nullptr);
+    ASSERT_NE(bed->clip(), nullptr);
+    EXPECT_TRUE(bed->isPlaying());
+    EXPECT_TRUE(SoundController::Intance->AudioSrMenuMoning->isPlaying());
+    for (engine::AudioSource* voice : SoundController::Intance->ListAudio) {
+        EXPECT_NE(voice->clip(), bed->clip()) << "the bed is none of the player's clips";
+    }
+    EXPECT_LT(bed->volume(), 0.5f);
+}
+
 TEST_F(MenuTest, MutingKeepsTheMusicGoing) {
     if (!engine::AudioDevice::open()) GTEST_SKIP() << "no sound output";
+    engine::Prefs::setInt(PrefKeys::kMusicPlayer, 1);
     MainMenu& menu = openMap();
     wait(0.6f);
     auto* music = SoundController::Intance->AudioSrMenuMoning;
     ASSERT_TRUE(music->isPlaying());
+    engine::AudioSource* bed = BgSoundScript::instance->musicToReproduce;
+    ASSERT_TRUE(bed->isPlaying());
     menu.soundClick();
     EXPECT_TRUE(GameData::Mute);
     EXPECT_TRUE(music->mute());
     EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(bed->mute()) << "sound off silences the background track too";
+    EXPECT_TRUE(bed->isPlaying());
     step();
     auto* face = menu.Sound.get()->getComponent<engine::Image>();
     EXPECT_EQ(face->sprite(), menu.soundOff);
     menu.soundClick();
     EXPECT_FALSE(music->mute());
     EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(bed->mute());
     EXPECT_TRUE(engine::Log::contains("Truesound"));
     EXPECT_TRUE(engine::Log::contains("Falsesound"));
 }

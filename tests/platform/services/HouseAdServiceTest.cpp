@@ -178,7 +178,7 @@ TEST_F(HouseAdServiceTest, BannerStripSitsAtItsPosition) {
 namespace {
 
 // The card as drawn: a real (offscreen) display and the UI system.
-TEST(HouseAdCard, CloseButtonAppearsAfterTheCountdownAndEndsTheShow) {
+TEST(HouseAdCard, CloseButtonCountsDownThenEndsTheShow) {
     engine::Log::setEcho(false);
     SetStatus net;
     Reachability::Binding netBinding(&net);
@@ -198,12 +198,23 @@ TEST(HouseAdCard, CloseButtonAppearsAfterTheCountdownAndEndsTheShow) {
     ASSERT_NE(card, nullptr);
     engine::SceneObject* close = card->findChild("Close");
     ASSERT_NE(close, nullptr);
+    auto* button = close->getComponent<engine::Button>();
+    auto countdown = [close] { return close->findChild("Countdown")->getComponent<engine::Text>()->text(); };
+    EXPECT_EQ(countdown(), "3");
     for (int i = 0; i < 60; ++i) engine.step(1.0f / 60);
-    EXPECT_FALSE(close->activeSelf());
-    EXPECT_EQ(card->findChild("Countdown")->getComponent<engine::Text>()->text(), "Close in 2");
+    // Shown from the start with the seconds left on it, pressable only at the end.
+    EXPECT_TRUE(close->activeInHierarchy());
+    EXPECT_EQ(countdown(), "2");
+    EXPECT_FALSE(button->interactable());
+    EXPECT_FALSE(close->findChild("X")->activeSelf());
+    button->press();
+    engine.step(1.0f / 60);
+    EXPECT_TRUE(ads.cardShowing()) << "a press before the end does nothing";
     for (int i = 0; i < 125; ++i) engine.step(1.0f / 60);
-    ASSERT_TRUE(close->activeSelf());
-    close->getComponent<engine::Button>()->press();
+    EXPECT_EQ(countdown(), "");
+    EXPECT_TRUE(close->findChild("X")->activeSelf());
+    ASSERT_TRUE(button->interactable());
+    button->press();
     for (int i = 0; i < 2; ++i) engine.step(1.0f / 60);
     EXPECT_EQ(ads.cardObject(), nullptr);
     EXPECT_EQ(r.seen,
