@@ -20,12 +20,15 @@ class OneChain : public ChainDirectory {
         ltc.symbol = "LTC";
         ltc.decimals = 8;
         ltc.baseReward = 100.0f;
+        all.push_back(ltc);
     }
     const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override {
         return symbol == ltc.symbol ? &ltc : nullptr;
     }
     bool hasChains() const override { return true; }
+    const std::vector<ChainAvalaible>* list() const override { return &all; }
     ChainAvalaible ltc;
+    std::vector<ChainAvalaible> all;
 };
 
 void EncryptDecrypt20Bytes(benchmark::State& state) {

@@ -45,6 +45,7 @@
 #include "platform/services/RatePrompt.h"
 #include "platform/services/ReachabilityChecker.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/PrefsFlush.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
     engine::ReachabilityChecker reachability(engine, http);
     auto store = engine::SqlitePreferenceStore::openInFolder(engine.application().persistentDataPath());
     engine::Prefs::Binding storeBinding(store.get());
+    engine::PrefsFlush prefsFlush(engine);
     SceneOptions::autoplay = opt.autoplay;
     SceneOptions::autoplayKeys = opt.keys;
     if (opt.script.empty()) SceneOptions::shots = opt.shots;

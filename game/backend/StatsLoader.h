@@ -96,6 +96,7 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     // record, which it then selects. nullptr while there is no list or no such record.
     const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) override;
     bool hasChains() const override { return avaibleChains && !avaibleChains->empty(); }
+    const std::vector<ChainAvalaible>* list() const override { return avaibleChains ? &*avaibleChains : nullptr; }
 
     // The stored balance of the network; 0 when none is stored. Throws engine::Error
     // when it cannot be decrypted or parsed.

@@ -5,7 +5,6 @@
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
 #include "game/board/Keo.h"
-#include "game/scenes/GameAssets.h"
 #include "game/state/GameData.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -21,8 +20,8 @@ constexpr float kCursorSize = 1.12f;
 }  // namespace
 
 void BoardCursor::awake() {
-    look_ = &gameObject().addComponent<engine::SpriteRenderer>(GameAssets::sprite(engine(), "art/ui/boardCursor"),
-                                                               kCursorOrder);
+    look_ = &gameObject().addComponent<engine::SpriteRenderer>(
+        engine().resources().require<engine::Sprite>("art/ui/boardCursor", "sprite"), kCursorOrder);
     look_->setEnabled(false);
     row = GameControll::Row / 2;
     column = GameControll::Column / 2;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/records/ChainAvalaible.h"
 #include "platform/core/Locator.h"
@@ -16,6 +17,8 @@ class ChainDirectory : public engine::Locator<ChainDirectory> {
     virtual const ChainAvalaible* findBySymbolActiveChain(const std::string& symbol) = 0;
     // A network list has arrived and holds at least one record.
     virtual bool hasChains() const = 0;
+    // The whole list in the backend's order; nullptr until one has arrived.
+    virtual const std::vector<ChainAvalaible>* list() const = 0;
 
     static const ChainAvalaible* find(const std::string& symbol) {
         auto* bound = currentOrNull();

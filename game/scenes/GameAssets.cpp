@@ -48,9 +48,7 @@ void load(engine::Engine& e) {
 }
 
 std::shared_ptr<engine::Sprite> sprite(engine::Engine& e, const std::string& path) {
-    auto s = e.resources().get<engine::Sprite>(path);
-    if (!s) throw engine::Error("no sprite at \"" + path + "\"");
-    return s;
+    return e.resources().require<engine::Sprite>(path, "sprite");
 }
 
 std::shared_ptr<engine::AudioClip> clip(engine::Engine& e, const std::string& name) {

@@ -1,6 +1,6 @@
 #include "game/ui/OptionsManager.h"
 
-#include "game/backend/StatsLoader.h"
+#include "game/records/ChainDirectory.h"
 #include "game/records/Coordinator.h"
 #include "game/records/DifficultyManager.h"
 #include "game/records/PrefKeys.h"
@@ -59,10 +59,10 @@ void OptionsManager::update() {
         goBack();
         return;
     }
-    StatsLoader* loader = StatsLoader::instance;
-    if (avalaibleChainsSet || loader == nullptr || !loader->hasChains()) return;
+    ChainDirectory* directory = ChainDirectory::currentOrNull();
+    if (avalaibleChainsSet || directory == nullptr || !directory->hasChains()) return;
     // The lookup also picks and stores the default network on a first run.
-    if (const ChainAvalaible* chain = loader->findBySymbolActiveChain(Prefs::getString(PrefKeys::kSelectedChain))) {
+    if (const ChainAvalaible* chain = directory->findBySymbolActiveChain(Prefs::getString(PrefKeys::kSelectedChain))) {
         updateSelectedNewChain(ChainAvalaible(*chain));
     }
     avalaibleChainsSet = true;
@@ -117,12 +117,12 @@ void OptionsManager::updateSelectedNewChain(const ChainAvalaible& newSymbol) {
 }
 
 void OptionsManager::createListChainsAvalaible() {
-    StatsLoader* loader = StatsLoader::instance;
+    const ChainDirectory* directory = ChainDirectory::currentOrNull();
     engine::SceneObject* container = containerListItems.get();
-    if (loader == nullptr || !loader->avaibleChains || container == nullptr || prefabListItem.empty()) return;
+    if (directory == nullptr || directory->list() == nullptr || container == nullptr || prefabListItem.empty()) return;
     const std::string selected = asciiLower(Prefs::getString(PrefKeys::kSelectedChain));
     // A copy: a click may come after the list has been replaced.
-    const std::vector<ChainAvalaible> chains = *loader->avaibleChains;
+    const std::vector<ChainAvalaible> chains = *directory->list();
     for (const ChainAvalaible& chain : chains) {
         engine::SceneObject& item = engine().instantiate(prefabListItem, {}, 0.0f, container);
         item.transform().setLocalScale({1, 1, 1});

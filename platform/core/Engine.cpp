@@ -6,7 +6,6 @@
 
 #include "platform/base/Error.h"
 #include "platform/core/Log.h"
-#include "platform/store/Prefs.h"
 
 namespace engine {
 
@@ -604,8 +603,7 @@ void Engine::step(float frameTime) {
             for (Component* c : listeners) {
                 if (!c->destroyed_ && c->isActiveAndEnabled() && c->awoken_) guarded([&] { c->onFocus(focused); });
             }
-            // Phones kill background apps without notice: what was set is written now.
-            if (!focused) guarded([] { Prefs::saveIfBound(); });
+            for (EngineSystem* s : systems_) guarded([&] { s->focusChanged(*this, focused); });
         }
     }
     for (EngineSystem* s : systems_) guarded([&] { s->afterEvents(*this); });
@@ -657,7 +655,7 @@ void Engine::shutdown() {
     for (Component* c : all) {
         if (!c->destroyed_ && c->awoken_) guarded([&] { c->onApplicationQuit(); });
     }
-    guarded([] { Prefs::saveIfBound(); });
+    for (EngineSystem* s : systems_) guarded([&] { s->applicationQuit(*this); });
     for (int pass = 0; pass < 16 && !objects_.empty(); ++pass) {
         std::vector<std::uint64_t> roots;
         for (SceneObject* o : objectsInOrder()) {

@@ -1,6 +1,7 @@
 // The engine: owns the scene objects, runs the frame and the timed routines, loads
 // scenes. One frame, in this order:
-//   1. apply queued input and focus changes; systems' afterEvents (the UI takes presses)
+//   1. apply queued input and focus changes (components' onFocus, then systems'
+//      focusChanged); systems' afterEvents (the UI takes presses)
 //   2. start() of components added since the last frame, in creation order
 //   3. update() of every enabled component of every active object, in creation order
 //   4. resume routines whose wait is over, in the order they were started
@@ -42,6 +43,10 @@ class EngineSystem {
     virtual void render(Engine&) {}
     virtual void endOfFrame(Engine&) {}
     virtual void sceneLoaded(Engine&) {}
+    // After the components have heard of it.
+    virtual void focusChanged(Engine&, bool /*focused*/) {}
+    // At shutdown, after the components' onApplicationQuit and before anything is destroyed.
+    virtual void applicationQuit(Engine&) {}
 };
 
 // What the real loop needs of a window: events in, the finished frame out.

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Error.h"
+
 namespace engine {
 
 class SceneObject;
@@ -41,6 +43,14 @@ class Resources {
         if (t == tables_.end()) return nullptr;
         auto it = t->second.find(std::string(path));
         return it == t->second.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+    }
+
+    // As get, for a resource that must be there: a missing one is an engine::Error
+    // that names it ("no sprite at \"art/ui/panel\"").
+    template <typename T>
+    std::shared_ptr<T> require(std::string_view path, std::string_view kind) const {
+        if (auto r = get<T>(path)) return r;
+        throw Error("no " + std::string(kind) + " at \"" + std::string(path) + "\"");
     }
 
     // Every resource of this kind whose path lies under folder ("Prefabs/KEO"), sorted by path.

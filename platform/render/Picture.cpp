@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/SdlHandles.h"
 
 namespace engine {
 
@@ -12,15 +13,15 @@ bool Picture::savePng(const std::string& path) const {
         Log::error("cannot save an empty picture to " + path);
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgb.data()), width, height, 24,
-                                                        width * 3, SDL_PIXELFORMAT_RGB24);
+    // The surface borrows the picture's pixels; the handle frees the surface alone.
+    SurfaceHandle s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgb.data()), width, height, 24,
+                                                       width * 3, SDL_PIXELFORMAT_RGB24));
     if (!s) {
         Log::error(std::string("cannot save picture: ") + SDL_GetError());
         return false;
     }
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    const bool ok = IMG_SavePNG(s.get(), path.c_str()) == 0;
     if (!ok) Log::error("cannot save picture to " + path + ": " + IMG_GetError());
-    SDL_FreeSurface(s);
     return ok;
 }
 

@@ -19,20 +19,16 @@ namespace {
 // The SVG's own size: nanosvg in SDL_image reports it when asked for size 0.
 void svgSize(const std::string& text, int& w, int& h) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, 0);
+    SurfaceHandle s(IMG_LoadSizedSVG_RW(rw, 0, 0));
     SDL_RWclose(rw);
     if (!s) throw Error(std::string("cannot read SVG: ") + IMG_GetError());
     w = s->w;
     h = s->h;
-    SDL_FreeSurface(s);
 }
 
 }  // namespace
 
-Texture::~Texture() {
-    release();
-    if (bitmap_) SDL_FreeSurface(bitmap_);
-}
+Texture::~Texture() = default;
 
 namespace {
 std::uint64_t gRasterisations = 0;
@@ -54,16 +50,9 @@ constexpr float kShrinkingRoom = 0.9f;
 std::uint64_t Texture::rasterisations() { return gRasterisations; }
 
 void Texture::release() {
-    const bool live = Display::serialOf(owner_) == ownerSerial_;
-    if (texture_ && live) SDL_DestroyTexture(texture_);
-    for (Raster& r : rasters_) {
-        if (r.texture && live) SDL_DestroyTexture(r.texture);
-    }
+    texture_.reset();
     rasters_.clear();
     for (Asked& a : asked_) a = Asked{};
-    texture_ = nullptr;
-    owner_ = nullptr;
-    ownerSerial_ = 0;
     rasterWidth_ = rasterHeight_ = 0;
 }
 
@@ -75,15 +64,14 @@ std::shared_ptr<Texture> Texture::load(const std::string& path) {
     std::string bytes = ss.str();
     if (bytes.find("<svg") != std::string::npos) return fromSvg(std::move(bytes));
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    SurfaceHandle s(IMG_Load_RW(rw, 1));
     if (!s) throw Error("cannot decode picture " + path + ": " + IMG_GetError());
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
+    SurfaceHandle argb(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb) throw Error("cannot convert picture " + path);
     auto t = std::shared_ptr<Texture>(new Texture());
-    t->bitmap_ = argb;
     t->naturalWidth_ = argb->w;
     t->naturalHeight_ = argb->h;
+    t->bitmap_ = std::move(argb);
     return t;
 }
 
@@ -95,7 +83,7 @@ std::shared_ptr<Texture> Texture::fromSvg(std::string svgText) {
 }
 
 std::shared_ptr<Texture> Texture::fromPicture(const Picture& picture) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SurfaceHandle s(SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!s) throw Error("cannot make a surface for a picture");
     for (int y = 0; y < picture.height; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -105,38 +93,36 @@ std::shared_ptr<Texture> Texture::fromPicture(const Picture& picture) {
         }
     }
     auto t = std::shared_ptr<Texture>(new Texture());
-    t->bitmap_ = s;
     t->naturalWidth_ = s->w;
     t->naturalHeight_ = s->h;
+    t->bitmap_ = std::move(s);
     return t;
 }
 
-SDL_Surface* Texture::rasteriseSvg(const std::string& svgText, int width, int height) {
+SurfaceHandle Texture::rasteriseSvg(const std::string& svgText, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SurfaceHandle s(IMG_LoadSizedSVG_RW(rw, width, height));
     SDL_RWclose(rw);
     if (!s) throw Error(std::string("cannot rasterise SVG: ") + IMG_GetError());
     if (s->w == width && s->h == height) return s;
     // The rasteriser keeps the document's aspect; stretch onto the asked size.
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-    SDL_BlitScaled(s, nullptr, out, nullptr);
-    SDL_FreeSurface(s);
+    SurfaceHandle out(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(s.get(), nullptr, out.get(), nullptr);
     return out;
 }
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) {
-    if (owner_ != renderer || ownerSerial_ != Display::serialOf(renderer)) release();
+    // What was made on another renderer (or on one gone since) is of no use here.
+    const TextureHandle* held = texture_ ? &texture_ : rasters_.empty() ? nullptr : &rasters_.front().texture;
+    if (held && !held->liveOn(renderer)) release();
     if (!isVector()) {
         if (!texture_ && bitmap_) {
-            texture_ = SDL_CreateTextureFromSurface(renderer, bitmap_);
-            if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-            owner_ = renderer;
-            ownerSerial_ = Display::serialOf(renderer);
+            texture_ = TextureHandle::fromSurface(renderer, bitmap_.get());
             rasterWidth_ = naturalWidth_;
             rasterHeight_ = naturalHeight_;
         }
-        return texture_;
+        return texture_.get();
     }
     return vectorTextureFor(renderer, width, height);
 }
@@ -201,33 +187,28 @@ SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int he
     best->lastUse = uses_;
     rasterWidth_ = best->width;
     rasterHeight_ = best->height;
-    return best->texture;
+    return best->texture.get();
 }
 
 SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w) {
     const int h = std::max(2, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
-    SDL_Surface* surface = nullptr;
+    SurfaceHandle surface;
     try {
         surface = rasteriseSvg(svg_, w, h);
     } catch (const Error&) {
         return nullptr;
     }
     ++gRasterisations;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    TextureHandle texture = TextureHandle::fromSurface(renderer, surface.get());
     if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     if (rasters_.size() >= kRastersKept) {
         // The one drawn from longest ago makes room.
         auto oldest = std::min_element(rasters_.begin(), rasters_.end(),
                                        [](const Raster& a, const Raster& b) { return a.lastUse < b.lastUse; });
-        SDL_DestroyTexture(oldest->texture);
         rasters_.erase(oldest);
     }
-    owner_ = renderer;
-    ownerSerial_ = Display::serialOf(renderer);
-    rasters_.push_back(Raster{texture, w, h, uses_});
-    return texture;
+    rasters_.push_back(Raster{std::move(texture), w, h, uses_});
+    return rasters_.back().texture.get();
 }
 
 }  // namespace engine

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/SdlHandles.h"
+
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -28,9 +29,9 @@ class Texture {
     static std::shared_ptr<Texture> fromSvg(std::string svgText);
     static std::shared_ptr<Texture> fromPicture(const Picture& picture);
 
-    // Rasterises an SVG document at exactly width x height pixels (an ARGB surface
-    // the caller frees). Throws engine::Error on a malformed document.
-    static SDL_Surface* rasteriseSvg(const std::string& svgText, int width, int height);
+    // Rasterises an SVG document at exactly width x height pixels, in ARGB. Throws
+    // engine::Error on a malformed document.
+    static SurfaceHandle rasteriseSvg(const std::string& svgText, int width, int height);
 
     bool isVector() const { return !svg_.empty(); }
     // The document's or bitmap's own size in pixels.
@@ -61,7 +62,7 @@ class Texture {
     SDL_Texture* rasterise(SDL_Renderer* renderer, int width);
 
     struct Raster {
-        SDL_Texture* texture = nullptr;
+        TextureHandle texture;
         int width = 0;
         int height = 0;
         std::uint64_t lastUse = 0;
@@ -73,14 +74,12 @@ class Texture {
     };
 
     std::string svg_;
-    SDL_Surface* bitmap_ = nullptr;
-    SDL_Texture* texture_ = nullptr;  // the bitmap's upload
-    std::vector<Raster> rasters_;     // the vector picture's, at most a few
+    SurfaceHandle bitmap_;
+    TextureHandle texture_;        // the bitmap's upload
+    std::vector<Raster> rasters_;  // the vector picture's, at most a few, all on one renderer
     Asked asked_[4];
     std::uint64_t uses_ = 0;
     int lastWidth_ = 0;
-    SDL_Renderer* owner_ = nullptr;
-    std::uint64_t ownerSerial_ = 0;
     int naturalWidth_ = 0;
     int naturalHeight_ = 0;
     int rasterWidth_ = 0;

@@ -27,7 +27,7 @@ class Prefs : public Locator<PreferenceStore, Prefs> {
     static void deleteKey(const std::string& key) { store().deleteKey(key); }
     static void deleteAll() { store().deleteAll(); }
     static void save() { store().save(); }
-    // For the engine at focus loss and quit: a flush when a store is bound.
+    // For PrefsFlush at focus loss and quit: a flush when a store is bound.
     static void saveIfBound() {
         if (PreferenceStore* store = currentOrNull()) store->save();
     }

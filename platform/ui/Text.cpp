@@ -198,9 +198,7 @@ Text::Text() { raycastTarget_ = false; }
 
 Text::Text(std::string text, float fontSize) : text_(std::move(text)), fontSize_(fontSize) { raycastTarget_ = false; }
 
-Text::~Text() {
-    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
-}
+Text::~Text() = default;
 
 std::string Text::plainText() const {
     std::string s;
@@ -221,9 +219,8 @@ float Text::lineWidth(const std::string& plain, float pixelScale) const {
     return measure(f, plain);
 }
 
-void Text::rebuild(int pixelWidth, int pixelHeight, float fullScale) {
-    if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+void Text::rebuild(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float fullScale) {
+    texture_.reset();
     texW_ = texH_ = 0;
     auto runs = parse(text_, rich_, style_, {color_.r, color_.g, color_.b, 1.0f}, fontSize_);
     const float maxWidth = wrap_ ? static_cast<float>(pixelWidth) : 0.0f;
@@ -253,9 +250,9 @@ void Text::rebuild(int pixelWidth, int pixelHeight, float fullScale) {
     const int w = std::max(static_cast<int>(std::ceil(l.width)), 1) + extraX;
     const int h = static_cast<int>(std::ceil(l.height)) + extraY;
     const int ox = pad + std::max(0, -sx), oy = pad + std::max(0, -sy);
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SurfaceHandle target(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!target) return;
-    SDL_FillRect(target, nullptr, 0);
+    SDL_FillRect(target.get(), nullptr, 0);
     const int align = static_cast<int>(alignment_) % 3;
     bool first = true;
     // Shadow, then outline, then the glyphs themselves.
@@ -270,26 +267,23 @@ void Text::rebuild(int pixelWidth, int pixelHeight, float fullScale) {
                 Color c = layer == 0 ? shadowColor_ : (layer == 1 ? outlineColor_ : p.color);
                 SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(layer == 2 ? 1.0f : c.a)};
                 if (layer == 1) TTF_SetFontOutline(p.font, pad);
-                SDL_Surface* g = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), col);
+                SurfaceHandle g(TTF_RenderUTF8_Blended(p.font, p.text.c_str(), col));
                 if (layer == 1) TTF_SetFontOutline(p.font, 0);
                 if (!g) continue;
-                if (layer == 0 && c.a < 1.0f) SDL_SetSurfaceAlphaMod(g, channel(c.a));
+                if (layer == 0 && c.a < 1.0f) SDL_SetSurfaceAlphaMod(g.get(), channel(c.a));
                 const int gx =
                     ox + static_cast<int>(std::lround(lineX + p.x)) + (layer == 0 ? sx : 0) - (layer == 1 ? pad : 0);
                 const int gy = oy + static_cast<int>(std::lround(y + line.ascent - TTF_FontAscent(p.font))) +
                                (layer == 0 ? sy : 0) - (layer == 1 ? pad : 0);
-                blit(g, target, gx, gy, first);
+                blit(g.get(), target.get(), gx, gy, first);
                 first = false;
-                SDL_FreeSurface(g);
             }
             y += line.height;
         }
     }
-    texture_ = SDL_CreateTextureFromSurface(owner_, target);
-    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    texture_ = TextureHandle::fromSurface(renderer, target.get());
     texW_ = w;
     texH_ = h;
-    SDL_FreeSurface(target);
 }
 
 void Text::draw(const UiDrawContext& ctx, RectF rect) {
@@ -302,15 +296,10 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
                   static_cast<int>(std::lround(fontSize_ * scale * 4)), lineSpacing_, pixelWidth,
                   shrink_ ? pixelHeight : -1, color_.r, color_.g, color_.b, outline_, shadow_.x, shadow_.y,
                   rich_ ? 1 : 0, static_cast<int>(alignment_));
-    std::string key = text_ + buf;
-    const std::uint64_t serial = Display::serialOf(ctx.renderer);
-    if (owner_ != ctx.renderer || ownerSerial_ != serial || key != key_) {
-        if (texture_ && Display::serialOf(owner_) == ownerSerial_) SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-        owner_ = ctx.renderer;
-        ownerSerial_ = serial;
+    std::string key = text_ + buf + std::to_string(Display::serialOf(ctx.renderer));
+    if (key != key_ || (texture_ && !texture_.liveOn(ctx.renderer))) {
         key_ = std::move(key);
-        rebuild(pixelWidth, pixelHeight, scale);
+        rebuild(ctx.renderer, pixelWidth, pixelHeight, scale);
     }
     if (!texture_) return;
     const int align = static_cast<int>(alignment_);
@@ -319,10 +308,10 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
     const float x = col == 0 ? rect.x : (col == 1 ? rect.x + (rect.w - w) * 0.5f : rect.x + rect.w - w);
     const float y = row == 0 ? rect.y : (row == 1 ? rect.y + (rect.h - h) * 0.5f : rect.y + rect.h - h);
     const Color st = stateTint_;
-    SDL_SetTextureColorMod(texture_, channel(st.r), channel(st.g), channel(st.b));
-    SDL_SetTextureAlphaMod(texture_, channel(color_.a * st.a * ctx.alpha));
+    SDL_SetTextureColorMod(texture_.get(), channel(st.r), channel(st.g), channel(st.b));
+    SDL_SetTextureAlphaMod(texture_.get(), channel(color_.a * st.a * ctx.alpha));
     SDL_FRect d{std::round(x), std::round(y), w, h};
-    SDL_RenderCopyF(ctx.renderer, texture_, nullptr, &d);
+    SDL_RenderCopyF(ctx.renderer, texture_.get(), nullptr, &d);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/render/SdlHandles.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Graphic.h"
 
@@ -71,7 +72,7 @@ class Text : public Graphic {
     void draw(const UiDrawContext& context, RectF rect) override;
 
   private:
-    void rebuild(int pixelWidth, int pixelHeight, float pixelScale);
+    void rebuild(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pixelScale);
     std::string text_;
     std::string font_ = "DejaVuSans";
     float fontSize_ = 32.0f;
@@ -86,10 +87,8 @@ class Text : public Graphic {
     Vec2 shadow_{};
     Color shadowColor_ = Color::clear();
 
-    SDL_Texture* texture_ = nullptr;
-    SDL_Renderer* owner_ = nullptr;
-    std::uint64_t ownerSerial_ = 0;
-    std::string key_;
+    TextureHandle texture_;
+    std::string key_;  // what the texture shows, the renderer's serial included
     int texW_ = 0, texH_ = 0;
 };
 

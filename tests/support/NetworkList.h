@@ -20,6 +20,7 @@ class NetworkList : public ChainDirectory {
         return nullptr;
     }
     bool hasChains() const override { return !chains.empty(); }
+    const std::vector<ChainAvalaible>* list() const override { return &chains; }
 };
 
 }  // namespace testsupport

@@ -148,19 +148,17 @@ TEST(Texture, SvgAtTwoSizesGivesTwoSharpRasters) {
         svg.assign(std::istreambuf_iterator<char>(in), {});
     }
     for (int w : {40, 400}) {
-        SDL_Surface* s = Texture::rasteriseSvg(svg, w, w / 2);
+        engine::SurfaceHandle s = Texture::rasteriseSvg(svg, w, w / 2);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->w, w);
         EXPECT_EQ(s->h, w / 2);
         // Sharp: the red/blue edge falls within a pixel of the middle.
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        engine::SurfaceHandle argb(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         auto px = [&](int x) {
             return reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + (w / 4) * argb->pitch)[x];
         };
         EXPECT_EQ(px(w / 2 - 2) & 0xffffff, 0xff0000u);
         EXPECT_EQ(px(w / 2 + 1) & 0xffffff, 0x0000ffu);
-        SDL_FreeSurface(argb);
-        SDL_FreeSurface(s);
     }
     EXPECT_THROW(Texture::fromSvg("<svg nonsense"), Error);
 }
@@ -174,6 +172,29 @@ TEST(Texture, RasterFollowsTheShownSize) {
     EXPECT_EQ(t->rasterWidth(), 40);  // a small change keeps the raster
     ASSERT_NE(t->textureFor(s.display.renderer(), 160, 80), nullptr);
     EXPECT_EQ(t->rasterWidth(), 160);
+}
+
+// SDL frees a renderer's textures with it, and the next renderer may come back at the
+// same address: what was made on the first is neither freed again nor handed out on
+// the second (AddressSanitizer sees either).
+TEST(Texture, OutlivesItsRendererAndServesTheNextOne) {
+    auto vector = Texture::load(fixture("target.svg"));
+    auto bitmap = Texture::fromPicture(Picture(8, 4));
+    {
+        HeadlessStage first;
+        ASSERT_NE(vector->textureFor(first.display.renderer(), 40, 20), nullptr);
+        ASSERT_NE(bitmap->textureFor(first.display.renderer(), 8, 4), nullptr);
+    }
+    HeadlessStage second;
+    SDL_Renderer* r = second.display.renderer();
+    for (Texture* t : {vector.get(), bitmap.get()}) {
+        SDL_Texture* made = t->textureFor(r, 40, 20);
+        ASSERT_NE(made, nullptr);
+        int w = 0;
+        EXPECT_EQ(SDL_QueryTexture(made, nullptr, nullptr, &w, nullptr), 0);
+        EXPECT_EQ(w, t == bitmap.get() ? 8 : 40);
+    }
+    // Both outlive the second renderer too.
 }
 
 TEST(Tween, ExponentialEaseInOut) {

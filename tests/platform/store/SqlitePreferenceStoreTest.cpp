@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/PrefsFlush.h"
 #include "platform/store/SqlitePreferenceStore.h"
 
 namespace {
@@ -116,6 +117,7 @@ TEST_F(SqlitePreferenceStoreTest, TheEngineSavesAtFocusLossAndAtQuit) {
     {
         engine::Prefs::Binding bound(store.get());
         engine::Engine e;
+        engine::PrefsFlush flush(e);
         engine::Prefs::setInt("FirstTime", 1);
         e.queueFocus(false);
         e.step(1.0f / 60);

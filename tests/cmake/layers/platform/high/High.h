@@ -1,0 +1,5 @@
+// A high layer using the one below: allowed.
+#pragma once
+
+#include "platform/low/Low.h"
+#include "support/Elsewhere.h"
