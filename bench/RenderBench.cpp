@@ -77,8 +77,8 @@ struct Bare {
     explicit Bare(SDL_Renderer* renderer) : r(renderer) {
         // Same rasters as the engine draws: candies at 88 px, text lines, 120 x 60 images.
         std::vector<SDL_Texture*> candy;
-        for (const char* k : kKinds) {
-            SDL_Surface* s = IMG_Load((kArt + "candy/" + k + ".svg").c_str());
+        for (const CandyKind& k : CandyKinds::kAll) {
+            SDL_Surface* s = IMG_Load((kAssets + std::string(k.sprite) + ".svg").c_str());
             SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, 88, 88, 32, SDL_PIXELFORMAT_ARGB8888);
             SDL_BlitScaled(s, nullptr, sized, nullptr);
             candy.push_back(make(sized));

@@ -2,6 +2,7 @@
 //   fizzmarrow --help lists the options.
 // Headless runs step a fixed frame time (1/60 s unless --fps says otherwise), so a
 // scripted run gives the same pictures every time.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -146,6 +147,10 @@ class StopAfter : public engine::FrameHost {
         }
     }
     void present(engine::Engine& e) override { inner_.present(e); }
+    void waitEvents(engine::Engine& e, double seconds) override {
+        if (seconds_ >= 0) seconds = std::min(seconds, std::max(0.0, seconds_ - e.time().unscaledTime()));
+        inner_.waitEvents(e, seconds);
+    }
 
   private:
     engine::FrameHost& inner_;
@@ -292,6 +297,19 @@ int main(int argc, char** argv) {
         // An autoplayed level ends the run itself once its end panel is up.
         if (opt.headless && opt.frames < 0 && opt.seconds < 0) opt.seconds = opt.autoplay ? 300 : (script ? 60 : 5);
         StopAfter stopper(*host, opt.frames, opt.seconds);
+        // What a windowed run draws while a board is live, for the benchmarks.
+        struct PlayFrames : engine::EngineSystem {
+            std::uint64_t seen = 0, drawn = 0;
+            double seconds = 0.0;
+            void endOfFrame(engine::Engine& e) override {
+                if (!GameControll::isGameOver && e.findWithTag("keo")) {
+                    seconds += e.time().unscaledDeltaTime();
+                    drawn += e.framesDrawn() - seen;
+                }
+                seen = e.framesDrawn();
+            }
+        } playFrames;
+        if (opt.stats && !opt.headless) engine.addSystem(&playFrames);
         engine::FrameStats stats;
         engine::FrameStats play;  // the frames of a live board, countdown and end panel left out
         if (opt.headless) {
@@ -317,12 +335,16 @@ int main(int argc, char** argv) {
             // One line for the benchmarks to read.
             std::printf(
                 "stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
-                "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld\n",
+                "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld frames_drawn %llu play_drawn %llu "
+                "play_seconds %.3f\n",
                 stats.frames(), stats.percentileMs(50), stats.percentileMs(99), play.frames(), play.percentileMs(50),
                 play.percentileMs(99), static_cast<unsigned long long>(engine::Texture::rasterisations()),
-                engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb());
+                engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb(),
+                static_cast<unsigned long long>(engine.framesDrawn()),
+                static_cast<unsigned long long>(playFrames.drawn), playFrames.seconds);
         }
         if (script) engine.removeSystem(script.get());
+        engine.removeSystem(&playFrames);
     } catch (const std::exception& e) {
         engine.shutdown();
         std::fprintf(stderr, "%s\n", e.what());

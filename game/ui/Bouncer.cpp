@@ -7,6 +7,7 @@
 void Bouncer::awake() {
     engine().time().setVSync(false);
     engine().time().setTargetFrameRate(60);
+    engine().time().setAmbientFrameRate(kAmbientFrameRate);
     if (!objectToBounce) return;
     const engine::Vec2 size = objectToBounce->sizeDelta();
     width = size.x;
@@ -24,6 +25,14 @@ void Bouncer::update() {
             objectToBounce->setSizeDelta({maxinumWidth, maxinumHeight});
         return;
     }
+    ticks_ += engine().time().unscaledDeltaTime() * 60.0f;
+    while (ticks_ >= 0.5f) {
+        ticks_ -= 1.0f;
+        tick();
+    }
+}
+
+void Bouncer::tick() {
     const bool odd = framesCounter % 2 != 0;
     ++framesCounter;
     if (!objectToBounce || !odd) return;

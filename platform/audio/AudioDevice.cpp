@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -31,6 +32,8 @@ bool AudioDevice::isOpen() { return gOpen; }
 void AudioDevice::close() {
     if (!gOpen) return;
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    AudioClip::releaseAll();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gOpen = false;

@@ -14,6 +14,8 @@ namespace {
 // Which voice owns which mixer channel; the mixer's finish callback looks it up.
 std::mutex gMutex;
 std::vector<AudioSource*> gOwners;
+// The voice the music stream plays for (the main thread's alone).
+const AudioSource* gStreamOwner = nullptr;
 
 int claimChannel(AudioSource* who) {
     int n = 0;
@@ -51,6 +53,10 @@ AudioSource::AudioSource() = default;
 AudioSource::AudioSource(std::shared_ptr<AudioClip> clip) : clip_(std::move(clip)) {}
 
 AudioSource::~AudioSource() {
+    if (ownsStream()) {
+        Mix_HaltMusic();
+        gStreamOwner = nullptr;
+    }
     if (channel_ >= 0 && AudioDevice::isOpen()) {
         Mix_UnregisterAllEffects(channel_);
         Mix_HaltChannel(channel_);
@@ -89,20 +95,55 @@ void AudioSource::startChannel(int loops) {
     loopingChannel_ = loops != 0;
 }
 
-void AudioSource::play() { startChannel(loop_ ? -1 : 0); }
+bool AudioSource::ownsStream() const {
+    if (gStreamOwner != this) return false;
+    if (AudioDevice::isOpen()) return true;
+    gStreamOwner = nullptr;  // the output closed under it
+    return false;
+}
+
+void AudioSource::startStream(double from) {
+    if (!AudioDevice::open()) return;
+    gStreamOwner = this;
+    applyVolume();
+    Mix_HaltMusic();
+    // The stream loops inside the decoder, so the seam is as clean as the file's.
+    if (Mix_FadeInMusicPos(clip_->music(), loop_ ? -1 : 0, 0, from) != 0) gStreamOwner = nullptr;
+}
+
+void AudioSource::play() {
+    if (clip_ && clip_->streamed()) {
+        startStream(0.0);
+        return;
+    }
+    startChannel(loop_ ? -1 : 0);
+}
 
 void AudioSource::stop() {
+    if (ownsStream()) {
+        Mix_HaltMusic();
+        gStreamOwner = nullptr;
+    }
     if (channel_ >= 0 && AudioDevice::isOpen()) Mix_HaltChannel(channel_);
     finished_ = false;
     nextRound_ = false;
 }
 
-bool AudioSource::isPlaying() const { return channel_ >= 0 && AudioDevice::isOpen() && Mix_Playing(channel_) != 0; }
+bool AudioSource::isPlaying() const {
+    if (clip_ && clip_->streamed()) return ownsStream() && Mix_PlayingMusic() != 0;
+    return channel_ >= 0 && AudioDevice::isOpen() && Mix_Playing(channel_) != 0;
+}
 
 void AudioSource::setLoop(bool loop) {
     if (loop == loop_) return;
     loop_ = loop;
     if (!isPlaying()) return;
+    if (clip_->streamed()) {
+        // The stream's round count is fixed when it starts: it starts again with the
+        // new one where it is now.
+        startStream(time());
+        return;
+    }
     const int bps = bytesPerSecond();
     const double len = clip_ ? clip_->length() : 0.0;
     if (loop && !loopingChannel_) {
@@ -130,11 +171,18 @@ void AudioSource::setVolume(float v) {
 }
 
 void AudioSource::applyVolume() {
+    const int volume = mute_ ? 0 : static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f);
+    if (ownsStream()) Mix_VolumeMusic(volume);
     if (channel_ < 0 || !AudioDevice::isOpen()) return;
-    Mix_Volume(channel_, mute_ ? 0 : static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(channel_, volume);
 }
 
 double AudioSource::time() const {
+    if (clip_ && clip_->streamed()) {
+        // The decoder's place, which starts again at each round of a loop.
+        const double t = isPlaying() ? Mix_GetMusicPosition(clip_->music()) : 0.0;
+        return std::clamp(t, 0.0, clip_->length());
+    }
     const int bps = bytesPerSecond();
     if (bps <= 0 || !clip_) return 0.0;
     const double t = static_cast<double>(played_.load()) / bps;

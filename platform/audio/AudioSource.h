@@ -1,7 +1,9 @@
 // A playback voice on a scene object: one clip, played from its start. Each voice
 // has its own mixer channel, so playing it again restarts it while other voices
 // go on. Muting keeps the voice running silently, so unmuting resumes the music
-// where it now is rather than where it was muted.
+// where it now is rather than where it was muted. A streamed clip plays on the
+// mixer's one music stream instead: the voice that plays one last has the stream,
+// and any other voice that had it stops.
 #pragma once
 
 #include <atomic>
@@ -44,6 +46,8 @@ class AudioSource : public Component {
   private:
     void applyVolume();
     void startChannel(int loops);
+    void startStream(double from);
+    bool ownsStream() const;
     static void channelFinished(int channel);
     static void countBytes(int channel, void* stream, int len, void* self);
 

@@ -1,5 +1,6 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 
@@ -12,6 +13,7 @@ Engine& Component::engine() const { return owner_->engine(); }
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    Changes::mark();
     Engine& e = engine();
     if (on) {
         e.enableIfDue(*this);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/base/Error.h"
+#include "platform/core/Changes.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -68,6 +69,7 @@ void Engine::guarded(const std::function<void()>& fn) {
 // ---------------------------------------------------------------- objects
 
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    Changes::mark();
     std::uint64_t id = nextObjectId_++;
     auto object = std::make_unique<SceneObject>(*this, id, std::move(name));
     SceneObject& ref = *object;
@@ -107,6 +109,7 @@ void Engine::dontDestroyOnLoad(SceneObject& object) {
 void Engine::renew(SceneObject& object) {
     stopRoutines(object);
     if (index_.find(object.id_) != &object) return;
+    Changes::mark();
     index_.erase(object.id_);
     object.id_ = nextObjectId_++;
     index_.insert(object.id_, &object);
@@ -166,6 +169,7 @@ Engine::BuildScope::~BuildScope() {
 // ---------------------------------------------------------------- components
 
 void Engine::registerComponent(Component& c) {
+    Changes::mark();
     c.sequence_ = nextComponentSequence_++;
     components_.push_back(&c);
     pendingStart_.push_back(&c);
@@ -280,6 +284,7 @@ void Engine::destroyTree(SceneObject& o) {
 }
 
 void Engine::destroyNow(SceneObject& o) {
+    Changes::mark();
     if (o.parent_) {
         auto& siblings = o.parent_->children_;
         std::erase(siblings, &o);
@@ -558,6 +563,7 @@ void Engine::applySceneLoad() {
     if (!requestedScene_) return;
     const SceneTable::Entry* entry = requestedScene_;
     requestedScene_ = nullptr;
+    time_.setAmbientFrameRate(0);
     // Destruction hooks may create objects (a burst as a piece goes); they go too.
     for (int pass = 0; pass < 16; ++pass) {
         std::vector<std::uint64_t> doomed;
@@ -593,12 +599,14 @@ void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); 
 
 void Engine::step(float frameTime) {
     time_.advance(std::max(0.0f, frameTime));
+    if (input_.hasQueued()) Changes::mark();
     input_.beginFrame();
     if (pendingFocus_) {
         bool focused = *pendingFocus_;
         pendingFocus_.reset();
         if (focused != application_.focused_) {
             application_.focused_ = focused;
+            Changes::mark();
             std::vector<Component*> listeners = components_;
             for (Component* c : listeners) {
                 if (!c->destroyed_ && c->isActiveAndEnabled() && c->awoken_) guarded([&] { c->onFocus(focused); });
@@ -611,8 +619,12 @@ void Engine::step(float frameTime) {
     runUpdates();
     resumeRoutines(false);
     for (EngineSystem* s : systems_) guarded([&] { s->lateUpdate(*this); });
-    if (drawing_) {
+    drew_ = drawing_ && (!drawOnlyChanges_ || Changes::count() != drawnAt_);
+    if (drew_) {
         for (EngineSystem* s : systems_) guarded([&] { s->render(*this); });
+        // What the drawing itself settled (the UI's layout) is in this picture.
+        drawnAt_ = Changes::count();
+        ++framesDrawn_;
     }
     resumeRoutines(true);
     for (EngineSystem* s : systems_) guarded([&] { s->endOfFrame(*this); });
@@ -622,29 +634,73 @@ void Engine::step(float frameTime) {
     applySceneLoad();
 }
 
+void FrameHost::waitEvents(Engine&, double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+double Engine::secondsToNextDue() const {
+    if (!endOfFrameWaits_.empty() || requestedScene_) return 0.0;
+    double due = -1.0;
+    auto sooner = [&due](double at) {
+        if (due < 0.0 || at < due) due = at;
+    };
+    for (const auto& d : dueDestructions_) sooner(d.due);
+    if (!timeQueue_.empty()) sooner(timeQueue_.front().due);
+    if (due < 0.0) return -1.0;
+    // Routines wait on scaled time; a stopped clock brings nothing due.
+    if (time_.timeScale() <= 0.0f) return -1.0;
+    return std::max(0.0, (due - time_.time()) / time_.timeScale());
+}
+
 void Engine::run(FrameHost& host) {
     using Clock = std::chrono::steady_clock;
     double last = frameClock_.seconds();
+    double lastInput = last;
+    double idleWait = 0.0;  // how long the loop chose to wait before this frame
     auto deadline = Clock::now();
+    drawOnlyChanges_ = true;
+    drawnAt_ = Changes::count() - 1;  // the first frame is drawn
     while (!quitRequested_) {
+        const std::uint64_t before = Changes::count();
         host.pollEvents(*this);
         if (quitRequested_) break;
         double now = frameClock_.seconds();
-        float delta = static_cast<float>(std::clamp(now - last, 0.0, static_cast<double>(Time::kMaximumDeltaTime)));
+        if (input_.hasQueued()) lastInput = now;
+        // A wait the loop chose is real time the game clock must see in full.
+        const double longest = std::max(static_cast<double>(Time::kMaximumDeltaTime), idleWait + 0.05);
+        float delta = static_cast<float>(std::clamp(now - last, 0.0, longest));
         last = now;
+        idleWait = 0.0;
         // A window in the background (unfocused or minimised, which takes the focus
         // too) shows nothing anyone sees: it steps at a low rate and draws nothing.
         const bool background = !pendingFocus_.value_or(application_.focused_);
         drawing_ = !background;
         step(delta);
         drawing_ = true;
-        if (!background) host.present(*this);
-        int fps = background ? kBackgroundFrameRate : (time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60);
-        deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (drew_) host.present(*this);
+        const bool busy = Changes::takeBusy();
+        if (background) {
+            deadline +=
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kBackgroundFrameRate));
+        } else if (const double next = secondsToNextDue();
+                   !busy && next != 0.0 && Changes::count() == before && !input_.hasQueued()) {
+            // Nothing changed: sleep until the player or the next routine wakes us.
+            idleWait = next < 0.0 ? kIdleWakeSeconds : std::min(next, kIdleWakeSeconds);
+            host.waitEvents(*this, idleWait);
+            deadline = Clock::now();
+            continue;
+        } else {
+            const int target = time_.targetFrameRate() > 0 ? time_.targetFrameRate() : 60;
+            const int ambient = time_.ambientFrameRate();
+            const bool ambientOnly = ambient > 0 && now - lastInput >= kAmbientAfterSeconds;
+            const int fps = ambientOnly ? std::min(ambient, target) : target;
+            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        }
         auto current = Clock::now();
         if (deadline < current) deadline = current;  // behind: do not try to catch up
         std::this_thread::sleep_until(deadline);
     }
+    drawOnlyChanges_ = false;
     shutdown();
 }
 

@@ -56,6 +56,9 @@ class FrameHost {
     // Queues this frame's events into the engine (input, focus, quit).
     virtual void pollEvents(Engine& engine) = 0;
     virtual void present(Engine&) {}
+    // Blocks until an event comes or the seconds are up, leaving the event to
+    // pollEvents. The real loop calls it while nothing on screen changes.
+    virtual void waitEvents(Engine& engine, double seconds);
 };
 
 class Engine {
@@ -137,9 +140,17 @@ class Engine {
     // --- the frame
     void step(float frameTime);
     // The real loop: runs until quit, pacing itself to the target frame rate by sleeping.
+    // A frame is drawn and presented only when something shown changed (see Changes);
+    // a frame that changed nothing is followed by a wait for events, woken for the
+    // next due routine or after kIdleWakeSeconds at the latest. Frames that change
+    // without input for kAmbientAfterSeconds step at the ambient frame rate.
     // Without the focus it steps at kBackgroundFrameRate and neither draws nor presents.
     void run(FrameHost& host);
     static constexpr int kBackgroundFrameRate = 10;
+    static constexpr double kIdleWakeSeconds = 0.5;
+    static constexpr double kAmbientAfterSeconds = 1.0;
+    // Frames drawn by the real loop (the debug counter of its benchmarks and tests).
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Queues a focus change for the next frame (hooks onFocus).
@@ -206,6 +217,10 @@ class Engine {
     void buildScene(const SceneTable::Entry& entry);
     void compactComponents();
     void restackRenewed();
+    // Seconds of real time until the next timed routine or delayed destruction is due
+    // (the idle wait's limit), or a negative number when nothing but events can
+    // change what is shown; 0 when more is due in the very next frame.
+    double secondsToNextDue() const;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // in no order; each knows its slot
     ObjectIndex index_;                                  // the same objects, by id
@@ -250,7 +265,11 @@ class Engine {
     Random random_;
     std::optional<bool> pendingFocus_;
     bool quitRequested_ = false;
-    bool drawing_ = true;  // off for the frames of a window in the background
+    bool drawing_ = true;           // off for the frames of a window in the background
+    bool drawOnlyChanges_ = false;  // the real loop's frames draw only after a change
+    bool drew_ = false;             // whether the last frame drew
+    std::uint64_t drawnAt_ = 0;     // Changes::count() when the last drawn frame was done
+    std::uint64_t framesDrawn_ = 0;
     bool shutDown_ = false;
 };
 

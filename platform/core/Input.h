@@ -85,6 +85,8 @@ class Input {
     Vec2 textInputPosition() const { return textInputPosition_; }
     Vec2 textInputSize() const { return textInputSize_; }
 
+    // Whether anything is queued for the next frame.
+    bool hasQueued() const { return !queue_.empty() || !textQueue_.empty(); }
     // Applies the queued events as this frame's input.
     void beginFrame();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    Changes::mark();
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -44,6 +46,7 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
     if (parent == parent_ || parent == this) return;
+    Changes::mark();
     Vec3 world = transform_.position();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;

@@ -20,6 +20,10 @@ class Time {
     // The loop sleeps to this rate; 0 or less means 60.
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // The rate of frames that change without the player touching anything (a menu's
+    // ambient motion); 0 or less means the target rate. Every scene load resets it.
+    int ambientFrameRate() const { return ambientFrameRate_; }
+    void setAmbientFrameRate(int fps) { ambientFrameRate_ = fps; }
     bool vSync() const { return vSync_; }
     void setVSync(bool on) { vSync_ = on; }
 
@@ -43,6 +47,7 @@ class Time {
     float timeScale_ = 1.0f;
     std::int64_t frameCount_ = 0;
     int targetFrameRate_ = 60;
+    int ambientFrameRate_ = 0;
     bool vSync_ = false;
 };
 

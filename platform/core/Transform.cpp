@@ -38,9 +38,9 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
     if (SceneObject* parent = owner_.parent()) {
-        localPosition_ = parent->transform().inverseTransformPoint(world);
+        Changes::set(localPosition_, parent->transform().inverseTransformPoint(world));
     } else {
-        localPosition_ = world;
+        Changes::set(localPosition_, world);
     }
 }
 

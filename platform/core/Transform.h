@@ -2,6 +2,7 @@
 // object, relative to its parent.
 #pragma once
 
+#include "platform/core/Changes.h"
 #include "platform/core/Math.h"
 
 namespace engine {
@@ -13,11 +14,11 @@ class Transform {
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) { Changes::set(localPosition_, p); }
     float localRotation() const { return localRotation_; }
-    void setLocalRotation(float degrees) { localRotation_ = degrees; }
+    void setLocalRotation(float degrees) { Changes::set(localRotation_, degrees); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) { Changes::set(localScale_, s); }
 
     // World space, through every parent.
     Vec3 position() const;

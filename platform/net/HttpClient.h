@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Locator.h"
 #include "platform/core/Pending.h"
@@ -67,7 +68,11 @@ class HttpClient : public EngineSystem, public Locator<HttpClient> {
     // Applies to requests made from now on.
     void setOptions(Options options) { options_ = options; }
 
-    void afterEvents(Engine&) override { poll(); }
+    // A reply may come any moment: the loop keeps stepping to hand it over.
+    void afterEvents(Engine&) override {
+        poll();
+        if (inFlight() > 0) Changes::busy();
+    }
 
   private:
     struct Request;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Tintable.h"
@@ -85,6 +86,7 @@ void Animator::onDisable() { stop(); }
 
 void Animator::update() {
     if (!current_) return;
+    Changes::busy();
     time_ += engine().time().deltaTime();
     const float d = current_->duration();
     if (current_->loop && d > 0.0f) {

@@ -3,6 +3,7 @@
 // position; the letterbox keeps that on every window.
 #pragma once
 
+#include "platform/core/Changes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Display.h"
@@ -18,9 +19,9 @@ class Camera : public Component {
     static Camera* main();
 
     float orthographicSize() const { return orthographicSize_; }
-    void setOrthographicSize(float s) { orthographicSize_ = s > 0 ? s : 1.0f; }
+    void setOrthographicSize(float s) { Changes::set(orthographicSize_, s > 0 ? s : 1.0f); }
     Color backgroundColor() const { return background_; }
-    void setBackgroundColor(Color c) { background_ = c; }
+    void setBackgroundColor(Color c) { Changes::set(background_, c); }
 
     // Pixels of the display per world unit.
     float pixelsPerUnit(const Display& display) const;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/base/Error.h"
+#include "platform/core/Changes.h"
 #include "platform/core/Log.h"
 #include "platform/render/ScreenCapture.h"
 
@@ -165,6 +166,10 @@ void InputScript::pollEvents(Engine& engine) {
         else if (c.verb == "quit")
             engine.quit();
     }
+    // The next command is due at a time, not at an event: the loop keeps stepping.
+    if (next_ < commands_.size()) Changes::busy();
+    // A screenshot needs a picture drawn in its own frame.
+    if (!shots_.empty()) Changes::mark();
 }
 
 void InputScript::endOfFrame(Engine&) {

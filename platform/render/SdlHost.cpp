@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -147,6 +149,8 @@ void SdlHost::pollEvents(Engine& engine) {
                 SDL_free(e.editExt.text);
                 break;
             case SDL_WINDOWEVENT:
+                // Shown, exposed, resized, moved between screens: the picture is redone.
+                Changes::mark();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.queueFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.queueFocus(false);
                 break;
@@ -163,5 +167,9 @@ void SdlHost::pollEvents(Engine& engine) {
 }
 
 void SdlHost::present(Engine&) { display_.present(); }
+
+void SdlHost::waitEvents(Engine&, double seconds) {
+    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000.0)));
+}
 
 }  // namespace engine

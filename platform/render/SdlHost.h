@@ -18,6 +18,7 @@ class SdlHost : public FrameHost {
     // window by the field.
     void pollEvents(Engine& engine) override;
     void present(Engine& engine) override;
+    void waitEvents(Engine& engine, double seconds) override;
 
     Display& display() const { return display_; }
     // The keyboard kind last asked for. SDL 2 has no way to pass it to the

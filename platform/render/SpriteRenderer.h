@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Component.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Tintable.h"
@@ -18,16 +19,16 @@ class SpriteRenderer : public Component, public Tintable {
     ~SpriteRenderer() override;
 
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void setSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+    void setSprite(std::shared_ptr<Sprite> s) { Changes::set(sprite_, std::move(s)); }
     Color color() const { return color_; }
-    void setColor(Color c) { color_ = c; }
+    void setColor(Color c) { Changes::set(color_, c); }
     int sortingOrder() const { return sortingOrder_; }
-    void setSortingOrder(int order) { sortingOrder_ = order; }
+    void setSortingOrder(int order) { Changes::set(sortingOrder_, order); }
     bool flipX() const { return flipX_; }
-    void setFlipX(bool f) { flipX_ = f; }
+    void setFlipX(bool f) { Changes::set(flipX_, f); }
     std::uint64_t sequence() const { return creationOrder(); }
     Color tint() const override { return color_; }
-    void setTint(Color c) override { color_ = c; }
+    void setTint(Color c) override { Changes::set(color_, c); }
 
   private:
     std::shared_ptr<Sprite> sprite_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/Error.h"
+#include "platform/core/Changes.h"
 
 namespace engine {
 
@@ -59,6 +60,7 @@ void TweenSystem::cancelAll(const SceneObject& object) {
 }
 
 void TweenSystem::lateUpdate(Engine& engine) {
+    if (!motions_.empty()) Changes::busy();
     const float dt = engine.time().deltaTime();
     // Callbacks may start new motions; those begin in the next frame.
     std::vector<Motion> active;

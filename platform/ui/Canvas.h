@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Component.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ class Canvas : public Component {
     Canvas();
     ~Canvas() override;
     int sortingOrder() const { return sortingOrder_; }
-    void setSortingOrder(int o) { sortingOrder_ = o; }
+    void setSortingOrder(int o) { Changes::set(sortingOrder_, o); }
     std::uint64_t sequence() const { return sequence_; }
     // The canvas an object belongs to (its nearest ancestor with one), or nullptr.
     static Canvas* of(const SceneObject& object);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/Changes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Display.h"
@@ -31,12 +32,12 @@ class Graphic : public Component, public Tintable {
     Graphic() { disableUpdate(); }
 
     Color color() const { return color_; }
-    void setColor(Color c) { color_ = c; }
+    void setColor(Color c) { Changes::set(color_, c); }
     Color tint() const override { return color_; }
-    void setTint(Color c) override { color_ = c; }
+    void setTint(Color c) override { Changes::set(color_, c); }
     // Multiplied onto the colour when drawn; set by the control that owns the graphic.
     Color stateTint() const { return stateTint_; }
-    void setStateTint(Color c) { stateTint_ = c; }
+    void setStateTint(Color c) { Changes::set(stateTint_, c); }
     Color drawnColor() const {
         return {color_.r * stateTint_.r, color_.g * stateTint_.g, color_.b * stateTint_.b, color_.a * stateTint_.a};
     }

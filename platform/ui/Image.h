@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/core/Changes.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
 
@@ -20,23 +21,23 @@ class Image : public Graphic {
     explicit Image(std::shared_ptr<Sprite> sprite) : sprite_(std::move(sprite)) {}
 
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void setSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+    void setSprite(std::shared_ptr<Sprite> s) { Changes::set(sprite_, std::move(s)); }
     Type type() const { return type_; }
-    void setType(Type t) { type_ = t; }
+    void setType(Type t) { Changes::set(type_, t); }
     FillMethod fillMethod() const { return fillMethod_; }
-    void setFillMethod(FillMethod m) { fillMethod_ = m; }
+    void setFillMethod(FillMethod m) { Changes::set(fillMethod_, m); }
     int fillOrigin() const { return fillOrigin_; }
-    void setFillOrigin(int o) { fillOrigin_ = o; }
+    void setFillOrigin(int o) { Changes::set(fillOrigin_, o); }
     bool fillClockwise() const { return fillClockwise_; }
-    void setFillClockwise(bool c) { fillClockwise_ = c; }
+    void setFillClockwise(bool c) { Changes::set(fillClockwise_, c); }
     float fillAmount() const { return fillAmount_; }
-    void setFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+    void setFillAmount(float f) { Changes::set(fillAmount_, f < 0 ? 0 : (f > 1 ? 1 : f)); }
     // Keeps the sprite's proportions inside the rectangle.
     bool preserveAspect() const { return preserveAspect_; }
-    void setPreserveAspect(bool p) { preserveAspect_ = p; }
+    void setPreserveAspect(bool p) { Changes::set(preserveAspect_, p); }
     // Canvas units per sprite pixel for the slices of a sliced image.
     float sliceScale() const { return sliceScale_; }
-    void setSliceScale(float s) { sliceScale_ = s; }
+    void setSliceScale(float s) { Changes::set(sliceScale_, s); }
 
     void draw(const UiDrawContext& context, RectF rect) override;
 

@@ -26,17 +26,18 @@ Vec2 RectTransform::offsetMax() const {
 
 void RectTransform::setOffsetMin(Vec2 v) {
     const Vec2 mx = offsetMax();
-    sizeDelta_ = {mx.x - v.x, mx.y - v.y};
+    Changes::set(sizeDelta_, Vec2{mx.x - v.x, mx.y - v.y});
     setAnchoredPosition({v.x + sizeDelta_.x * pivot_.x, v.y + sizeDelta_.y * pivot_.y});
 }
 
 void RectTransform::setOffsetMax(Vec2 v) {
     const Vec2 mn = offsetMin();
-    sizeDelta_ = {v.x - mn.x, v.y - mn.y};
+    Changes::set(sizeDelta_, Vec2{v.x - mn.x, v.y - mn.y});
     setAnchoredPosition({mn.x + sizeDelta_.x * pivot_.x, mn.y + sizeDelta_.y * pivot_.y});
 }
 
 void RectTransform::place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
+    Changes::mark();
     anchorMin_ = anchorMax_ = anchor;
     pivot_ = pivot;
     sizeDelta_ = size;

@@ -7,6 +7,7 @@
 // the object's local scale scales the element and its children about the pivot.
 #pragma once
 
+#include "platform/core/Changes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Display.h"
@@ -19,13 +20,13 @@ class RectTransform : public Component {
 
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
-    void setAnchorMin(Vec2 a) { anchorMin_ = a; }
-    void setAnchorMax(Vec2 a) { anchorMax_ = a; }
-    void setAnchors(Vec2 min, Vec2 max) { anchorMin_ = min, anchorMax_ = max; }
+    void setAnchorMin(Vec2 a) { Changes::set(anchorMin_, a); }
+    void setAnchorMax(Vec2 a) { Changes::set(anchorMax_, a); }
+    void setAnchors(Vec2 min, Vec2 max) { Changes::set(anchorMin_, min), Changes::set(anchorMax_, max); }
     Vec2 pivot() const { return pivot_; }
-    void setPivot(Vec2 p) { pivot_ = p; }
+    void setPivot(Vec2 p) { Changes::set(pivot_, p); }
     Vec2 sizeDelta() const { return sizeDelta_; }
-    void setSizeDelta(Vec2 s) { sizeDelta_ = s; }
+    void setSizeDelta(Vec2 s) { Changes::set(sizeDelta_, s); }
     Vec2 anchoredPosition() const;
     void setAnchoredPosition(Vec2 p);
 
@@ -52,7 +53,7 @@ class RectTransform : public Component {
 
     // The layout pass records its result here.
     void setLaidOut(RectF local, RectF canvas, RectF screen) {
-        localRect_ = local, canvasRect_ = canvas, screenRect_ = screen;
+        Changes::set(localRect_, local), Changes::set(canvasRect_, canvas), Changes::set(screenRect_, screen);
     }
 
   private:

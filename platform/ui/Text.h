@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/core/Changes.h"
 #include "platform/render/SdlHandles.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Graphic.h"
@@ -34,32 +35,36 @@ class Text : public Graphic {
     ~Text() override;
 
     const std::string& text() const { return text_; }
-    void setText(std::string t) { text_ = std::move(t); }
+    void setText(std::string t) { Changes::set(text_, std::move(t)); }
     const std::string& font() const { return font_; }
-    void setFont(std::string family) { font_ = std::move(family); }
+    void setFont(std::string family) { Changes::set(font_, std::move(family)); }
     float fontSize() const { return fontSize_; }
-    void setFontSize(float s) { fontSize_ = s; }
+    void setFontSize(float s) { Changes::set(fontSize_, s); }
     unsigned fontStyle() const { return style_; }
-    void setFontStyle(unsigned s) { style_ = s; }
+    void setFontStyle(unsigned s) { Changes::set(style_, s); }
     TextAnchor alignment() const { return alignment_; }
-    void setAlignment(TextAnchor a) { alignment_ = a; }
+    void setAlignment(TextAnchor a) { Changes::set(alignment_, a); }
     float lineSpacing() const { return lineSpacing_; }
-    void setLineSpacing(float s) { lineSpacing_ = s; }
+    void setLineSpacing(float s) { Changes::set(lineSpacing_, s); }
     // Breaks lines at word ends to stay inside the rectangle's width.
     bool wrap() const { return wrap_; }
-    void setWrap(bool w) { wrap_ = w; }
+    void setWrap(bool w) { Changes::set(wrap_, w); }
     // Shrinks the text (down to 30 % of its size) when it would not fit its rectangle,
     // so a longer translation never spills out of its box or breaks inside a word.
     bool shrinkToFit() const { return shrink_; }
-    void setShrinkToFit(bool s) { shrink_ = s; }
+    void setShrinkToFit(bool s) { Changes::set(shrink_, s); }
     bool richText() const { return rich_; }
-    void setRichText(bool r) { rich_ = r; }
+    void setRichText(bool r) { Changes::set(rich_, r); }
     // A dark outline around the glyphs, in canvas units (0: none); keeps labels
     // readable over busy art.
     float outline() const { return outline_; }
-    void setOutline(float width, Color color = Color::hex(0x3a1450)) { outline_ = width, outlineColor_ = color; }
+    void setOutline(float width, Color color = Color::hex(0x3a1450)) {
+        Changes::set(outline_, width), Changes::set(outlineColor_, color);
+    }
     // A soft drop shadow offset in canvas units (0: none).
-    void setShadow(Vec2 offset, Color color = {0, 0, 0, 0.35f}) { shadow_ = offset, shadowColor_ = color; }
+    void setShadow(Vec2 offset, Color color = {0, 0, 0, 0.35f}) {
+        Changes::set(shadow_, offset), Changes::set(shadowColor_, color);
+    }
 
     // The text without rich tags.
     std::string plainText() const;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/base/Utf8.h"
+#include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Registry.h"
 #include "platform/ui/Image.h"
@@ -221,6 +222,8 @@ TextField::Marks TextField::marks(float pixelScale) const {
 
 void TextField::update() {
     if (!focused_) return;
+    // The caret blinks by the clock: the window keeps drawing while it does.
+    Changes::mark();
     Input& in = engine().input();
     if (in.pointerDownRaw()) {
         auto* rt = gameObject().getComponent<RectTransform>();

@@ -251,6 +251,10 @@ TEST_F(MenuTest, TheBouncerPulsesBetweenThreeQuartersAndFullSize) {
     auto& none = e().createObject("Nothing").addComponent<Bouncer>();
     step(3);
     EXPECT_EQ(none.framesCounter, 3);
+    // The menu's frames without input come at 30 fps; the pulse keeps its pace.
+    EXPECT_EQ(e().time().ambientFrameRate(), Bouncer::kAmbientFrameRate);
+    for (int f = 0; f < 3; ++f) e().step(1.0f / 30);
+    EXPECT_EQ(none.framesCounter, 9);
 
     // With less motion it stands still at its full size.
     ReduceMotion::set(true);

@@ -129,3 +129,39 @@ TEST_F(AudioSourceTest, BadFilesAreClearErrors) {
     v.play();  // no clip: silent, no failure
     EXPECT_FALSE(v.isPlaying());
 }
+
+TEST_F(AudioSourceTest, LongClipsStreamOnTheOneMusicStream) {
+    auto track = AudioClip::load(writeTone("track", AudioClip::kStreamedFrom + 1.0));
+    auto other = AudioClip::load(writeTone("other", AudioClip::kStreamedFrom + 0.5));
+    ASSERT_TRUE(track->streamed());
+    EXPECT_FALSE(AudioClip::load(writeTone("short", 1.0))->streamed());
+    EXPECT_NEAR(track->length(), AudioClip::kStreamedFrom + 1.0, 0.01);
+    SceneObject& o = engine.createObject("music");
+    auto& menu = o.addComponent<AudioSource>(track);
+    auto& level = o.addComponent<AudioSource>(other);
+    menu.play();
+    menu.setMute(true);
+    sleepMs(1200);
+    EXPECT_TRUE(menu.isPlaying());
+    const double mutedAt = menu.time();
+    EXPECT_GT(mutedAt, 1.0);  // muted, it went on
+    // Looping switched on mid-round keeps the place, not the start (a WAV stream
+    // seeks to the whole second; Ogg, which the game ships, to the sample).
+    menu.setLoop(true);
+    menu.setMute(false);
+    EXPECT_TRUE(menu.isPlaying());
+    EXPECT_GE(menu.time(), 0.95);
+    // A second track takes the stream; stopping the voice that lost it leaves it be.
+    level.play();
+    EXPECT_TRUE(level.isPlaying());
+    EXPECT_FALSE(menu.isPlaying());
+    menu.stop();
+    EXPECT_TRUE(level.isPlaying());
+    level.play();
+    sleepMs(100);
+    const double before = level.time();
+    level.play();
+    EXPECT_LT(level.time(), before);  // played again, from the start
+    level.stop();
+    EXPECT_FALSE(level.isPlaying());
+}

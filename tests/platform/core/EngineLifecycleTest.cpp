@@ -2,6 +2,7 @@
 
 #include "EngineTestSupport.h"
 #include "platform/base/Error.h"
+#include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Singleton.h"
@@ -338,6 +339,7 @@ TEST(EngineLifecycle, TheRealLoopDrawsNothingWhileTheWindowIsInTheBackground) {
         int presents = 0;
         void pollEvents(engine::Engine& engine) override {
             ++frames;
+            engine::Changes::mark();  // a scene in motion: every shown frame is drawn
             if (frames == 1) engine.queueFocus(false);
             if (frames == 4) engine.queueFocus(true);
             if (frames == 6) engine.quit();
@@ -351,4 +353,50 @@ TEST(EngineLifecycle, TheRealLoopDrawsNothingWhileTheWindowIsInTheBackground) {
     EXPECT_EQ(e.time().frameCount(), 5);
     EXPECT_EQ(counter.renders, 2);
     EXPECT_EQ(host.presents, 2);
+}
+
+TEST(EngineLifecycle, TheRealLoopDrawsOnlyAfterAChangeAndOtherwiseWaitsForEvents) {
+    engine::Engine e;
+    double clock = 0.0;  // the loop's real time, moved on by the waits alone
+    e.frameClock().setSource([&clock] { return clock; });
+    engine::SceneObject& piece = e.createObject("piece");
+    bool woke = false;
+    e.startRoutine(piece, [](bool& flag) -> engine::Routine {
+        co_await engine::Wait::seconds(0.2f);
+        flag = true;
+    }(woke));
+    struct Host : engine::FrameHost {
+        engine::SceneObject* piece = nullptr;
+        double* clock = nullptr;
+        int presents = 0;
+        std::vector<double> waits;
+        std::vector<int> presentsAtWait;
+        void pollEvents(engine::Engine&) override {}
+        void present(engine::Engine&) override { ++presents; }
+        void waitEvents(engine::Engine& engine, double seconds) override {
+            waits.push_back(seconds);
+            presentsAtWait.push_back(presents);
+            *clock += seconds;
+            if (waits.size() == 3) piece->transform().setLocalPosition({1, 2, 0});
+            if (waits.size() == 5) piece->transform().setLocalPosition({1, 2, 0});  // the same place: no change
+            if (waits.size() == 7) engine.input().queueTap({5, 5});
+            if (waits.size() == 9) engine.quit();
+        }
+    } host;
+    host.piece = &piece;
+    host.clock = &clock;
+    e.run(host);
+    // The first frame is drawn; then nothing changes and the loop waits, first until
+    // the routine is due, then as long as it may.
+    ASSERT_GE(host.waits.size(), 9u);
+    EXPECT_EQ(host.presentsAtWait[0], 1);
+    EXPECT_NEAR(host.waits[0], 0.2, 1e-6);
+    EXPECT_TRUE(woke);
+    EXPECT_DOUBLE_EQ(host.waits[1], engine::Engine::kIdleWakeSeconds);
+    EXPECT_EQ(host.presentsAtWait[2], 1) << "a still scene presents nothing new";
+    EXPECT_EQ(host.presentsAtWait[3], 2) << "a change is presented once";
+    EXPECT_EQ(host.presentsAtWait[5], 2) << "setting what is already there changes nothing";
+    EXPECT_EQ(host.presentsAtWait[7], 3) << "input wakes the loop and is drawn";
+    EXPECT_EQ(host.presentsAtWait[8], 3);
+    EXPECT_EQ(e.framesDrawn(), 3u);
 }
