@@ -45,13 +45,14 @@ constexpr engine::RectF frame() {
 }
 
 // Where the cells show on the reference screen (720 x 1280 pixels, y down): 600 px
-// across, centred, their centre 4% of the screen height below its middle, which
-// leaves room for the score and the mission above them.
-constexpr engine::RectF onScreen() {
+// across and centred across, the frame centred from top to bottom in the band
+// between bandTop and bandBottom.
+constexpr engine::RectF onScreen(float bandTop, float bandBottom = engine::Display::kReferenceHeight) {
     constexpr float kWidth = 600.0f;
     constexpr float kHeight = kWidth * cells().h / cells().w;
-    constexpr float kCentreY = engine::Display::kReferenceHeight * 0.54f;
-    return {(engine::Display::kReferenceWidth - kWidth) / 2, kCentreY - kHeight / 2, kWidth, kHeight};
+    // The frame and the cells share their centre.
+    const float centreY = (bandTop + bandBottom) / 2;
+    return {(engine::Display::kReferenceWidth - kWidth) / 2, centreY - kHeight / 2, kWidth, kHeight};
 }
 
 }  // namespace BoardGeometry

@@ -29,6 +29,10 @@ namespace ui = engine::ui;
 using namespace SceneCommon;  // the anchors and the palette
 using namespace SceneWidgets;
 
+// The top bar (score, clock, mission): its centre's depth under the screen's top, and its height.
+constexpr float kTopBarCentre = 120.0f;
+constexpr float kTopBarHeight = 220.0f;
+
 // The look of the board screen's own labels.
 constexpr LabelStyle kLeft{.align = engine::TextAnchor::kMiddleLeft};
 constexpr LabelStyle kInkText{.colour = SceneCommon::kInk, .outline = 0.0f};
@@ -149,12 +153,13 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
 void build(engine::Engine& e) {
     GameAssets::load(e);
     SceneCommon::soundPlayer(e);
-    SceneCommon::boardCamera(e);
+    // The board fills the rest of the screen under the top bar.
+    SceneCommon::boardCamera(e, kTopBarCentre + kTopBarHeight / 2);
     boardFrame(e);
 
     auto& canvas = ui::canvas(e, "Canvas");
     // The top bar: score on the left, clock and pause on the right, the mission below.
-    ui::image(e, canvas, "TopBar", art(e, "ui/panel"), kTop, {0.0f, -120.0f}, {700.0f, 220.0f})
+    ui::image(e, canvas, "TopBar", art(e, "ui/panel"), kTop, {0.0f, -kTopBarCentre}, {700.0f, kTopBarHeight})
         .setColor(engine::Color::hex(0x8a4cc0));
     auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f}, kLeft);
     translatedLabel(e, canvas, "TimeCaption", "time_caption", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f});

@@ -1,5 +1,6 @@
 #include "game/scenes/Prefabs.h"
 
+#include "game/board/BoardGeometry.h"
 #include "game/state/CandyKinds.h"
 #include "platform/base/Error.h"
 #include "platform/render/Animator.h"
@@ -43,7 +44,8 @@ void registerBoard(engine::Engine& e) {
         if (e.resources().get<engine::ObjectTemplate>(path)) continue;
         auto sprite = art(e, std::string(kind.sprite));
         e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
-            root.addComponent<engine::SpriteRenderer>(sprite, kPieceOrder);
+            // Pieces enter and refill from outside the frame; they show only inside it.
+            root.addComponent<engine::SpriteRenderer>(sprite, kPieceOrder).setClip(BoardGeometry::frame());
             root.addComponent<engine::BoxCollider2D>().setSize({1.0f, 1.0f});
             root.addComponent<engine::Animator>().addState("Scale", engine::AnimationClip::pulse());
         });
@@ -54,7 +56,7 @@ void registerBoard(engine::Engine& e) {
         if (e.resources().get<engine::ObjectTemplate>(path)) continue;
         auto sprite = art(e, std::string(kind.burstSprite));
         e.resources().addTemplate(path, [sprite](engine::SceneObject& root) {
-            root.addComponent<engine::SpriteRenderer>(sprite, kEffectOrder);
+            root.addComponent<engine::SpriteRenderer>(sprite, kEffectOrder).setClip(BoardGeometry::frame());
             engine::AnimationClip burst;
             burst.scale = {{0.0f, 0.5f}, {0.12f, 1.1f}, {0.3f, 1.35f}};
             burst.alpha = {{0.0f, 1.0f}, {0.15f, 1.0f}, {0.3f, 0.0f}};

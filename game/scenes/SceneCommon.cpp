@@ -9,11 +9,11 @@
 
 namespace SceneCommon {
 
-engine::SceneObject& boardCamera(engine::Engine& e) {
+engine::SceneObject& boardCamera(engine::Engine& e, float bandTop) {
     auto& o = e.createObject("Main Camera");
     auto& camera = o.addComponent<engine::Camera>();
     camera.setBackgroundColor(engine::Color::hex(0x4a2070));
-    camera.frame(BoardGeometry::cells(), BoardGeometry::onScreen());
+    camera.frame(BoardGeometry::cells(), BoardGeometry::onScreen(bandTop));
     return o;
 }
 

@@ -18,8 +18,9 @@ inline constexpr engine::Color kInk = engine::Color::hex(0x3a1450);
 inline constexpr engine::Color kCream = engine::Color::hex(0xfff6e8);
 inline constexpr engine::Color kGold = engine::Color::hex(0xffd23f);
 
-// The world camera framed on the board.
-engine::SceneObject& boardCamera(engine::Engine& e);
+// The world camera framed on the board, the board centred between bandTop
+// (reference pixels from the screen's top) and the bottom of the screen.
+engine::SceneObject& boardCamera(engine::Engine& e, float bandTop);
 // A sound player with every clip, and the background track beside it; only the first
 // of each made in the process stays.
 engine::SceneObject& soundPlayer(engine::Engine& e);

@@ -1,12 +1,15 @@
-// Draws a sprite at its object's transform in the world. The world is drawn by
-// sorting order (lower first); equal orders in creation order.
+// Draws a sprite at its object's transform in the world, within its clip
+// rectangle if it has one. The world is drawn by sorting order (lower first);
+// equal orders in creation order.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/core/Changes.h"
 #include "platform/core/Component.h"
+#include "platform/render/Display.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Tintable.h"
 
@@ -29,12 +32,18 @@ class SpriteRenderer : public Component, public Tintable {
     std::uint64_t sequence() const { return creationOrder(); }
     Color tint() const override { return color_; }
     void setTint(Color c) override { Changes::set(color_, c); }
+    // Draws only what falls inside this world rectangle (lower-left corner, y up),
+    // for things that pass through a frame and must not show outside it.
+    void setClip(const RectF& world) { Changes::set(clip_, std::optional<RectF>(world)); }
+    void clearClip() { Changes::set(clip_, std::optional<RectF>()); }
+    const std::optional<RectF>& clip() const { return clip_; }
 
   private:
     std::shared_ptr<Sprite> sprite_;
     Color color_ = Color::white();
     int sortingOrder_ = 0;
     bool flipX_ = false;
+    std::optional<RectF> clip_;
 };
 
 }  // namespace engine

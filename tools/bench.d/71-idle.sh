@@ -77,9 +77,12 @@ measure play run_game play --level 1 --autoplay --seed 1
 echo "== idle cost in a window (Xvfb, ${width} x ${height}, CPU over ${span} s after ${settle} s)"
 field() { awk -v k="$2" '/^stats:/ {for (i = 2; i < NF; i += 2) if ($i == k) print $(i + 1)}' "$work/$1.out"; }
 awk -v f="$(cat "$work/floor_idle")" -v g="$(cat "$work/map")" -v s="$span" 'BEGIN {
-  r = f > 0 ? g / f : (g > 0 ? 1e9 : 1)
-  printf "still map: %.0f ms CPU (%.2f %% of a core), idle SDL loop waiting on events %.0f ms (%.2f %%): %.2fx (target at most 2x) %s\n",
-         g, g / s / 10, f, f / s / 10, r, (r <= 2 ? "MET" : "NOT MET")
+  # A floor that blocks on events may use no measurable CPU at all: then only a game
+  # that never wakes matches it, and the ratio is left out rather than made up.
+  ratio = f > 0 ? sprintf("%.2fx", g / f) : "no ratio (the floor used no measurable CPU)"
+  met = f > 0 ? g <= 2 * f : g <= 0
+  printf "still map: %.0f ms CPU (%.2f %% of a core), idle SDL loop waiting on events %.0f ms (%.2f %%): %s (target at most 2x) %s\n",
+         g, g / s / 10, f, f / s / 10, ratio, (met ? "MET" : "NOT MET")
 }'
 awk -v f="$(cat "$work/floor_redraw")" -v g="$(cat "$work/menu")" -v s="$span" 'BEGIN {
   r = f > 0 ? g / f : 1e9

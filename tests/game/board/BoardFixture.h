@@ -40,7 +40,7 @@ class BoardFixture : public testsupport::OffscreenFixture {
             return v;
         });
         SceneCommon::soundPlayer(e());
-        SceneCommon::boardCamera(e());
+        SceneCommon::boardCamera(e(), 0.0f);
         step();
     }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "game/board/BoardGeometry.h"
+#include "game/board/Keo.h"
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/LevelTable.h"
@@ -8,6 +10,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -60,6 +63,15 @@ class MainGameTest : public BoardFixture {
     }
 
     int hour_ = 12;
+};
+
+// An ad service with a banner that loads at once, bound while it lives.
+struct BannerService {
+    BannerService(engine::Engine& e, bool visuals) : ads(e, engine::HouseAdService::Options{0.0f, 0.5f, visuals}) {}
+    testsupport::FixedReachability net;
+    engine::Reachability::Binding netBinding{&net};
+    engine::HouseAdService ads;
+    engine::AdService::Binding adsBinding{&ads};
 };
 
 }  // namespace
@@ -185,10 +197,7 @@ TEST_F(MainGameTest, APauseDuringTheCountdownHoldsItBehindTheOverlay) {
 // The camera button in the top bar and the banner in the band under the board: a tap
 // on any piece must still reach the piece, so neither may lie over the board.
 TEST_F(MainGameTest, TheScreenshotButtonAndTheBannerStayClearOfTheBoard) {
-    testsupport::FixedReachability net;
-    engine::Reachability::Binding netBinding(&net);
-    engine::HouseAdService ads(e(), engine::HouseAdService::Options{0.0f, 0.5f, false});
-    engine::AdService::Binding adsBinding(&ads);
+    BannerService banner(e(), false);
     openLevel(60);
     ASSERT_GT(secondsUntilBoard(), 0.0);
     for (int i = 0; i < 120; ++i) step();  // the pieces settle, the banner loads
@@ -220,4 +229,66 @@ TEST_F(MainGameTest, TheScreenshotButtonAndTheBannerStayClearOfTheBoard) {
     clear("ScreenShotButton");
     clear("HouseAdBanner");
     EXPECT_NE(e().find("Canvas")->findChild("PanelScreenshot"), nullptr);
+}
+
+// The board is centred in the space under the top bar, clear of the banner at the
+// bottom, and its pieces show only inside its frame: candies entering the board at
+// the level's start pass the band between the top bar and the frame, and the strip
+// right of it, without being drawn there.
+TEST_F(MainGameTest, TheBoardIsCentredUnderTheTopBarAndItsPiecesShowOnlyInItsFrame) {
+    BannerService banner(e(), true);
+    openLevel(60);
+    ASSERT_GT(secondsUntilBoard(), 0.0);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const engine::RectF world = BoardGeometry::frame();
+    const engine::Vec2 topLeft = camera->worldToScreenPoint(*display_, {world.x, world.y + world.h, 0});
+    const engine::Vec2 bottomRight = camera->worldToScreenPoint(*display_, {world.x + world.w, world.y, 0});
+    const engine::RectF bar = e().find("TopBar")->getComponent<engine::RectTransform>()->screenRect();
+    const engine::RectF screen = display_->viewport();
+    const float above = topLeft.y - (bar.y + bar.h), below = screen.y + screen.h - bottomRight.y;
+    EXPECT_GT(above, 0.0f);
+    EXPECT_NEAR(above, below, 1.0f);
+
+    // Every frame while the pieces come in: nothing but the background in the band
+    // above the frame and in the strip right of it.
+    const engine::Color bg = camera->backgroundColor();
+    const engine::Picture::Rgb background{static_cast<std::uint8_t>(bg.r * 255 + 0.5f),
+                                          static_cast<std::uint8_t>(bg.g * 255 + 0.5f),
+                                          static_cast<std::uint8_t>(bg.b * 255 + 0.5f)};
+    const int bandTop = static_cast<int>(bar.y + bar.h) + 2, bandBottom = static_cast<int>(topLeft.y) - 2;
+    const int stripLeft = static_cast<int>(bottomRight.x) + 2, stripRight = static_cast<int>(screen.x + screen.w);
+    int strayPixels = 0, landed = 0;
+    for (int frame = 0; frame < 150 && strayPixels == 0; ++frame) {
+        engine::Picture shot;
+        e().startRoutine(camera->gameObject(), [](engine::Picture& out, engine::Display& d) -> engine::Routine {
+            co_await engine::Wait::endOfFrame();
+            out = engine::ScreenCapture::captureScreen(d);
+        }(shot, *display_));
+        step();
+        ASSERT_GT(shot.width, 0);
+        for (int y = bandTop; y < bandBottom; ++y) {
+            for (int x = 0; x < shot.width; ++x) strayPixels += shot.at(x, y) != background;
+        }
+        for (int y = bandBottom; y < static_cast<int>(bottomRight.y); ++y) {
+            for (int x = stripLeft; x < stripRight; ++x) strayPixels += shot.at(x, y) != background;
+        }
+    }
+    EXPECT_EQ(strayPixels, 0) << "pieces drawn outside the board's frame";
+    for (const auto& row : board()->Keos) {
+        for (const auto& cell : row) {
+            const Keo* k = cell.get() ? cell->getComponent<Keo>() : nullptr;
+            landed += k && (k->homePosition() - cell->transform().position()).sqrMagnitude() < 1e-6f;
+        }
+    }
+    EXPECT_EQ(landed, BoardGeometry::kRows * BoardGeometry::kColumns) << "the pieces had not all come in";
+
+    for (int i = 0; i < 60; ++i) step();  // the banner loads
+    engine::SceneObject* shown = e().find("HouseAdBanner");
+    ASSERT_NE(shown, nullptr);
+    engine::SceneObject* strip = shown->findChild("Strip");
+    ASSERT_NE(strip, nullptr);
+    const engine::RectF r = strip->getComponent<engine::RectTransform>()->screenRect();
+    EXPECT_GT(r.h, 0.0f);
+    EXPECT_LE(bottomRight.y, r.y) << "the banner lies over the board's frame";
 }
