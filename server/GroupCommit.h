@@ -3,14 +3,17 @@
 // one write lock; one writer that takes all waiting writes at once pays the disk once for
 // the lot, and no write waits in a busy handler behind another. The writer is whichever
 // caller finds no commit under way: it commits every write waiting then, its own among
-// them, and the callers that arrived meanwhile wait for the next one.
+// them, and the callers that arrived meanwhile wait for the next one, whose writer it
+// names as it finishes. Each caller sleeps until it is woken for its own answer or its
+// turn to commit, never to look and sleep again. The writer borrows
+// a connection of the store's pool for the commit, so the store opens no more connections
+// than it was given.
 #pragma once
 
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -20,13 +23,14 @@ namespace server {
 
 class GroupCommit {
   public:
-    using Opener = std::function<std::unique_ptr<SqlConnection>()>;
     using Write = std::function<void(SqlConnection&)>;
+    // Runs its argument with a connection of the store's pool, handed back afterwards.
+    using Borrow = std::function<void(const std::function<void(SqlConnection&)>&)>;
     // Takes the locks of a transaction's writers (their lock keys, in no order) right
     // after it begins; nothing on a store that has one writer anyway.
     using LockKeys = std::function<void(SqlConnection&, const std::vector<std::string>&)>;
     // begin: the statement that opens a write transaction on this store.
-    GroupCommit(Opener opener, std::string begin, LockKeys lockKeys = {});
+    GroupCommit(Borrow borrow, std::string begin, LockKeys lockKeys = {});
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -43,18 +47,20 @@ class GroupCommit {
         const Write* write;
         const std::string* lockKey;
         std::exception_ptr error;
-        bool done = false;
+        bool done = false;              // set before wake is released: committed, or failed
+        std::binary_semaphore wake{0};  // released once: done, or this caller commits next
     };
+    void lead(Job& self);
     void commit(const std::vector<Job*>& batch);
+    void commitOn(SqlConnection& c, const std::vector<Job*>& batch);
 
-    Opener opener_;
+    Borrow borrow_;
     std::string begin_;
     LockKeys lockKeys_;
     std::mutex mutex_;
-    std::condition_variable done_;
     std::vector<Job*> waiting_;
+    // A writer is at work, or has been named and is waking: newcomers wait.
     bool committing_ = false;
-    std::unique_ptr<SqlConnection> connection_;  // the committing caller's alone; opened at the first write
 };
 
 }  // namespace server

@@ -81,6 +81,7 @@ struct HttpServer::Impl {
     HttpOptions options;
     HttpHandler handler;
     QuickHandler quick;
+    WriteRoutes writeRoutes;
     // One event loop a thread, each with its own listening socket on the same port
     // (SO_REUSEPORT): the kernel spreads new connections over them, and no loop's
     // queue is shared between threads, so no lock is taken per request.
@@ -89,15 +90,16 @@ struct HttpServer::Impl {
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     std::vector<std::thread> threads;
     std::uint16_t boundPort = 0;
-    // Declared after the loops so that it is joined before they go.
+    // Declared after the loops so that they are joined before the loops go.
     std::unique_ptr<asio::thread_pool> storage;
+    std::unique_ptr<asio::thread_pool> writes;
     std::atomic<int> waiting{0};
     std::mutex connectionsMutex;
     int openConnections = 0;
     std::unordered_map<std::string, int> perClient;
 
-    Impl(HttpOptions o, HttpHandler h, QuickHandler q)
-        : options(std::move(o)), handler(std::move(h)), quick(std::move(q)) {}
+    Impl(HttpOptions o, HttpHandler h, QuickHandler q, WriteRoutes w)
+        : options(std::move(o)), handler(std::move(h)), quick(std::move(q)), writeRoutes(std::move(w)) {}
 
     HttpResponse handle(const HttpRequest& request, const HttpClient& client) {
         try {
@@ -118,8 +120,9 @@ struct HttpServer::Impl {
             co_return busyResponse(request);
         }
         const auto queued = std::chrono::steady_clock::now();
+        asio::thread_pool& pool = writes && writeRoutes(request) ? *writes : *storage;
         co_return co_await asio::co_spawn(
-            storage->get_executor(),
+            pool.get_executor(),
             [&]() -> asio::awaitable<HttpResponse> {
                 --waiting;
                 if (std::chrono::steady_clock::now() - queued > std::chrono::milliseconds(options.storageWaitMillis))
@@ -349,8 +352,8 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick)
-    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(quick))) {}
+HttpServer::HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick, WriteRoutes writes)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(quick), std::move(writes))) {}
 
 HttpServer::HttpServer(HttpOptions options, std::function<HttpResponse(const HttpRequest&)> handler)
     : HttpServer(std::move(options),
@@ -407,6 +410,8 @@ void HttpServer::start() {
         s.loops.push_back(std::move(loop));
     }
     s.storage = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(1, s.options.storageThreads)));
+    if (s.writeRoutes && s.options.writeThreads > 0)
+        s.writes = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(s.options.writeThreads));
     for (auto& loop : s.loops) s.threads.emplace_back([l = loop.get()] { l->run(); });
 }
 
@@ -417,11 +422,13 @@ void HttpServer::wait() {
         if (t.joinable()) t.join();
     impl_->threads.clear();
     if (impl_->storage) impl_->storage->join();
+    if (impl_->writes) impl_->writes->join();
 }
 
 void HttpServer::stop() {
     for (auto& loop : impl_->loops) loop->stop();
     if (impl_->storage) impl_->storage->stop();
+    if (impl_->writes) impl_->writes->stop();
 }
 
 }  // namespace server

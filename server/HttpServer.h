@@ -26,6 +26,9 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&, const HttpCli
 // Runs on a network thread and must never block: an answer that needs nothing but memory,
 // or nothing to hand the request to the HttpHandler.
 using QuickHandler = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+// Runs on a network thread: whether the request's handler spends most of its time waiting
+// for a durable commit it shares with others, so that it goes to the write threads.
+using WriteRoutes = std::function<bool(const HttpRequest&)>;
 
 struct HttpOptions {
     std::string address = "127.0.0.1";
@@ -34,6 +37,12 @@ struct HttpOptions {
     // Threads that run the HttpHandler, beside the network threads: as many as the store
     // has connections, so that none waits for one.
     int storageThreads = 8;
+    // Threads for the requests WriteRoutes names. Such a request holds its thread while it
+    // waits for the commit, and a commit takes every request waiting then: the more writers
+    // wait at once, the fewer commits the disk pays for, yet a thread that waits costs no
+    // CPU. Kept apart so that waiting writers never take a read's thread. 0: they run on
+    // the storage threads.
+    int writeThreads = 0;
     // A request waits at most this long for a storage thread, and at most this many wait;
     // past either it gets 503 with Retry-After.
     int storageWaitMillis = 2000;
@@ -55,7 +64,7 @@ struct HttpOptions {
 
 class HttpServer {
   public:
-    HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick = {});
+    HttpServer(HttpOptions options, HttpHandler handler, QuickHandler quick = {}, WriteRoutes writes = {});
     // A handler that needs nothing of the client; it too runs on the storage threads.
     HttpServer(HttpOptions options, std::function<HttpResponse(const HttpRequest&)> handler);
     ~HttpServer();

@@ -1,5 +1,9 @@
 #include <libpq-fe.h>
 
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+
 #include "platform/base/Error.h"
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
@@ -7,6 +11,11 @@
 namespace server {
 
 namespace {
+
+// As on SQLite: the storage layer's texts are a fixed set, so a connection prepares each
+// once (planning it once, and sending only its name and values after that); a cap guards
+// against a caller that builds texts without end.
+constexpr std::size_t kKeptStatements = 64;
 
 // "?" placeholders become "$1", "$2"...; the storage layer's SQL has no "?" in literals.
 std::string numberPlaceholders(const std::string& sql) {
@@ -24,7 +33,8 @@ std::string numberPlaceholders(const std::string& sql) {
 
 class PostgresConnection final : public SqlConnection {
   public:
-    PostgresConnection(const std::string& url, int busyMillis) : conn_(PQconnectdb(url.c_str())) {
+    PostgresConnection(const std::string& url, int busyMillis)
+        : conn_(PQconnectdb(url.c_str())), keep_(!storageBaseline()) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             // The address may carry a password: say only that it failed, and why.
             std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -53,14 +63,30 @@ class PostgresConnection final : public SqlConnection {
                 values[i] = text->c_str();
             }
         }
-        std::string numbered = numberPlaceholders(sql);
-        PGresult* result = PQexecParams(conn_, numbered.c_str(), static_cast<int>(params.size()), nullptr,
-                                        values.data(), nullptr, nullptr, 0);
+        const int count = static_cast<int>(params.size());
+        PGresult* result = nullptr;
+        for (bool again = true;; again = false) {
+            const std::string* name = prepared(sql, count);
+            if (!name) {
+                std::string numbered = numberPlaceholders(sql);
+                result = PQexecParams(conn_, numbered.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0);
+                break;
+            }
+            result = PQexecPrepared(conn_, name->c_str(), count, values.data(), nullptr, nullptr, 0);
+            // A table under a kept statement changed the columns it returns, and PostgreSQL
+            // refuses to run the old plan: the statement is prepared afresh, and a call
+            // outside a transaction (which the failure did not spoil) runs again.
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            if (!state || std::string_view(state) != "0A000") break;
+            kept_.erase(sql);
+            if (!again || PQtransactionStatus(conn_) != PQTRANS_IDLE) break;
+            PQclear(result);
+        }
         check(result);
         std::vector<SqlRow> rows;
-        int count = PQntuples(result), columns = PQnfields(result);
-        rows.reserve(static_cast<std::size_t>(count));
-        for (int r = 0; r < count; ++r) {
+        int found = PQntuples(result), columns = PQnfields(result);
+        rows.reserve(static_cast<std::size_t>(found));
+        for (int r = 0; r < found; ++r) {
             SqlRow row;
             row.reserve(static_cast<std::size_t>(columns));
             for (int c = 0; c < columns; ++c) {
@@ -79,6 +105,21 @@ class PostgresConnection final : public SqlConnection {
     [[nodiscard]] bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
   private:
+    // The name of the statement the connection keeps for sql, prepared now if need be;
+    // nothing when it keeps none for it. A statement outlives the transaction that
+    // prepared it, even one rolled back, and is dropped only with the connection.
+    const std::string* prepared(const std::string& sql, int paramCount) {
+        if (!keep_) return nullptr;
+        if (auto it = kept_.find(sql); it != kept_.end()) return &it->second;
+        if (kept_.size() >= kKeptStatements) return nullptr;
+        // Never a name used before on this connection: a forgotten statement stays there.
+        std::string name = "fz" + std::to_string(++prepares_);
+        PGresult* made = PQprepare(conn_, name.c_str(), numberPlaceholders(sql).c_str(), paramCount, nullptr);
+        check(made);
+        PQclear(made);
+        return &kept_.emplace(sql, std::move(name)).first->second;
+    }
+
     void check(PGresult* result) {
         ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
@@ -93,6 +134,9 @@ class PostgresConnection final : public SqlConnection {
     }
 
     PGconn* conn_;
+    bool keep_;
+    std::unordered_map<std::string, std::string> kept_;  // SQL text -> statement name
+    unsigned long prepares_ = 0;
 };
 
 }  // namespace

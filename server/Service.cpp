@@ -338,6 +338,13 @@ std::optional<HttpResponse> Service::quickAnswer(const HttpRequest& request) {
     return std::nullopt;
 }
 
+bool Service::waitsForCommit(const HttpRequest& request) {
+    if (request.method() != http::verb::post) return false;
+    std::string_view target = request.target();
+    std::string_view path = target.substr(0, target.find('?'));
+    return path == "/withdraws/" || path == "/withdraws" || path == "/web/withdraws";
+}
+
 HttpResponse Service::handle(const HttpRequest& request, const HttpClient& client) {
     try {
         // Every write is a POST; reads go on when the disk fills, so players still see

@@ -83,6 +83,9 @@ class Service {
     // Runs on a network thread: the answers that need nothing but memory (the probe, the
     // built-in page, the cached network list and figures). Nothing for everything else.
     std::optional<HttpResponse> quickAnswer(const HttpRequest& request);
+    // The requests that store a new withdrawal: they spend their time waiting for the
+    // commit they share with the others, and go to the HTTP front's write threads.
+    static bool waitsForCommit(const HttpRequest& request);
 
   private:
     HttpResponse stats(const HttpRequest& request);

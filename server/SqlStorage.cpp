@@ -29,6 +29,22 @@ std::optional<std::int64_t> toOptInt(const std::optional<std::string>& v) {
 std::string toText(const std::optional<std::string>& v) { return v.value_or(""); }
 SqlValue optValue(const std::optional<std::string>& v) { return v ? SqlValue{*v} : SqlValue{}; }
 SqlValue optValue(const std::optional<std::int64_t>& v) { return v ? SqlValue{*v} : SqlValue{}; }
+// A PostgreSQL array literal of texts, each quoted, so that no text can end its element.
+std::string postgresTextArray(const std::vector<std::string>& texts) {
+    std::string out = "{";
+    for (const auto& t : texts) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char ch : t) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
+
 // "0.50" and "0.5" are one amount when telling repeated requests apart.
 std::string amountKeyOf(const Withdrawal& w) { return normalizeAmount(w.weiRequested); }
 
@@ -131,31 +147,32 @@ SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections, std::
       localFolder_(std::move(localFolder)) {
     release(acquire());  // fail at start, not at the first request, when the store cannot be opened
     if (storageBaseline()) return;
+    auto borrow = [this](const std::function<void(SqlConnection&)>& body) {
+        Lease c(*this, true);
+        body(*c);
+    };
     if (dialect_ == SqlDialect::kSqlite) {
-        groupCommit_ = std::make_unique<GroupCommit>(opener_, "BEGIN IMMEDIATE");
+        groupCommit_ = std::make_unique<GroupCommit>(borrow, "BEGIN IMMEDIATE");
     } else {
         // PostgreSQL already shares one log flush among commits that meet, but a batch
         // still saves each request its own transaction's round trips (about 1.2-1.4x the
         // requests a second). The players' locks are taken in one order, so that two
-        // instances batching the same players never wait on each other in a circle.
+        // instances batching the same players never wait on each other in a circle. One
+        // text for any number of players, so that the connection keeps one statement.
         groupCommit_ =
-            std::make_unique<GroupCommit>(opener_, "BEGIN", [](SqlConnection& c, const std::vector<std::string>& keys) {
-                std::string values;
-                std::vector<SqlValue> params;
-                for (const auto& k : keys) {
-                    values += values.empty() ? "(?::text)" : ", (?::text)";
-                    params.emplace_back(k);
-                }
-                c.query("SELECT pg_advisory_xact_lock(s.h) FROM (SELECT DISTINCT hashtext(v.k) AS h FROM (VALUES " +
-                            values + ") AS v(k) ORDER BY h) AS s",
-                        params);
+            std::make_unique<GroupCommit>(borrow, "BEGIN", [](SqlConnection& c, const std::vector<std::string>& keys) {
+                static const std::string sql =
+                    "SELECT pg_advisory_xact_lock(s.h) FROM (SELECT DISTINCT hashtext(k) AS h "
+                    "FROM unnest(?::text[]) AS k ORDER BY h) AS s";
+                c.query(sql, {postgresTextArray(keys)});
             });
     }
 }
 
-std::unique_ptr<SqlConnection> SqlStorage::acquire() {
+std::unique_ptr<SqlConnection> SqlStorage::acquire(bool forWriter) {
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (forWriter && writerIdle_) return std::move(writerIdle_);
         if (!idle_.empty()) {
             auto c = std::move(idle_.back());
             idle_.pop_back();
@@ -173,16 +190,19 @@ std::unique_ptr<SqlConnection> SqlStorage::acquire() {
                 throw;
             }
         }
+        if (writerIdle_) return std::move(writerIdle_);
         available_.wait(lock);
     }
 }
 
-void SqlStorage::release(std::unique_ptr<SqlConnection> connection) {
+void SqlStorage::release(std::unique_ptr<SqlConnection> connection, bool fromWriter) {
     std::lock_guard lock(mutex_);
-    if (connection && connection->healthy())
-        idle_.push_back(std::move(connection));
-    else
+    if (!connection || !connection->healthy())
         --open_;
+    else if (fromWriter && !writerIdle_)
+        writerIdle_ = std::move(connection);
+    else
+        idle_.push_back(std::move(connection));
     available_.notify_one();
 }
 

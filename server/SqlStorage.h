@@ -65,8 +65,12 @@ class SqlStorage final : public Storage {
 
   private:
     class Lease;
-    std::unique_ptr<SqlConnection> acquire();
-    void release(std::unique_ptr<SqlConnection> connection);
+    // forWriter: for the group commit, which gets the connection it used last if that one
+    // is free. SQLite drops a connection's whole page cache when it finds that another
+    // connection wrote since its last read, so commits that hopped from connection to
+    // connection would each start cold.
+    std::unique_ptr<SqlConnection> acquire(bool forWriter = false);
+    void release(std::unique_ptr<SqlConnection> connection, bool fromWriter = false);
     // Runs body inside a write transaction; lockKey serialises writers of one player on
     // PostgreSQL (SQLite has one writer at a time anyway).
     template <class Body>
@@ -77,23 +81,27 @@ class SqlStorage final : public Storage {
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
+    // The group commit's last connection while it is free; a read takes it only when no
+    // other connection is free and no more may be opened.
+    std::unique_ptr<SqlConnection> writerIdle_;
     int open_ = 0;
     int capacity_;
-    // New withdrawal requests, committed together on a writer connection of their own
-    // (beside the `connections` of the pool).
+    // New withdrawal requests, committed together on a connection of the pool.
     std::unique_ptr<GroupCommit> groupCommit_;
     std::optional<std::string> localFolder_;
 };
 
 class SqlStorage::Lease {
   public:
-    explicit Lease(SqlStorage& s) : storage_(s), connection_(s.acquire()) {}
-    ~Lease() { storage_.release(std::move(connection_)); }
+    explicit Lease(SqlStorage& s, bool forWriter = false)
+        : storage_(s), forWriter_(forWriter), connection_(s.acquire(forWriter)) {}
+    ~Lease() { storage_.release(std::move(connection_), forWriter_); }
     SqlConnection& operator*() { return *connection_; }
     SqlConnection* operator->() { return connection_.get(); }
 
   private:
     SqlStorage& storage_;
+    bool forWriter_;
     std::unique_ptr<SqlConnection> connection_;
 };
 

@@ -9,6 +9,7 @@
 #include "server/Admin.h"
 #include "server/HttpServer.h"
 #include "server/Service.h"
+#include "server/SqlConnection.h"
 #include "server/Storage.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 const char* const kUsage =
     "usage: fizzmarrow-server [--listen HOST:PORT] [--db URL] [--threads N] [--cert FILE --key FILE]\n"
     "                         [--max-connections N (10000)] [--max-connections-per-client N (256)]\n"
+    "                         [--write-threads N (64)]\n"
     "                         [--max-pending N (5)] [--request-cap R (100000)] [--daily-cap R (200000)]\n"
     "                         [--review-above R (20000)] [--seconds-per-level S (10)]\n"
     "                         [--history-length N (100)] [--min-free-disk-mb MB (256)] [--disk-folder DIR]\n"
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string db = "sqlite://fizzmarrow-server.db";
     server::HttpOptions http;
+    // New withdrawals wait on their own threads for the commit they share, so that many
+    // of them can wait in one commit (one disk flush) without as many read threads.
+    http.writeThreads = 64;
     server::ServiceOptions options;
     bool admin = false;
     std::vector<std::string> adminArgs;
@@ -72,6 +77,10 @@ int main(int argc, char** argv) {
                 http.port = static_cast<std::uint16_t>(port);
             } else if (a == "--threads") {
                 http.threads = std::stoi(value());
+            } else if (a == "--write-threads") {
+                http.writeThreads = std::stoi(value());
+                if (http.writeThreads < 0 || http.writeThreads > 4096)
+                    throw std::runtime_error("--write-threads takes 0 to 4096");
             } else if (a == "--max-connections") {
                 http.maxConnections = std::stoi(value());
             } else if (a == "--max-connections-per-client") {
@@ -109,9 +118,12 @@ int main(int argc, char** argv) {
     }
 
     try {
-        // Every storage thread has a connection of its own. The operator's commands may
-        // wait longer for a lock than a player's request does.
+        // Every storage thread has a connection of its own. The write threads borrow one
+        // only for their short reads and for the commit they share, so they add none. The
+        // operator's commands may wait longer for a lock than a player's request does.
         http.storageThreads = std::max(4, http.threads * 2);
+        // As before writes were committed together, for the benchmark's before-and-after.
+        if (server::storageBaseline()) http.writeThreads = 0;
         auto storage = server::openStorage(db, admin ? 1 : http.storageThreads, admin ? 15000 : http.storageWaitMillis);
         options.dynamicKey = env("FIZZMARROW_SERVER_DYNAMIC_KEY");
         if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
@@ -140,7 +152,8 @@ int main(int argc, char** argv) {
         server::HttpServer front(
             http,
             [&service](const server::HttpRequest& r, const server::HttpClient& c) { return service.handle(r, c); },
-            [&service](const server::HttpRequest& r) { return service.quickAnswer(r); });
+            [&service](const server::HttpRequest& r) { return service.quickAnswer(r); },
+            &server::Service::waitsForCommit);
         front.start();
         std::cout << "fizzmarrow-server listening on " << (http.certificateFile.empty() ? "http://" : "https://")
                   << http.address << ":" << front.port() << std::endl;

@@ -13,7 +13,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -130,6 +132,55 @@ TEST(HttpFront, NoRequestEndsTheProcessAndBrokenOnesGetAReason) {
     }
     // The first of them arrives in full: the parser stops on it, not the network.
     EXPECT_EQ(rawExchange(s.port, chunkedWithTrailer(65535)).substr(0, 12), "HTTP/1.1 431");
+}
+
+// Requests that wait for a shared commit run on threads of their own: with every write
+// thread waiting and one storage thread, a read is answered at once, and each write once
+// its wait ends.
+TEST(HttpFront, WaitingWritesNeverTakeAReadsThread) {
+    constexpr int kWriteThreads = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waiting = 0;
+    bool open = false;
+    server::HttpOptions o;
+    o.port = 0;
+    o.threads = 1;
+    o.storageThreads = 1;
+    o.writeThreads = kWriteThreads;
+    server::HttpServer front(
+        o,
+        [&](const server::HttpRequest& r, const server::HttpClient&) {
+            if (r.method() == http::verb::post) {
+                std::unique_lock lock(mutex);
+                ++waiting;
+                changed.notify_all();
+                // Bounded, so that a front that ran this on the read's thread fails the test
+                // (a read held past the front's wait gets 503) instead of hanging it.
+                changed.wait_for(lock, std::chrono::seconds(5), [&] { return open; });
+            }
+            return server::textResponse(r, http::status::ok, "done");
+        },
+        {}, [](const server::HttpRequest& r) { return r.method() == http::verb::post; });
+    front.start();
+    std::vector<int> statuses(kWriteThreads);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriteThreads; ++i)
+        writers.emplace_back(
+            [&, i] { statuses[static_cast<std::size_t>(i)] = request(front.port(), "POST", "/w", "x").status; });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return waiting == kWriteThreads; });
+        EXPECT_EQ(waiting, kWriteThreads);
+    }
+    EXPECT_EQ(request(front.port(), "GET", "/r").status, 200);
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    for (auto& w : writers) w.join();
+    for (int s : statuses) EXPECT_EQ(s, 200);
 }
 
 TEST(HttpFront, ProtocolCasesAreAnsweredAsHttpSays) {

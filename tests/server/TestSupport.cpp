@@ -201,9 +201,10 @@ RunningService::RunningService(const std::string& storeUrl, server::ServiceOptio
     o.port = 0;
     o.threads = threads;
     o.storageThreads = 16;
+    o.writeThreads = 16;
     http = std::make_unique<server::HttpServer>(
         o, [this](const server::HttpRequest& r, const server::HttpClient& c) { return service->handle(r, c); },
-        [this](const server::HttpRequest& r) { return service->quickAnswer(r); });
+        [this](const server::HttpRequest& r) { return service->quickAnswer(r); }, &server::Service::waitsForCommit);
     http->start();
     port = http->port();
 }

@@ -67,32 +67,38 @@ wait_up "http://127.0.0.1:$np/chainsAvalaible"
 hexkey=$(printf '%s' "$key" | openssl dgst -md5 -r | cut -c1-32)
 cipher=$(printf '1000.00000000' | openssl enc -des-ede3 -K "${hexkey}${hexkey:0:16}" -nosalt | base64 -w0)
 snapshot=$(python3 -c 'import json,sys,urllib.parse; print(urllib.parse.quote(json.dumps({"LTC_AMOUNT": sys.argv[1]})))' "$cipher")
-cat >"$work/post.lua" <<LUA
--- Every request asks for a different amount, so none is a repeat of another.
+# post_script: a new wrk script for POST /withdraws/, printed as its path. Every request of
+# every run is a new player's, so none is a repeat of another and no player's quota of
+# pending requests fills up.
+post_script() {
+  local tag=$((RANDOM * 32768 + RANDOM + 1)) file
+  file="$work/post-$tag.lua"
+  cat >"$file" <<LUA
 local counter = 0
 local thread_id = 0
 setup = function(thread) thread:set("tid", thread_id); thread_id = thread_id + 1 end
 request = function()
   counter = counter + 1
-  local amount = string.format("1.%03d%05d", tid, counter % 100000)
   local body = "game=Fizzmarrow&transactionHash=&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a" ..
-    "&email=bench%40example.com&unityId=" .. (1700000000 + tid) .. "&weiRequested=" .. amount ..
-    "&playerPrefsOnRequest=$snapshot"
+    "&email=bench%40example.com&unityId=" .. string.format("%d%02d%07d", $tag, tid, counter) ..
+    "&weiRequested=0.002&playerPrefsOnRequest=$snapshot"
   return wrk.format("POST", "/withdraws/", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
 end
 LUA
+  echo "$file"
+}
 
 echo "== backend service vs nginx: $workers worker(s) each, $connections connections, ${duration}s per run"
 measure "nginx static /chainsAvalaible" "http://127.0.0.1:$np/chainsAvalaible"; nginx_rps=$rps; nginx_p99=$p99
 measure "service GET /chainsAvalaible" "http://127.0.0.1:$sp/chainsAvalaible"; get_rps=$rps; get_p99=$p99
-measure "service POST /withdraws/ (durable)" "http://127.0.0.1:$sp/withdraws/" "$work/post.lua"; post_rps=$rps; post_p99=$p99
+measure "service POST /withdraws/ (durable)" "http://127.0.0.1:$sp/withdraws/" "$(post_script)"; post_rps=$rps; post_p99=$p99
 awk -v a="$get_rps" -v b="$nginx_rps" -v c="$post_rps" -v pa="$get_p99" -v pb="$nginx_p99" 'BEGIN {
   printf "ratio GET service/nginx: %.2f (target >= 0.6)   p99 service/nginx: %.2f\n", a/b, pa/pb
   printf "ratio POST (durable)/nginx GET: %.3f\n", c/b }'
 
 # The cached GET while POSTs are being stored, in one run: the storage threads take the
 # writes, the network threads go on answering.
-wrk -t 1 -c 16 -d "$((duration + 2))s" -s "$work/post.lua" "http://127.0.0.1:$sp/withdraws/" >"$work/post-load.out" &
+wrk -t 1 -c 16 -d "$((duration + 2))s" -s "$(post_script)" "http://127.0.0.1:$sp/withdraws/" >"$work/post-load.out" &
 post_load=$!
 sleep 1
 measure "service GET under POST load" "http://127.0.0.1:$sp/chainsAvalaible"; loaded_rps=$rps; loaded_p99=$p99
@@ -120,24 +126,43 @@ echo "POST /withdraws/, store locked: $locked"
 wait "$holder"
 
 # The floor for durable writes: one thread, one synced commit per row, into a store of the
-# same schema beside the service's on the same disk.
+# same schema beside the service's on the same disk. The disk's flush time changes from
+# one minute to the next on a shared machine, so the floor, the service and the service as
+# before take turns, and each service run is set against the floor runs either side of it.
 floor=$build/bench/floor_sqlite_commit_loop
 if [ -x "$floor" ]; then
   fl=$(port); start_service "$work/floor.db" "$fl"
   kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'
-  read -r floor_rps floor_p99 < <("$floor" "$work/floor.db" "$duration")
-  printf '%-34s %10.0f rows/s  p99 %8.2f ms\n' "floor: SQLite, one commit per row" "$floor_rps" "$floor_p99"
   # The same POSTs with one transaction per request, as before they were committed together.
   op=$(port); baseline=1 start_service "$work/before.db" "$op"
-  measure "service POST (durable), before" "http://127.0.0.1:$op/withdraws/" "$work/post.lua"; before_post_rps=$rps
-  awk -v a="$post_rps" -v b="$floor_rps" -v p="$post_p99" -v c="$before_post_rps" 'BEGIN {
+  run_floor() {
+    read -r floor_rps floor_p99 < <("$floor" "$work/floor.db" "$duration")
+    printf '%-34s %10.0f rows/s  p99 %8.2f ms\n' "floor: SQLite, one commit per row" "$floor_rps" "$floor_p99"
+    floors+=("$floor_rps")
+  }
+  floors=(); nows=(); befores=(); now_p99s=()
+  run_floor
+  for round in 1 2; do
+    measure "service POST (durable), now" "http://127.0.0.1:$sp/withdraws/" "$(post_script)"
+    nows+=("$rps"); now_p99s+=("$p99")
+    measure "service POST (durable), before" "http://127.0.0.1:$op/withdraws/" "$(post_script)"
+    befores+=("$rps")
+    run_floor
+  done
+  awk -v f="${floors[*]}" -v n="${nows[*]}" -v b="${befores[*]}" -v p="${now_p99s[*]}" 'BEGIN {
+    split(f, F); k = split(n, N); split(b, B); split(p, P)
+    for (i = 1; i <= k; i++) { floor = (F[i] + F[i + 1]) / 2; fs += floor; ns += N[i]; bs += B[i]; if (P[i] > worst) worst = P[i] }
     printf "ratio POST (durable)/floor: %.2f (target >= 2)   p99 %.2f ms (target <= 50)   before/floor: %.2f\n",
-      a/b, p, c/b }'
+      ns / fs, worst, bs / fs }'
 fi
 
-# History of one player among a million stored requests, against the same on an empty store.
+# History of one player among a million stored requests, against the same on a store of one.
+# (One request stored: lookups that find nothing are limited per client address.)
 hp=$(port); start_service "$work/empty.db" "$hp"
-measure "history GET, empty store" "http://127.0.0.1:$hp/withdraws/1699999999/Fizzmarrow"; empty_p99=$p99
+curl -fs -o /dev/null -H 'Content-Type: application/x-www-form-urlencoded' \
+  --data "game=Fizzmarrow&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a&email=b%40example.com&unityId=1699999999&weiRequested=0.002&playerPrefsOnRequest=$snapshot" \
+  "http://127.0.0.1:$hp/withdraws/"
+measure "history GET, 1 stored" "http://127.0.0.1:$hp/withdraws/1699999999/Fizzmarrow"; empty_p99=$p99
 fp=$(port); start_service "$work/full.db" "$fp"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'
 python3 - "$work/full.db" <<'PY'

@@ -1,19 +1,32 @@
-// A SQLite connection keeps its prepared statements between calls: a kept statement that
-// failed, or that was bound with other values, must answer the next call afresh.
+// A connection keeps its prepared statements between calls, on both stores: a kept
+// statement that failed, that was bound with other values, or that was prepared in a
+// transaction rolled back since must answer the next call afresh.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "platform/base/Error.h"
 #include "server/SqlConnection.h"
 
+using servertest::StoreKind;
+
 namespace {
 
-TEST(SqliteConnection, AKeptStatementAnswersAfreshAfterAFailureAndOtherValues) {
+class SqlConnection : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(SqlConnection, AKeptStatementAnswersAfreshAfterAFailureAndOtherValues) {
     servertest::TempDir dir;
-    auto c = server::openSqlite((dir.path / "store.db").string());
+    auto c = GetParam() == StoreKind::kSqlite ? server::openSqlite((dir.path / "store.db").string())
+                                              : server::openPostgres(servertest::PgCluster::instance().freshDatabase());
     c->execute("CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT)");
     const std::string insert = "INSERT INTO t (k, v) VALUES (?, ?) RETURNING k";
     const std::string read = "SELECT v FROM t WHERE k = ?";
+
+    // Prepared inside a transaction that is then rolled back: the row goes, the statements stay.
+    c->execute("BEGIN");
+    EXPECT_EQ(c->query(insert, {std::string("a"), std::string("0")}).size(), 1u);
+    EXPECT_EQ(c->query(read, {std::string("a")}).size(), 1u);
+    c->execute("ROLLBACK");
+    EXPECT_TRUE(c->query(read, {std::string("a")}).empty());
 
     EXPECT_EQ(c->query(insert, {std::string("a"), std::string("1")}).size(), 1u);
     EXPECT_THROW(c->query(insert, {std::string("a"), std::string("2")}), engine::Error);  // the key is taken
@@ -34,8 +47,12 @@ TEST(SqliteConnection, AKeptStatementAnswersAfreshAfterAFailureAndOtherValues) {
 
     // More texts than the connection keeps still run, each on a statement of its own.
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(c->query("SELECT ? + " + std::to_string(i), {std::int64_t{1}}).at(0).at(0).value_or(""),
-                  std::to_string(i + 1));
+        EXPECT_EQ(
+            c->query("SELECT CAST(? AS BIGINT) + " + std::to_string(i), {std::int64_t{1}}).at(0).at(0).value_or(""),
+            std::to_string(i + 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, SqlConnection, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
+                         [](const ::testing::TestParamInfo<StoreKind>& p) { return servertest::storeName(p.param); });
 
 }  // namespace
