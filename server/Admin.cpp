@@ -18,6 +18,7 @@ void printRequest(std::ostream& out, const Withdrawal& w) {
     if (w.transactionHash) out << "  tx " << *w.transactionHash;
     if (w.errorReason) out << "  reason: " << *w.errorReason;
     if (w.reportedAt) out << "  reported " << *w.reportedAt;
+    if (w.review) out << "  REVIEW: " << *w.review;
     out << "\n";
 }
 
@@ -101,7 +102,7 @@ int denyRequest(AdminContext& c, const std::vector<std::string>& args) {
 }
 
 int playerHistory(AdminContext& c, const std::vector<std::string>& args) {
-    for (const auto& w : c.storage.history(args[1], args[2])) printRequest(c.out, w);
+    for (const auto& w : c.storage.history(args[1], args[2], 100'000)) printRequest(c.out, w);
     return 0;
 }
 
@@ -205,8 +206,8 @@ int setFigure(AdminContext& c, const std::vector<std::string>& args) {
 // at least, and what runs it. The usage text is made from this table.
 const std::vector<AdminCommand>& commands() {
     static const std::vector<AdminCommand> kCommands = {
-        {"requests", "[pending|completed|error|all] [--limit N]", "list withdrawal requests, oldest first", 0,
-         listRequests},
+        {"requests", "[pending|completed|error|all] [--limit N]",
+         "list withdrawal requests, oldest first; REVIEW: marks those to look at before paying", 0, listRequests},
         {"complete", "ID TRANSACTION_HASH", "mark a pending request as paid", 2, completeRequest},
         {"deny", "ID REASON...", "refuse a pending request", 2, denyRequest},
         {"history", "PLAYER GAME", "one player's requests", 2, playerHistory},

@@ -19,6 +19,9 @@ bool isPlainDecimal(std::string_view text);
 // Digits after the point.
 int fractionDigits(std::string_view plainDecimal);
 bool isZero(std::string_view plainDecimal);
+// Digits from the first that is not zero to the last of the shortest form ("0.0012" has 2,
+// "1200" has 4); 0 for zero.
+int significantDigits(std::string_view plainDecimal);
 // -1, 0 or 1. Both must be plain decimals.
 int compareAmounts(std::string_view a, std::string_view b);
 // a × 10^places, as a plain decimal in its shortest form ("0.00000005", 8 -> "5").

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf8.h"
@@ -18,7 +19,8 @@ namespace http = boost::beast::http;
 
 namespace {
 
-constexpr std::size_t kSnapshotLimit = 64 * 1024;
+constexpr std::int64_t kFrameworkSweepMillis = 60'000;
+constexpr std::int64_t kDiskCheckMillis = 1000;
 constexpr const char* kDynamicKeySetting = "dynamic_key";
 constexpr std::int64_t kRefreshClaimMillis = 5000;
 
@@ -76,21 +78,68 @@ struct Draft {
     std::string game, network, walletAddress, email, unityId, weiRequested, snapshot;
 };
 
-// Every rule a request must pass, in the order a player would fix them.
+// Places a balance may have: the game writes it with the network's places, or 6 on a
+// network of none.
+int balancePlaces(const Network& n) { return n.decimals > 0 ? n.decimals : 6; }
+
+// What the request's network pays, as exact decimals.
+struct NetworkFigures {
+    Decimal reward;  // r: level 1 on easy
+    EarningPace pace;
+};
+
+NetworkFigures figuresOf(const Network& n, std::uint32_t levelCount, int millisPerLevel) {
+    NetworkFigures f;
+    f.reward = Decimal::parse(shiftAmount(n.baseReward, -n.decimals));
+    // The top level on hard, plus a unit of the last place for the game's rounding.
+    f.pace.perLevel = saturatingSum(saturatingTimes(f.reward, std::int64_t{levelCount} * 3) * Decimal::fromParts(5, 1),
+                                    Decimal::fromParts(1, balancePlaces(n)));
+    f.pace.millisPerLevel = millisPerLevel;
+    return f;
+}
+
+// `count` base rewards; nothing for a limit that is off.
+std::optional<Decimal> rewards(const NetworkFigures& f, std::int64_t count) {
+    if (count <= 0) return std::nullopt;
+    return saturatingTimes(f.reward, count);
+}
+
+std::string coins(const Decimal& amount, const Network& n) {
+    return normalizeAmount(amount.toString()) + " " + n.unitName;
+}
+
+// Every rule a request must pass on its own, in the order a player would fix them. On
+// success `network` and `balance` (its shortest form) are set.
 Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const std::string& key,
-                   const std::string& fallbackKey) {
+                   const std::string& fallbackKey, const WithdrawalLimits& limits, std::uint32_t levelCount,
+                   Network& network, std::string& balance) {
     if (!isValidGameName(d.game)) return "The game name is missing or not valid.";
     if (!isValidPlayerId(d.unityId)) return "The player identifier is missing or not valid.";
-    const Network* network = nullptr;
+    const Network* found = nullptr;
     for (const auto& n : networks)
-        if (n.symbol == d.network) network = &n;
-    if (!network) return "The network is not known.";
-    if (network->disabled) return "Withdrawals on " + network->symbol + " are closed for now.";
+        if (n.symbol == d.network) found = &n;
+    if (!found) return "The network is not known.";
+    const Network& n = *found;
+    if (n.disabled) return "Withdrawals on " + n.symbol + " are closed for now.";
     if (!isValidWalletAddress(d.walletAddress)) return "The wallet address must be 16 to 128 letters and digits.";
     if (!isValidEmail(d.email)) return "The e-mail address is not valid.";
     if (d.snapshot.size() > kSnapshotLimit) return "The request is too large.";
-    auto balance = snapshotBalance(d.snapshot, network->symbol, key, fallbackKey);
-    return checkAmount(d.weiRequested, *network, balance);
+    auto shown = snapshotBalance(d.snapshot, n.symbol, key, fallbackKey);
+    if (shown) {
+        *shown = normalizeAmount(*shown);
+        if (fractionDigits(*shown) > balancePlaces(n))
+            return "The balance in the request has more than " + std::to_string(balancePlaces(n)) +
+                   " decimal places for " + n.symbol + ".";
+        if (significantDigits(*shown) > Decimal::kMaxDigits) return "The balance in the request has too many digits.";
+    }
+    if (auto refusal = checkAmount(d.weiRequested, n, shown)) return refusal;
+    if (significantDigits(d.weiRequested) > Decimal::kMaxDigits) return "The amount has too many digits.";
+    const NetworkFigures figures = figuresOf(n, levelCount, limits.millisPerLevel);
+    if (auto cap = rewards(figures, limits.requestCapRewards); cap && Decimal::parse(d.weiRequested) > *cap)
+        return "A single withdrawal on " + n.symbol + " is limited to " + coins(*cap, n) + ".";
+    network = n;
+    balance = *shown;
+    return std::nullopt;
 }
 
 // A checked draft as a new pending withdrawal. The payout's hash is the operator's to
@@ -108,14 +157,6 @@ Withdrawal pendingWithdrawal(const Draft& d, std::int64_t now, const char* sourc
     w.pendingOn = w.createdAt = w.updatedAt = now;
     w.source = source;
     return w;
-}
-
-// A new request gets its full record back; a repeat gets the public view, since anyone
-// could send the same fields again to read the e-mail address and the snapshot.
-HttpResponse storedReply(const HttpRequest& request, const InsertOutcome& outcome) {
-    bool created = outcome.kind == InsertOutcome::Kind::kCreated;
-    return jsonResponse(request, created ? http::status::created : http::status::ok,
-                        withdrawalJson(outcome.record, !created));
 }
 
 }  // namespace
@@ -314,6 +355,14 @@ bool Service::waitsForCommit(const HttpRequest& request) {
 
 HttpResponse Service::handle(const HttpRequest& request, const HttpClient& client) {
     try {
+        // Every write is a POST; reads go on when the disk fills, so players still see
+        // their requests.
+        if (request.method() == http::verb::post && diskLow()) {
+            auto response = textResponse(request, http::status::service_unavailable,
+                                         "The service cannot take new requests for now. Please try again later.");
+            response.set(http::field::retry_after, "60");
+            return response;
+        }
         return route(request, client);
     } catch (const StorageBusy&) {
         return busyResponse(request);
@@ -332,9 +381,42 @@ HttpResponse Service::route(const HttpRequest& request, const HttpClient& client
     return textResponse(request, http::status::not_found, "Nothing is served at this address.");
 }
 
+bool Service::diskLow() {
+    const std::int64_t now = nowMillis();
+    std::int64_t checked = diskCheckedAt_.load();
+    // One caller a second asks the file system; the others take what it found.
+    if (now - checked >= kDiskCheckMillis && diskCheckedAt_.compare_exchange_strong(checked, now)) {
+        auto folder = options_.limits.diskFolder.empty() ? storage_.localFolder()
+                                                         : std::optional<std::string>(options_.limits.diskFolder);
+        bool low = false;
+        if (folder && options_.limits.minFreeDiskBytes > 0) {
+            std::error_code error;
+            auto space = std::filesystem::space(*folder, error);
+            low = !error && space.available < static_cast<std::uintmax_t>(options_.limits.minFreeDiskBytes);
+        }
+        if (low != diskLow_.load())
+            std::fprintf(stderr, low ? "fizzmarrow-server: error kind=disk-low\n"
+                                     : "fizzmarrow-server: disk space is back above the limit\n");
+        diskLow_ = low;
+    }
+    return diskLow_;
+}
+
+void Service::sweepFrameworks(std::int64_t now) {
+    std::int64_t swept = frameworksSweptAt_.load();
+    const std::int64_t lifetime = options_.frameworkLifetimeSeconds * 1000LL;
+    if (now - swept < std::min(kFrameworkSweepMillis, lifetime) ||
+        !frameworksSweptAt_.compare_exchange_strong(swept, now))
+        return;
+    storage_.deleteFrameworks(now - lifetime);
+}
+
 // Healthy when a write commits: a full disk, a read-only file or a lost database server
 // all show here, where reading the network list would not notice them.
 HttpResponse Service::health(const HttpRequest& request) {
+    if (diskLow())
+        return textResponse(request, http::status::service_unavailable,
+                            "The store's disk is below its free-space limit; writes are refused.");
     try {
         storage_.putSetting("health_checked_at", std::to_string(nowMillis()));
     } catch (const StorageBusy&) {
@@ -373,10 +455,13 @@ HttpResponse Service::createFramework(const HttpRequest& request, const std::str
         return textResponse(request, http::status::bad_request, "The user name is not valid.");
     if (!f.network.empty() && !isValidSymbol(f.network))
         return textResponse(request, http::status::bad_request, "The network is not valid.");
-    if (f.snapshot.size() > kSnapshotLimit || !nlohmann::json::parse(f.snapshot, nullptr, false).is_object())
+    if (f.snapshot.size() > kSnapshotLimit)
+        return textResponse(request, http::status::payload_too_large, "The player data is too large.");
+    if (!nlohmann::json::parse(f.snapshot, nullptr, false).is_object())
         return textResponse(request, http::status::bad_request, "The player data is not a JSON object.");
     f.id = randomId();
     f.createdAt = nowMillis();
+    sweepFrameworks(f.createdAt);
     storage_.insertFramework(f);
     JsonValue reply = JsonValue::object();
     reply.add("_id", JsonValue::string(f.id));
@@ -413,13 +498,61 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
         field(*form, "unityId"), amountField(*form),      field(*form, "playerPrefsOnRequest")};
     if (field(*form, "transactionHash").size() > 128)
         return textResponse(request, http::status::bad_request, "The transaction hash is too long.");
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
+    Network network;
+    std::string balance;
+    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
+                                  options_.leaderboards.levelCount, network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     if (auto refusal = refuseWithoutSecret(request, d.unityId)) return std::move(*refusal);
-    std::int64_t now = nowMillis();
-    Withdrawal w = pendingWithdrawal(d, now, kSourceGame);
-    auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
-    return storedReply(request, outcome);
+    return store(request, pendingWithdrawal(d, nowMillis(), kSourceGame), network, balance);
+}
+
+HttpResponse Service::store(const HttpRequest& request, Withdrawal w, const Network& network,
+                            const std::string& balance) {
+    const WithdrawalLimits& limits = options_.limits;
+    const NetworkFigures figures = figuresOf(network, options_.leaderboards.levelCount, limits.millisPerLevel);
+    const Decimal amount = Decimal::parse(w.weiRequested);
+    if (auto review = rewards(figures, limits.reviewAboveRewards); review && amount > *review)
+        w.review = "above the review threshold of " + coins(*review, network);
+    InsertRules rules;
+    rules.maxPending = limits.maxPending;
+    rules.dailyCap = rewards(figures, limits.dailyCapRewards);
+    rules.shownBalance = Decimal::parse(balance);
+    rules.pace = figures.pace;
+    // The identifier is the second the game was installed; a later clock is no help to a
+    // claim, an earlier one only loosens the flag.
+    if (w.unityId.size() <= 12) {
+        const std::int64_t installedAt = std::stoll(w.unityId) * 1000;
+        rules.earnableSinceInstall = figures.pace.over(w.createdAt - installedAt);
+    }
+    auto outcome = storage_.insertWithdrawal(w, w.createdAt - options_.repeatWindowSeconds * 1000LL, rules);
+    using Kind = InsertOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::kCreated:
+            return jsonResponse(request, http::status::created, withdrawalJson(outcome.record, false));
+        case Kind::kDuplicate:
+            // Anyone could send the same fields again to read the e-mail address and the
+            // snapshot: a repeat gets the public view.
+            return jsonResponse(request, http::status::ok, withdrawalJson(outcome.record, true));
+        case Kind::kFrameworkUsed:
+            return textResponse(request, http::status::conflict,
+                                "This withdrawal link has been used already. Start a new withdrawal from the game.");
+        case Kind::kTooManyPending:
+            return textResponse(request, http::status::too_many_requests,
+                                "You have " + std::to_string(limits.maxPending) +
+                                    " withdrawal requests waiting to be paid. Please ask again once one of them "
+                                    "is settled.");
+        case Kind::kOverDailyCap:
+            return textResponse(request, http::status::too_many_requests,
+                                "Withdrawals on " + network.symbol + " are limited to " +
+                                    coins(*rules.dailyCap, network) + " a day; at most " +
+                                    coins(outcome.left, network) + " can be asked now.");
+        case Kind::kOverBalance:
+            return textResponse(request, http::status::unprocessable_entity,
+                                "The amount is more than your earlier requests left of your balance: at most " +
+                                    coins(outcome.left, network) + " can be withdrawn now.");
+    }
+    throw engine::Error("an outcome of storing a request has no reply");
 }
 
 HttpResponse Service::history(const HttpRequest& request, const HttpClient& client, const std::string& playerId,
@@ -428,7 +561,7 @@ HttpResponse Service::history(const HttpRequest& request, const HttpClient& clie
         return textResponse(request, http::status::bad_request, "The player or game is not valid.");
     if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
     if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
-    auto list = storage_.history(playerId, game);
+    auto list = storage_.history(playerId, game, options_.limits.historyLength);
     if (list.empty()) misses_.missed(client.address, nowMillis());
     JsonValue out = JsonValue::array();
     for (const auto& w : list) out.push(withdrawalJson(w, true));
@@ -440,7 +573,9 @@ HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient&
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
     if (!f) {
         misses_.missed(client.address, nowMillis());
-        return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+        return textResponse(
+            request, http::status::not_found,
+            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
     }
     JsonValue balances = JsonValue::object();
     for (const auto& n : cachedNetworks()) {
@@ -467,7 +602,9 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
     if (!f) {
         misses_.missed(client.address, nowMillis());
-        return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+        return textResponse(
+            request, http::status::not_found,
+            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
     }
     std::int64_t now = nowMillis();
     if (now - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL)
@@ -480,15 +617,14 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient
             f->unityId,
             amountField(*form),
             f->snapshot};
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
+    Network network;
+    std::string balance;
+    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
+                                  options_.leaderboards.levelCount, network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     Withdrawal w = pendingWithdrawal(d, now, kSourceWeb);
     w.frameworkId = f->id;
-    auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
-    if (outcome.kind == InsertOutcome::Kind::kFrameworkUsed)
-        return textResponse(request, http::status::conflict,
-                            "This withdrawal link has been used already. Start a new withdrawal from the game.");
-    return storedReply(request, outcome);
+    return store(request, std::move(w), network, balance);
 }
 
 std::optional<HttpResponse> Service::refuseWithoutSecret(const HttpRequest& request, const std::string& unityId) {
