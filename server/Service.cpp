@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf8.h"
@@ -238,6 +240,18 @@ Service::Service(Storage& storage, ServiceOptions options)
       leaderboards_(storage, options_.leaderboards),
       misses_(options_.lookupMissesPerMinute) {}
 
+Service::~Service() {
+    if (flusher_.joinable()) {
+        {
+            std::lock_guard lock(flushMutex_);
+            stopping_ = true;
+        }
+        flushWake_.notify_all();
+        flusher_.join();
+        flushStats();
+    }
+}
+
 void Service::start() {
     storage_.migrate(seedNetworks());
     if (options_.dynamicKey && !options_.dynamicKey->empty())
@@ -245,6 +259,21 @@ void Service::start() {
     else
         key_ = storage_.settingOrInsert(kDynamicKeySetting, randomToken(24));
     cache();
+    // A batch every few seconds keeps the counting off the requests' own transactions.
+    if (options_.statsFlushMillis > 0 && !flusher_.joinable())
+        flusher_ = std::thread([this] {
+            std::unique_lock lock(flushMutex_);
+            while (!flushWake_.wait_for(lock, std::chrono::milliseconds(options_.statsFlushMillis),
+                                        [this] { return stopping_; })) {
+                lock.unlock();
+                flushStats();
+                lock.lock();
+            }
+        });
+}
+
+void Service::flushStats() {
+    if (!stats_.flushTo(storage_)) std::fprintf(stderr, "fizzmarrow-server: error kind=stats-write\n");
 }
 
 std::shared_ptr<const Service::Cache> Service::cache() {
@@ -353,7 +382,21 @@ bool Service::waitsForCommit(const HttpRequest& request) {
     return path == "/withdraws/" || path == "/withdraws" || path == "/web/withdraws";
 }
 
+namespace {
+
+// What failed, told from the exception's type alone: its text is never written anywhere
+// (a store's error can quote stored values).
+const char* failureKind(const std::exception& e) {
+    if (dynamic_cast<const StorageFailure*>(&e)) return "store";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "memory";
+    if (dynamic_cast<const engine::Error*>(&e)) return "engine";
+    return "internal";
+}
+
+}  // namespace
+
 HttpResponse Service::handle(const HttpRequest& request, const HttpClient& client) {
+    std::string_view pattern = "(no route)";
     try {
         // Every write is a POST; reads go on when the disk fills, so players still see
         // their requests.
@@ -363,21 +406,33 @@ HttpResponse Service::handle(const HttpRequest& request, const HttpClient& clien
             response.set(http::field::retry_after, "60");
             return response;
         }
-        return route(request, client);
+        return route(request, client, &pattern);
     } catch (const StorageBusy&) {
         return busyResponse(request);
+    } catch (const std::exception& e) {
+        return failure(request, failureKind(e), pattern);
+    } catch (...) {
+        return failure(request, "unknown", pattern);
     }
 }
 
-HttpResponse Service::route(const HttpRequest& request, const HttpClient& client) {
+HttpResponse Service::failure(const HttpRequest& request, const char* kind, std::string_view pattern) {
+    // The route's pattern, not the path: a path carries a player's identifier.
+    std::fprintf(stderr, "fizzmarrow-server: error kind=%s route=%s %.*s\n", kind,
+                 std::string(request.method_string()).c_str(), static_cast<int>(pattern.size()), pattern.data());
+    stats_.failed(kind);
+    return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
+}
+
+HttpResponse Service::route(const HttpRequest& request, const HttpClient& client, std::string_view* pattern) {
     std::string_view target = request.target();
     const std::size_t q = target.find('?');
     auto segments = splitPath(target.substr(0, q));
     std::optional<std::map<std::string, std::string>> query = std::map<std::string, std::string>{};
     if (q != std::string_view::npos) query = parseForm(target.substr(q + 1));
     if (!segments || !query) return textResponse(request, http::status::bad_request, "The address could not be read.");
-    if (auto reply = dispatch(routes(), *this, request, client, *segments, *query)) return std::move(*reply);
-    if (auto reply = leaderboards_.handle(request, client, *segments, *query)) return std::move(*reply);
+    if (auto reply = dispatch(routes(), *this, request, client, *segments, *query, pattern)) return std::move(*reply);
+    if (auto reply = leaderboards_.handle(request, client, *segments, *query, pattern)) return std::move(*reply);
     return textResponse(request, http::status::not_found, "Nothing is served at this address.");
 }
 

@@ -2,17 +2,22 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "BuildSettings.h"  // generated
 #include "server/HttpServer.h"
 #include "server/LeaderboardRoutes.h"
 #include "server/MissLimiter.h"
+#include "server/RequestStats.h"
 #include "server/RouteTable.h"
 #include "server/Storage.h"
 
@@ -54,6 +59,9 @@ struct ServiceOptions {
     int lookupMissesPerMinute = 30;
     WithdrawalLimits limits;
     LeaderboardOptions leaderboards;
+    // What was counted (replies, refusals, errors) is added to the store's totals this
+    // often while serving, and when the service ends; 0: only by flushStats().
+    int statsFlushMillis = 5000;
 };
 
 // The largest snapshot a request or a framework may carry. The game's largest, every one
@@ -76,9 +84,16 @@ std::vector<Network> seedNetworks();
 class Service {
   public:
     Service(Storage& storage, ServiceOptions options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
 
     // Migrates the store, settles the cipher key and reads the network list once.
     void start();
+    // What the front and the routes counted; HttpServer::observe takes it.
+    RequestStats& requestStats() { return stats_; }
+    // Adds what was counted since the last time to the store's totals.
+    void flushStats();
     // Runs on a storage thread: every route, the store's calls among them, synchronously.
     HttpResponse handle(const HttpRequest& request, const HttpClient& client = {});
     // Runs on a network thread: the answers that need nothing but memory (the probe, the
@@ -105,7 +120,10 @@ class Service {
         std::vector<Network> networks;
         std::string chainsJson, statsJson;
     };
-    HttpResponse route(const HttpRequest& request, const HttpClient& client);
+    // `pattern` gets the serving route's pattern before its call runs.
+    HttpResponse route(const HttpRequest& request, const HttpClient& client, std::string_view* pattern);
+    // 500 for a request whose route threw: one log line with the kind and the pattern.
+    HttpResponse failure(const HttpRequest& request, const char* kind, std::string_view pattern);
     static const std::vector<Route<Service>>& routes();
     // The cached reply, or nothing when the cache is stale and this request refreshes it.
     std::optional<HttpResponse> cachedReply(const HttpRequest& request, std::string Cache::*member);
@@ -139,6 +157,11 @@ class Service {
     std::atomic<std::int64_t> diskCheckedAt_{0};
     std::atomic<bool> diskLow_{false};
     std::atomic<std::int64_t> frameworksSweptAt_{0};
+    RequestStats stats_;
+    std::mutex flushMutex_;
+    std::condition_variable flushWake_;
+    bool stopping_ = false;
+    std::thread flusher_;
 };
 
 // The 16 members the game's history reader knows, in its order. `forPublic` hides the

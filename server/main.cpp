@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
         if (server::storageBaseline()) http.writeThreads = 0;
         auto storage = server::openStorage(db, admin ? 1 : http.storageThreads, admin ? 15000 : http.storageWaitMillis);
         options.dynamicKey = env("FIZZMARROW_SERVER_DYNAMIC_KEY");
+        // A command counts nothing; the serving instances add their counts to the store.
+        if (admin) options.statsFlushMillis = 0;
         if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
         if (auto levels = env("FIZZMARROW_SERVER_LEVEL_COUNT")) {
             auto count = server::parseBoardScore(*levels, 1000000);
@@ -154,6 +156,7 @@ int main(int argc, char** argv) {
             [&service](const server::HttpRequest& r, const server::HttpClient& c) { return service.handle(r, c); },
             [&service](const server::HttpRequest& r) { return service.quickAnswer(r); },
             &server::Service::waitsForCommit);
+        front.observe(&service.requestStats());
         front.start();
         std::cout << "fizzmarrow-server listening on " << (http.certificateFile.empty() ? "http://" : "https://")
                   << http.address << ":" << front.port() << std::endl;
