@@ -24,6 +24,8 @@ namespace {
 constexpr std::int64_t kFrameworkSweepMillis = 60'000;
 constexpr std::int64_t kDiskCheckMillis = 1000;
 constexpr const char* kDynamicKeySetting = "dynamic_key";
+// The keys rotations replaced, newest first, as a JSON array of strings.
+constexpr const char* kPreviousKeysSetting = "dynamic_key_previous";
 constexpr std::int64_t kRefreshClaimMillis = 5000;
 
 using engine::JsonValue;
@@ -112,9 +114,8 @@ std::string coins(const Decimal& amount, const Network& n) {
 
 // Every rule a request must pass on its own, in the order a player would fix them. On
 // success `network` and `balance` (its shortest form) are set.
-Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const std::string& key,
-                   const std::string& fallbackKey, const WithdrawalLimits& limits, std::uint32_t levelCount,
-                   Network& network, std::string& balance) {
+Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const std::vector<std::string>& keys,
+                   const WithdrawalLimits& limits, std::uint32_t levelCount, Network& network, std::string& balance) {
     if (!isValidGameName(d.game)) return "The game name is missing or not valid.";
     if (!isValidPlayerId(d.unityId)) return "The player identifier is missing or not valid.";
     const Network* found = nullptr;
@@ -126,7 +127,7 @@ Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const s
     if (!isValidWalletAddress(d.walletAddress)) return "The wallet address must be 16 to 128 letters and digits.";
     if (!isValidEmail(d.email)) return "The e-mail address is not valid.";
     if (d.snapshot.size() > kSnapshotLimit) return "The request is too large.";
-    auto shown = snapshotBalance(d.snapshot, n.symbol, key, fallbackKey);
+    auto shown = snapshotBalance(d.snapshot, n.symbol, keys);
     if (shown) {
         *shown = normalizeAmount(*shown);
         if (fractionDigits(*shown) > balancePlaces(n))
@@ -164,7 +165,7 @@ Withdrawal pendingWithdrawal(const Draft& d, std::int64_t now, const char* sourc
 }  // namespace
 
 std::optional<std::string> snapshotBalance(const std::string& snapshotJson, const std::string& symbol,
-                                           const std::string& key, const std::string& fallbackKey) {
+                                           const std::vector<std::string>& keys) {
     auto snapshot = nlohmann::json::parse(snapshotJson, nullptr, false);
     if (!snapshot.is_object()) return std::nullopt;
     const std::string member = symbol + "_AMOUNT";
@@ -175,9 +176,9 @@ std::optional<std::string> snapshotBalance(const std::string& snapshotJson, cons
         if (auto inner = dyn->find(member); inner != dyn->end()) value = &*inner;
     }
     if (!value || !value->is_string()) return std::nullopt;
-    for (const std::string* k : {&key, &fallbackKey}) {
+    for (const std::string& k : keys) {
         try {
-            auto plain = engine::crypto::ValueCipher::decrypt(value->get<std::string>(), *k);
+            auto plain = engine::crypto::ValueCipher::decrypt(value->get<std::string>(), k);
             if (auto amount = parseStoredBalance(plain)) return amount;
         } catch (const std::exception&) {
             // Not this key; try the next.
@@ -254,10 +255,7 @@ Service::~Service() {
 
 void Service::start() {
     storage_.migrate(seedNetworks());
-    if (options_.dynamicKey && !options_.dynamicKey->empty())
-        key_ = *options_.dynamicKey;
-    else
-        key_ = storage_.settingOrInsert(kDynamicKeySetting, randomToken(24));
+    settleKey();
     cache();
     // A batch every few seconds keeps the counting off the requests' own transactions.
     if (options_.statsFlushMillis > 0 && !flusher_.joinable())
@@ -270,6 +268,45 @@ void Service::start() {
                 lock.lock();
             }
         });
+}
+
+// The stored key is the one the games were given: a start with another one would leave
+// every balance they encrypted under it unreadable to this service, so it is refused
+// unless the operator asks for the rotation, which keeps the old key for reading.
+void Service::settleKey() {
+    const bool given = options_.dynamicKey && !options_.dynamicKey->empty();
+    if (options_.rotateKey && !given)
+        throw KeyMismatch("--rotate-key needs the new key in FIZZMARROW_SERVER_DYNAMIC_KEY");
+    std::vector<std::string> previous;
+    if (auto list = storage_.setting(kPreviousKeysSetting)) {
+        auto parsed = nlohmann::json::parse(*list, nullptr, false);
+        if (!parsed.is_array()) throw engine::Error("the stored list of earlier cipher keys cannot be read");
+        for (const auto& k : parsed)
+            if (k.is_string()) previous.push_back(k.get<std::string>());
+    }
+    std::string stored = storage_.settingOrInsert(kDynamicKeySetting, given ? *options_.dynamicKey : randomToken(24));
+    if (given && stored != *options_.dynamicKey) {
+        if (!options_.rotateKey)
+            throw KeyMismatch(
+                "FIZZMARROW_SERVER_DYNAMIC_KEY is not the cipher key this store was started with; the balances the "
+                "game encrypted under the stored key would become unreadable. Start once with --rotate-key to make "
+                "it the new key (the stored one is kept to read older snapshots), or unset it to go on with the "
+                "stored key.");
+        // The list first: a rotation cut short leaves the old key in force and listed, never lost.
+        previous.erase(std::remove(previous.begin(), previous.end(), stored), previous.end());
+        previous.insert(previous.begin(), stored);
+        storage_.putSetting(kPreviousKeysSetting, nlohmann::json(previous).dump());
+        storage_.putSetting(kDynamicKeySetting, *options_.dynamicKey);
+        stored = *options_.dynamicKey;
+        std::fprintf(stderr, "fizzmarrow-server: the cipher key was rotated; %zu earlier key(s) kept for reading\n",
+                     previous.size());
+    }
+    key_ = stored;
+    readKeys_ = {key_};
+    for (const auto& k : previous)
+        if (k != key_) readKeys_.push_back(k);
+    if (std::find(readKeys_.begin(), readKeys_.end(), options_.fallbackKey) == readKeys_.end())
+        readKeys_.push_back(options_.fallbackKey);
 }
 
 void Service::flushStats() {
@@ -555,8 +592,8 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
         return textResponse(request, http::status::bad_request, "The transaction hash is too long.");
     Network network;
     std::string balance;
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
-                                  options_.leaderboards.levelCount, network, balance))
+    if (auto refusal = checkDraft(d, cachedNetworks(), readKeys_, options_.limits, options_.leaderboards.levelCount,
+                                  network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     if (auto refusal = refuseWithoutSecret(request, d.unityId)) return std::move(*refusal);
     return store(request, pendingWithdrawal(d, nowMillis(), kSourceGame), network, balance);
@@ -634,7 +671,7 @@ HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient&
     }
     JsonValue balances = JsonValue::object();
     for (const auto& n : cachedNetworks()) {
-        if (auto b = snapshotBalance(f->snapshot, n.symbol, key_, options_.fallbackKey))
+        if (auto b = snapshotBalance(f->snapshot, n.symbol, readKeys_))
             balances.add(n.symbol, JsonValue::string(normalizeAmount(*b)));
     }
     bool expired = nowMillis() - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL;
@@ -674,8 +711,8 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient
             f->snapshot};
     Network network;
     std::string balance;
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
-                                  options_.leaderboards.levelCount, network, balance))
+    if (auto refusal = checkDraft(d, cachedNetworks(), readKeys_, options_.limits, options_.leaderboards.levelCount,
+                                  network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     Withdrawal w = pendingWithdrawal(d, now, kSourceWeb);
     w.frameworkId = f->id;

@@ -47,8 +47,12 @@ struct ServiceOptions {
     // The key the game falls back to; balances it wrote before it ever got the
     // service's key are encrypted with it. Its default is the game's own.
     std::string fallbackKey = engine::build::kFallbackKey;
-    // A key given by the operator instead of the one generated on the first start.
+    // The key given by the operator; without it the stored key (made on the first start)
+    // stays. A given key must be the stored one unless rotateKey is set.
     std::optional<std::string> dynamicKey;
+    // Makes dynamicKey the store's key when it differs from the stored one; the stored key
+    // is kept to read the snapshots encrypted under it (server/README.md, "Key rotation").
+    bool rotateKey = false;
     int repeatWindowSeconds = 60;
     // A web withdrawal link is good for this long after the game asked for it.
     int frameworkLifetimeSeconds = 3600;
@@ -69,14 +73,21 @@ struct ServiceOptions {
 // under 12 KB; its usual one about 2 KB.
 inline constexpr std::size_t kSnapshotLimit = 16 * 1024;
 
+// The start was refused: FIZZMARROW_SERVER_DYNAMIC_KEY is not the stored key and no
+// rotation was asked for, or a rotation was asked for without a key.
+class KeyMismatch : public engine::Error {
+  public:
+    using engine::Error::Error;
+};
+
 // The header in which the game sends its installation secret (64 hex digits).
 inline constexpr const char* kInstallationSecretHeader = "X-Fizzmarrow-Secret";
 
 // What the game reads from the balance snapshot: SYMBOL + "_AMOUNT", at the top level (the
 // form's snapshot) or under "DynamicProperties" (the web framework's), decrypted with the
-// first key that opens it. Nothing when the member is missing or unreadable.
+// first of the keys that opens it. Nothing when the member is missing or unreadable.
 std::optional<std::string> snapshotBalance(const std::string& snapshotJson, const std::string& symbol,
-                                           const std::string& key, const std::string& fallbackKey);
+                                           const std::vector<std::string>& keys);
 
 // The seed networks of a new store.
 std::vector<Network> seedNetworks();
@@ -88,7 +99,8 @@ class Service {
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Migrates the store, settles the cipher key and reads the network list once.
+    // Migrates the store, settles the cipher key (throws KeyMismatch, see rotateKey) and
+    // reads the network list once.
     void start();
     // What the front and the routes counted; HttpServer::observe takes it.
     RequestStats& requestStats() { return stats_; }
@@ -122,6 +134,7 @@ class Service {
     };
     // `pattern` gets the serving route's pattern before its call runs.
     HttpResponse route(const HttpRequest& request, const HttpClient& client, std::string_view* pattern);
+    void settleKey();
     // 500 for a request whose route threw: one log line with the kind and the pattern.
     HttpResponse failure(const HttpRequest& request, const char* kind, std::string_view pattern);
     static const std::vector<Route<Service>>& routes();
@@ -149,6 +162,9 @@ class Service {
     ServiceOptions options_;
     LeaderboardRoutes leaderboards_;
     std::string key_;
+    // Every key a snapshot may be under, in the order tried: the key, the ones it replaced
+    // (newest first), the game's fallback key.
+    std::vector<std::string> readKeys_;
     std::mutex cacheMutex_;
     std::shared_ptr<const Cache> cache_;
     MissLimiter misses_;

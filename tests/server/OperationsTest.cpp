@@ -1,6 +1,6 @@
 // What the operator relies on, over both stores: a repeat is a repeat only within one
-// game, failures are logged by kind and counted beside the replies and refusals, and the
-// SQLite file is its owner's alone.
+// game, failures are logged by kind and counted beside the replies and refusals, the
+// SQLite file is its owner's alone, and the cipher key changes only when asked to.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -88,6 +88,68 @@ TEST_P(Operations, FailuresAreLoggedByKindAndCountedBesideRepliesAndRefusals) {
           "  1 x 404 Nothing is served at this address.\n", "  1 x 422 The amount is below the minimum of N LTC.\n",
           "errors by kind\n", "  1 x store\n"})
         EXPECT_NE(out.str().find(line), std::string::npos) << line << "in\n" << out.str();
+}
+
+TEST_P(Operations, AnotherKeyIsRefusedUnlessRotatedAndOldSnapshotsStayReadable) {
+    const std::string oldKey = "OLD_KEY_OF_THE_SERVICE", newKey = "NEW_KEY_OF_THE_SERVICE",
+                      thirdKey = "THIRD_KEY_OF_THE_SERVICE";
+    auto options = [](std::optional<std::string> key, bool rotate) {
+        server::ServiceOptions o;
+        o.dynamicKey = std::move(key);
+        o.rotateKey = rotate;
+        o.limits.maxPending = 0;  // every request below is stored and left pending
+        return o;
+    };
+    std::string link;
+    {
+        RunningService s(url_, options(oldKey, false));
+        const Reply created = createFramework(s.port, snapshotWithBalance("LTC", "0.005", oldKey));
+        ASSERT_EQ(created.status, 201) << created.body;
+        link = json::parse(created.body).at("_id").get<std::string>();
+    }
+    struct Refused {
+        std::optional<std::string> key;
+        bool rotate;
+        const char* says;
+    };
+    for (const Refused& r : {Refused{newKey, false, "Start once with --rotate-key"},
+                             Refused{std::nullopt, true, "needs the new key in FIZZMARROW_SERVER_DYNAMIC_KEY"}}) {
+        auto storage = server::openStorage(url_, 2);
+        server::Service service(*storage, options(r.key, r.rotate));
+        try {
+            service.start();
+            ADD_FAILURE() << "started though " << r.says;
+        } catch (const server::KeyMismatch& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(r.says), std::string::npos) << what;
+            EXPECT_EQ(what.find(oldKey), std::string::npos) << "a key in the message";
+            EXPECT_EQ(what.find(newKey), std::string::npos) << "a key in the message";
+        }
+    }
+    // Rotated; started again with the new key as every later start is; rotated once more.
+    struct Start {
+        std::string key;
+        bool rotate;
+    };
+    int amount = 1;
+    for (const Start& start : {Start{newKey, true}, Start{newKey, false}, Start{thirdKey, true}}) {
+        RunningService s(url_, options(start.key, start.rotate));
+        EXPECT_EQ(json::parse(request(s.port, "GET", "/stats").body)["dynamic_key"], start.key);
+        // The page of a link made before the rotations reads the balance it was made with.
+        EXPECT_EQ(json::parse(request(s.port, "GET", "/web/frameworks/" + link).body)["balances"]["LTC"], "0.005");
+        struct Case {
+            std::string key;
+            int status;
+        };
+        for (const Case& c :
+             {Case{oldKey, 201}, Case{newKey, 201}, Case{start.key, 201}, Case{"A_KEY_NEVER_USED", 422}}) {
+            const std::string wei = "0.001" + std::to_string(amount++);
+            auto r = request(s.port, "POST", "/withdraws/",
+                             withdrawal("Fizzmarrow", wei, snapshotWithBalance("LTC", "1", c.key),
+                                        "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD" + std::to_string(10000 + amount)));
+            EXPECT_EQ(r.status, c.status) << start.key << " " << c.key << " " << r.body;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Operations, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
