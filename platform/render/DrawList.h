@@ -44,6 +44,27 @@ struct Draw {
 // frame before, and the picture they made.
 class DrawList {
   public:
+    // One kept call.
+    struct Call {
+        enum Kind : std::uint8_t { kCopy, kCopyEx, kTriangles, kFill, kClear };
+        Kind kind = kCopy;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool hasSrc = false;
+        bool clipped = false;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Color color{};
+        SDL_Texture* texture = nullptr;
+        std::uint64_t textureId = 0;  // tells a new texture from a gone one at the same address
+        SDL_Rect src{};
+        SDL_FRect dst{};  // fills: the rectangle
+        double angle = 0.0;
+        SDL_FPoint center{};
+        SDL_Rect clip{};
+        int first = 0;  // triangles: where their vertices start, and how many
+        int count = 0;
+        SDL_Rect bounds{};  // the window pixels it may touch, within its clip
+    };
+
     explicit DrawList(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~DrawList();
     DrawList(const DrawList&) = delete;
@@ -67,8 +88,6 @@ class DrawList {
     // The window rectangle the last finish drew again (empty when none).
     SDL_Rect lastDirty() const { return lastDirty_; }
 
-    struct Call;
-
   private:
     friend struct Draw;
     void add(Call call, const SDL_Vertex* vertices = nullptr, int count = 0, bool clipped = true);
@@ -91,26 +110,6 @@ class DrawList {
     std::vector<SDL_Texture*> released_;
     SDL_Rect lastDirty_{};
     SDL_Rect moving_{};  // the small area that changed lately: where the kept picture may be stale
-};
-
-struct DrawList::Call {
-    enum Kind : std::uint8_t { kCopy, kCopyEx, kTriangles, kFill, kClear };
-    Kind kind = kCopy;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    bool hasSrc = false;
-    bool clipped = false;
-    SDL_RendererFlip flip = SDL_FLIP_NONE;
-    SDL_Color color{};
-    SDL_Texture* texture = nullptr;
-    std::uint64_t textureId = 0;  // tells a new texture from a gone one at the same address
-    SDL_Rect src{};
-    SDL_FRect dst{};  // fills: the rectangle
-    double angle = 0.0;
-    SDL_FPoint center{};
-    SDL_Rect clip{};
-    int first = 0;  // triangles: where their vertices start, and how many
-    int count = 0;
-    SDL_Rect bounds{};  // the window pixels it may touch, within its clip
 };
 
 }  // namespace engine
