@@ -14,8 +14,8 @@ constexpr std::size_t kMostPerCommit = 512;
 
 }  // namespace
 
-GroupCommit::GroupCommit(Borrow borrow, std::string begin, LockKeys lockKeys)
-    : borrow_(std::move(borrow)), begin_(std::move(begin)), lockKeys_(std::move(lockKeys)) {}
+GroupCommit::GroupCommit(Borrow borrow, std::string begin, Tidy tidy, LockKeys lockKeys)
+    : borrow_(std::move(borrow)), begin_(std::move(begin)), tidy_(std::move(tidy)), lockKeys_(std::move(lockKeys)) {}
 
 void GroupCommit::run(const Write& write, const std::string& lockKey) {
     Job job{&write, &lockKey, nullptr};
@@ -37,7 +37,8 @@ void GroupCommit::run(const Write& write, const std::string& lockKey) {
 
 // Commits what waits now (self first among it) and wakes each caller in the batch, then
 // the next writer if more came meanwhile. A caller goes on (and its Job goes) as soon as
-// it is woken, so nothing of a Job is touched after its wake.
+// it is woken, so nothing of a Job is touched after its wake. What the commit left for
+// later is done last, while the next writer commits: only this caller waits for it.
 void GroupCommit::lead(Job& self) {
     std::vector<Job*> batch;
     {
@@ -46,7 +47,7 @@ void GroupCommit::lead(Job& self) {
         batch.assign(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
         waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
     }
-    commit(batch);
+    const bool tidyingDue = commit(batch);
     Job* next = nullptr;
     {
         std::lock_guard lock(mutex_);
@@ -59,16 +60,28 @@ void GroupCommit::lead(Job& self) {
     for (Job* j : batch)
         if (j != &self) j->wake.release();
     if (next) next->wake.release();
+    if (tidyingDue && tidy_) {
+        try {
+            tidy_();
+        } catch (...) {
+            // Left for the next commit to ask again; this caller's write is committed.
+        }
+    }
 }
 
-void GroupCommit::commit(const std::vector<Job*>& batch) {
+bool GroupCommit::commit(const std::vector<Job*>& batch) {
+    bool tidyingDue = false;
     try {
-        borrow_([&](SqlConnection& c) { commitOn(c, batch); });
+        borrow_([&](SqlConnection& c) {
+            commitOn(c, batch);
+            tidyingDue = c.tidyingDue();
+        });
     } catch (...) {
         auto error = std::current_exception();
         for (Job* job : batch)
             if (!job->error) job->error = error;
     }
+    return tidyingDue;
 }
 
 void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {

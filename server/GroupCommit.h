@@ -29,8 +29,10 @@ class GroupCommit {
     // Takes the locks of a transaction's writers (their lock keys, in no order) right
     // after it begins; nothing on a store that has one writer anyway.
     using LockKeys = std::function<void(SqlConnection&, const std::vector<std::string>&)>;
+    // Runs what a commit left for later (SqlConnection::tidy) on a connection of the pool.
+    using Tidy = std::function<void()>;
     // begin: the statement that opens a write transaction on this store.
-    GroupCommit(Borrow borrow, std::string begin, LockKeys lockKeys = {});
+    GroupCommit(Borrow borrow, std::string begin, Tidy tidy, LockKeys lockKeys = {});
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -51,11 +53,13 @@ class GroupCommit {
         std::binary_semaphore wake{0};  // released once: done, or this caller commits next
     };
     void lead(Job& self);
-    void commit(const std::vector<Job*>& batch);
+    // True when the commit left work for later.
+    bool commit(const std::vector<Job*>& batch);
     void commitOn(SqlConnection& c, const std::vector<Job*>& batch);
 
     Borrow borrow_;
     std::string begin_;
+    Tidy tidy_;
     LockKeys lockKeys_;
     std::mutex mutex_;
     std::vector<Job*> waiting_;
