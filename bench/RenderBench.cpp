@@ -38,7 +38,10 @@ struct Board {
     // What the frame drew, for the bare loop to copy: texture, destination.
     Board() {
         SceneObject& camObj = engine.createObject("cam");
-        camObj.addComponent<Camera>().frame(BoardGeometry::cells(), BoardGeometry::onScreen());
+        // Where the board screen showed the board before it was centred under its top bar,
+        // so the figures compare with earlier runs.
+        camObj.addComponent<Camera>().frame(BoardGeometry::cells(),
+                                            BoardGeometry::onScreen(Display::kReferenceHeight * 0.08f));
         std::vector<std::shared_ptr<Sprite>> candies;
         for (const CandyKind& k : CandyKinds::kAll) {
             candies.push_back(Sprite::load(kAssets + std::string(k.sprite) + ".svg", 1.12f));

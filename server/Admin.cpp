@@ -1,5 +1,6 @@
 #include "server/Admin.h"
 
+#include <algorithm>
 #include <map>
 
 #include "server/Amount.h"
@@ -7,25 +8,6 @@
 #include "server/Validation.h"
 
 namespace server {
-
-const char* const kAdminUsage =
-    "usage: fizzmarrow-server admin [--db URL] COMMAND\n"
-    "  requests [pending|completed|error|all] [--limit N]   list withdrawal requests, oldest first\n"
-    "  complete ID TRANSACTION_HASH                        mark a pending request as paid\n"
-    "  deny ID REASON...                                   refuse a pending request\n"
-    "  history PLAYER GAME                                 one player's requests\n"
-    "  networks                                            list the networks\n"
-    "  network-add SYMBOL --unit U --decimals D --min M --reward R [--placeholder P]\n"
-    "  network-update SYMBOL [--unit U] [--decimals D] [--min M] [--reward R] [--placeholder P]\n"
-    "  network-disable SYMBOL | network-enable SYMBOL\n"
-    "  batches PLAYER                                      reported web withdrawals, by report time\n"
-    "  release PLAYER REPORTED_AT                          make a reported batch substractable again\n"
-    "  set base_reward|minimum_gwei N                      the figures of /stats\n"
-    "  release-secret PLAYER                               unbind the installation secret of an identifier\n"
-    "  boards GAME                                         the game's leaderboards\n"
-    "  board GAME BOARD [--limit N]                        a leaderboard, best first (100 unless told)\n"
-    "  board-remove GAME BOARD PLAYER                      take a player's entry off a leaderboard\n"
-    "  board-release GAME PLAYER                           forget a player's sign-in secret (scores stay)\n";
 
 namespace {
 
@@ -36,6 +18,7 @@ void printRequest(std::ostream& out, const Withdrawal& w) {
     if (w.transactionHash) out << "  tx " << *w.transactionHash;
     if (w.errorReason) out << "  reason: " << *w.errorReason;
     if (w.reportedAt) out << "  reported " << *w.reportedAt;
+    if (w.review) out << "  REVIEW: " << *w.review;
     out << "\n";
 }
 
@@ -78,162 +61,200 @@ bool applyFlags(Network& n, const std::map<std::string, std::string>& flags, std
     return true;
 }
 
-}  // namespace
+int listRequests(AdminContext& c, const std::vector<std::string>& args) {
+    std::optional<std::string> status = "pending";
+    int limit = 1000;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--limit" && i + 1 < args.size()) {
+            limit = std::stoi(args[++i]);
+        } else if (args[i] == "all") {
+            status.reset();
+        } else {
+            status = args[i];
+        }
+    }
+    for (const auto& w : c.storage.byStatus(status, limit)) printRequest(c.out, w);
+    return 0;
+}
 
-int runAdmin(Storage& storage, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        err << kAdminUsage;
+// A request that complete or deny settled, or why there was none to settle.
+int printSettled(AdminContext& c, const std::string& id, const std::optional<Withdrawal>& settled) {
+    if (!settled) {
+        c.err << "no pending request " << id << "\n";
+        return 1;
+    }
+    printRequest(c.out, *settled);
+    return 0;
+}
+
+int completeRequest(AdminContext& c, const std::vector<std::string>& args) {
+    if (args[2].empty() || args[2].size() > 256) {
+        c.err << "the transaction hash must be 1 to 256 characters\n";
         return 2;
     }
-    if (auto handled = runBoardAdmin(storage, args, out, err)) return *handled;
-    const std::string& cmd = args[0];
-    auto need = [&](std::size_t n) {
-        if (args.size() < n + 1) {
-            err << kAdminUsage;
-            return false;
+    return printSettled(c, args[1], c.storage.complete(args[1], args[2], nowMillis()));
+}
+
+int denyRequest(AdminContext& c, const std::vector<std::string>& args) {
+    std::string reason;
+    for (std::size_t i = 2; i < args.size(); ++i) reason += (i > 2 ? " " : "") + args[i];
+    return printSettled(c, args[1], c.storage.deny(args[1], reason, nowMillis()));
+}
+
+int playerHistory(AdminContext& c, const std::vector<std::string>& args) {
+    for (const auto& w : c.storage.history(args[1], args[2], 100'000)) printRequest(c.out, w);
+    return 0;
+}
+
+int listNetworks(AdminContext& c, const std::vector<std::string>&) {
+    for (const auto& n : c.storage.networks())
+        c.out << n.position << ". " << n.symbol << "  unit " << n.unitName << "  decimals " << n.decimals
+              << "  minWithdrawal " << n.minWithdrawal << " (minimum " << minimumOf(n) << ")  baseReward "
+              << n.baseReward << (n.disabled ? "  DISABLED" : "") << "\n";
+    return 0;
+}
+
+int putNetwork(AdminContext& c, const std::vector<std::string>& args) {
+    const bool adding = args[0] == "network-add";
+    if (!isValidSymbol(args[1])) {
+        c.err << "a symbol is 1 to 16 upper-case letters and digits\n";
+        return 2;
+    }
+    std::map<std::string, std::string> flags;
+    if (!readFlags(args, 2, flags, c.err)) return 2;
+    Network n;
+    bool found = false;
+    for (const auto& existing : c.storage.networks())
+        if (existing.symbol == args[1]) {
+            n = existing;
+            found = true;
         }
-        return true;
+    if (adding && found) {
+        c.err << args[1] << " exists already; use network-update\n";
+        return 1;
+    }
+    if (!adding && !found) {
+        c.err << "no network " << args[1] << "\n";
+        return 1;
+    }
+    if (!found) {
+        n.symbol = args[1];
+        n.unitName = args[1];
+        n.placeholder = args[1] + " address";
+        if (!flags.count("decimals") || !flags.count("min") || !flags.count("reward")) {
+            c.err << "network-add needs --decimals, --min and --reward\n";
+            return 2;
+        }
+    }
+    if (!applyFlags(n, flags, c.err)) return 2;
+    c.storage.putNetwork(n);
+    c.out << (found ? "updated " : "added ") << n.symbol << "\n";
+    return 0;
+}
+
+int disableNetwork(AdminContext& c, const std::vector<std::string>& args) {
+    const bool disable = args[0] == "network-disable";
+    if (!c.storage.setNetworkDisabled(args[1], disable)) {
+        c.err << "no network " << args[1] << "\n";
+        return 1;
+    }
+    c.out << args[1] << (disable ? " disabled\n" : " enabled\n");
+    return 0;
+}
+
+int listBatches(AdminContext& c, const std::vector<std::string>& args) {
+    for (const auto& b : c.storage.reportedBatches(args[1]))
+        c.out << b.reportedAt << "  " << isoTime(b.reportedAt) << "  " << b.game << "  " << b.count
+              << " withdrawal(s)\n";
+    return 0;
+}
+
+int releaseBatch(AdminContext& c, const std::vector<std::string>& args) {
+    std::int64_t at = 0;
+    try {
+        at = std::stoll(args[2]);
+    } catch (const std::exception&) {
+        c.err << "REPORTED_AT is the number that `batches` prints first\n";
+        return 2;
+    }
+    int count = c.storage.releaseBatch(args[1], at);
+    c.out << "released " << count << " withdrawal(s)\n";
+    return count > 0 ? 0 : 1;
+}
+
+int releaseSecret(AdminContext& c, const std::vector<std::string>& args) {
+    if (!c.storage.releaseInstallationSecret(args[1])) {
+        c.err << "no installation secret is bound to " << args[1] << "\n";
+        return 1;
+    }
+    c.out << "released the installation secret of " << args[1] << "; the next secret sent for it is bound\n";
+    return 0;
+}
+
+int setFigure(AdminContext& c, const std::vector<std::string>& args) {
+    if ((args[1] != "base_reward" && args[1] != "minimum_gwei") || args[2].empty() || args[2].size() > 9 ||
+        args[2].find_first_not_of("0123456789") != std::string::npos) {
+        c.err << "set base_reward|minimum_gwei with a whole number\n";
+        return 2;
+    }
+    c.storage.putSetting(args[1], args[2]);
+    c.out << args[1] << " = " << args[2] << "\n";
+    return 0;
+}
+
+// Every command once: its name, its arguments as the usage shows them, how many it needs
+// at least, and what runs it. The usage text is made from this table.
+const std::vector<AdminCommand>& commands() {
+    static const std::vector<AdminCommand> kCommands = {
+        {"requests", "[pending|completed|error|all] [--limit N]",
+         "list withdrawal requests, oldest first; REVIEW: marks those to look at before paying", 0, listRequests},
+        {"complete", "ID TRANSACTION_HASH", "mark a pending request as paid", 2, completeRequest},
+        {"deny", "ID REASON...", "refuse a pending request", 2, denyRequest},
+        {"history", "PLAYER GAME", "one player's requests", 2, playerHistory},
+        {"networks", "", "list the networks", 0, listNetworks},
+        {"network-add", "SYMBOL --unit U --decimals D --min M --reward R [--placeholder P]", "", 1, putNetwork},
+        {"network-update", "SYMBOL [--unit U] [--decimals D] [--min M] [--reward R] [--placeholder P]", "", 1,
+         putNetwork},
+        {"network-disable", "SYMBOL", "close a network to new requests", 1, disableNetwork},
+        {"network-enable", "SYMBOL", "open it again", 1, disableNetwork},
+        {"batches", "PLAYER", "reported web withdrawals, by report time", 1, listBatches},
+        {"release", "PLAYER REPORTED_AT", "make a reported batch substractable again", 2, releaseBatch},
+        {"set", "base_reward|minimum_gwei N", "the figures of /stats", 2, setFigure},
+        {"release-secret", "PLAYER", "unbind the installation secret of an identifier", 1, releaseSecret},
+        {"boards", "GAME", "the game's leaderboards", 1, listBoardsCommand},
+        {"board", "GAME BOARD [--limit N]", "a leaderboard, best first (100 unless told)", 2, showBoardCommand},
+        {"board-remove", "GAME BOARD PLAYER", "take a player's entry off a leaderboard", 3, removeBoardEntryCommand},
+        {"board-release", "GAME PLAYER", "forget a player's sign-in secret (scores stay)", 2,
+         releaseBoardPlayerCommand},
     };
-    if (cmd == "requests") {
-        std::optional<std::string> status = "pending";
-        int limit = 1000;
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "--limit" && i + 1 < args.size()) {
-                limit = std::stoi(args[++i]);
-            } else if (args[i] == "all") {
-                status.reset();
-            } else {
-                status = args[i];
-            }
+    return kCommands;
+}
+
+}  // namespace
+
+std::string adminUsage() {
+    constexpr std::size_t kSummaryColumn = 55;
+    std::string out = "usage: fizzmarrow-server admin [--db URL] COMMAND\n";
+    for (const AdminCommand& command : commands()) {
+        std::string line = "  " + std::string(command.name);
+        if (!command.arguments.empty()) line += " " + std::string(command.arguments);
+        if (!command.summary.empty()) {
+            line.resize(std::max(line.size() + 1, kSummaryColumn), ' ');
+            line += command.summary;
         }
-        for (const auto& w : storage.byStatus(status, limit)) printRequest(out, w);
-        return 0;
+        out += line + "\n";
     }
-    if (cmd == "complete") {
-        if (!need(2)) return 2;
-        if (args[2].empty() || args[2].size() > 256) {
-            err << "the transaction hash must be 1 to 256 characters\n";
-            return 2;
-        }
-        auto w = storage.complete(args[1], args[2], nowMillis());
-        if (!w) {
-            err << "no pending request " << args[1] << "\n";
-            return 1;
-        }
-        printRequest(out, *w);
-        return 0;
+    return out;
+}
+
+int runAdmin(Storage& storage, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    AdminContext context{storage, out, err};
+    for (const AdminCommand& command : commands()) {
+        if (args.empty() || args[0] != command.name) continue;
+        if (args.size() < command.required + 1) break;
+        return command.run(context, args);
     }
-    if (cmd == "deny") {
-        if (!need(2)) return 2;
-        std::string reason;
-        for (std::size_t i = 2; i < args.size(); ++i) reason += (i > 2 ? " " : "") + args[i];
-        auto w = storage.deny(args[1], reason, nowMillis());
-        if (!w) {
-            err << "no pending request " << args[1] << "\n";
-            return 1;
-        }
-        printRequest(out, *w);
-        return 0;
-    }
-    if (cmd == "history") {
-        if (!need(2)) return 2;
-        for (const auto& w : storage.history(args[1], args[2])) printRequest(out, w);
-        return 0;
-    }
-    if (cmd == "networks") {
-        for (const auto& n : storage.networks())
-            out << n.position << ". " << n.symbol << "  unit " << n.unitName << "  decimals " << n.decimals
-                << "  minWithdrawal " << n.minWithdrawal << " (minimum " << minimumOf(n) << ")  baseReward "
-                << n.baseReward << (n.disabled ? "  DISABLED" : "") << "\n";
-        return 0;
-    }
-    if (cmd == "network-add" || cmd == "network-update") {
-        if (!need(1)) return 2;
-        if (!isValidSymbol(args[1])) {
-            err << "a symbol is 1 to 16 upper-case letters and digits\n";
-            return 2;
-        }
-        std::map<std::string, std::string> flags;
-        if (!readFlags(args, 2, flags, err)) return 2;
-        Network n;
-        bool found = false;
-        for (const auto& existing : storage.networks())
-            if (existing.symbol == args[1]) {
-                n = existing;
-                found = true;
-            }
-        if (cmd == "network-add" && found) {
-            err << args[1] << " exists already; use network-update\n";
-            return 1;
-        }
-        if (cmd == "network-update" && !found) {
-            err << "no network " << args[1] << "\n";
-            return 1;
-        }
-        if (!found) {
-            n.symbol = args[1];
-            n.unitName = args[1];
-            n.placeholder = args[1] + " address";
-            if (!flags.count("decimals") || !flags.count("min") || !flags.count("reward")) {
-                err << "network-add needs --decimals, --min and --reward\n";
-                return 2;
-            }
-        }
-        if (!applyFlags(n, flags, err)) return 2;
-        storage.putNetwork(n);
-        out << (found ? "updated " : "added ") << n.symbol << "\n";
-        return 0;
-    }
-    if (cmd == "network-disable" || cmd == "network-enable") {
-        if (!need(1)) return 2;
-        if (!storage.setNetworkDisabled(args[1], cmd == "network-disable")) {
-            err << "no network " << args[1] << "\n";
-            return 1;
-        }
-        out << args[1] << (cmd == "network-disable" ? " disabled\n" : " enabled\n");
-        return 0;
-    }
-    if (cmd == "batches") {
-        if (!need(1)) return 2;
-        for (const auto& b : storage.reportedBatches(args[1]))
-            out << b.reportedAt << "  " << isoTime(b.reportedAt) << "  " << b.game << "  " << b.count
-                << " withdrawal(s)\n";
-        return 0;
-    }
-    if (cmd == "release") {
-        if (!need(2)) return 2;
-        std::int64_t at = 0;
-        try {
-            at = std::stoll(args[2]);
-        } catch (const std::exception&) {
-            err << "REPORTED_AT is the number that `batches` prints first\n";
-            return 2;
-        }
-        int count = storage.releaseBatch(args[1], at);
-        out << "released " << count << " withdrawal(s)\n";
-        return count > 0 ? 0 : 1;
-    }
-    if (cmd == "release-secret") {
-        if (!need(1)) return 2;
-        if (!storage.releaseInstallationSecret(args[1])) {
-            err << "no installation secret is bound to " << args[1] << "\n";
-            return 1;
-        }
-        out << "released the installation secret of " << args[1] << "; the next secret sent for it is bound\n";
-        return 0;
-    }
-    if (cmd == "set") {
-        if (!need(2)) return 2;
-        if ((args[1] != "base_reward" && args[1] != "minimum_gwei") || args[2].empty() || args[2].size() > 9 ||
-            args[2].find_first_not_of("0123456789") != std::string::npos) {
-            err << "set base_reward|minimum_gwei with a whole number\n";
-            return 2;
-        }
-        storage.putSetting(args[1], args[2]);
-        out << args[1] << " = " << args[2] << "\n";
-        return 0;
-    }
-    err << kAdminUsage;
+    err << adminUsage();
     return 2;
 }
 

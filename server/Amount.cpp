@@ -47,6 +47,13 @@ bool isZero(std::string_view plainDecimal) {
     return std::all_of(plainDecimal.begin(), plainDecimal.end(), [](char c) { return c == '0' || c == '.'; });
 }
 
+int significantDigits(std::string_view plainDecimal) {
+    Parts p = split(plainDecimal);
+    std::string digits = p.whole + p.fraction;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    return static_cast<int>(digits.size());
+}
+
 int compareAmounts(std::string_view a, std::string_view b) {
     Parts x = split(a), y = split(b);
     if (x.whole.size() != y.whole.size()) return x.whole.size() < y.whole.size() ? -1 : 1;

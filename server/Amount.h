@@ -1,5 +1,11 @@
 // Exact arithmetic on plain decimal texts ("12", "0.50"): the only forms in which the
 // service accepts and keeps amounts, so that nothing passes through binary floating point.
+//
+// Why text and not the engine's decimal type: a request's amount may be up to 64
+// characters long, all of them digits, and the engine's decimal holds 28 significant
+// digits and 28 places; such an amount would be refused or rounded before it was ever
+// compared with a balance. Comparing and shifting digit strings is exact at any length,
+// and a stored text goes back into a reply as the very JSON number it was.
 #pragma once
 
 #include <optional>
@@ -13,6 +19,9 @@ bool isPlainDecimal(std::string_view text);
 // Digits after the point.
 int fractionDigits(std::string_view plainDecimal);
 bool isZero(std::string_view plainDecimal);
+// Digits from the first that is not zero to the last of the shortest form ("0.0012" has 2,
+// "1200" has 4); 0 for zero.
+int significantDigits(std::string_view plainDecimal);
 // -1, 0 or 1. Both must be plain decimals.
 int compareAmounts(std::string_view a, std::string_view b);
 // a × 10^places, as a plain decimal in its shortest form ("0.00000005", 8 -> "5").

@@ -70,6 +70,27 @@ HttpResponse jsonResponse(const HttpRequest& request, http::status status, std::
     return makeResponse(request, status, std::move(json), "application/json; charset=utf-8");
 }
 
+std::string replyJson(const engine::JsonValue& json) {
+    // Those bytes occur only inside strings, so escaping them keeps the text's meaning,
+    // and a reply pasted into a page can never close a tag.
+    std::string out;
+    for (char c : json.dump()) {
+        if (c == '<')
+            out += "\\u003c";
+        else if (c == '>')
+            out += "\\u003e";
+        else if (c == 0x7f)
+            out += "\\u007f";
+        else
+            out += c;
+    }
+    return out;
+}
+
+HttpResponse jsonResponse(const HttpRequest& request, http::status status, const engine::JsonValue& json) {
+    return jsonResponse(request, status, replyJson(json));
+}
+
 HttpResponse busyResponse(const HttpRequest& request) {
     auto response =
         textResponse(request, http::status::service_unavailable, "The service is busy. Please try again in a moment.");

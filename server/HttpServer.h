@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/JsonValue.h"
+
 namespace server {
 
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
@@ -88,6 +90,11 @@ class HttpServer {
 // Short plain-text reply, used for refusals.
 HttpResponse textResponse(const HttpRequest& request, boost::beast::http::status status, std::string text);
 HttpResponse jsonResponse(const HttpRequest& request, boost::beast::http::status status, std::string json);
+// The reply as compact JSON, numbers as their own text (amounts stay exact), with "<",
+// ">" and DEL written as escapes.
+HttpResponse jsonResponse(const HttpRequest& request, boost::beast::http::status status, const engine::JsonValue& json);
+// The JSON text of a reply, as the overload above sends it.
+std::string replyJson(const engine::JsonValue& json);
 // 503 with Retry-After: the store is busy; the client should ask again shortly.
 HttpResponse busyResponse(const HttpRequest& request);
 

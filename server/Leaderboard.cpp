@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/Utf8.h"
 #include "server/Text.h"
 
 namespace server {
@@ -60,7 +61,7 @@ bool isValidSecret(std::string_view secret) {
 std::optional<std::string> cleanDisplayName(std::string_view name) {
     // Blanks around a name are trimmed, but not without end.
     constexpr std::size_t kRawLimit = 256;
-    if (name.size() > kRawLimit || !isValidUtf8(name)) return std::nullopt;
+    if (name.size() > kRawLimit || !engine::text::Utf8::isValid(name)) return std::nullopt;
     auto points = codePoints(name);
     std::size_t first = 0, last = points.size();
     while (first < last && isBlank(points[first])) ++first;

@@ -4,51 +4,55 @@
 
 namespace server {
 
-std::optional<int> runBoardAdmin(Storage& storage, const std::vector<std::string>& args, std::ostream& out,
-                                 std::ostream& err) {
-    const std::string& cmd = args[0];
-    if (cmd != "boards" && cmd != "board" && cmd != "board-remove" && cmd != "board-release") return std::nullopt;
-    auto usage = [&] {
-        err << kAdminUsage;
-        return 2;
-    };
-    if (args.size() < 2 || !isValidGameName(args[1])) return usage();
-    const std::string& game = args[1];
-    if (cmd == "boards") {
-        for (const auto& b : storage.boards(game)) out << b << "\n";
-        return 0;
+namespace {
+
+int usage(AdminContext& c) {
+    c.err << adminUsage();
+    return 2;
+}
+
+}  // namespace
+
+int listBoardsCommand(AdminContext& c, const std::vector<std::string>& args) {
+    if (!isValidGameName(args[1])) return usage(c);
+    for (const auto& b : c.storage.boards(args[1])) c.out << b << "\n";
+    return 0;
+}
+
+int releaseBoardPlayerCommand(AdminContext& c, const std::vector<std::string>& args) {
+    if (args.size() != 3 || !isValidGameName(args[1]) || !isValidPlayerId(args[2])) return usage(c);
+    if (!c.storage.releaseBoardPlayer(args[1], args[2])) {
+        c.err << "player " << args[2] << " has not signed in to " << args[1] << "\n";
+        return 1;
     }
-    if (cmd == "board-release") {
-        if (args.size() != 3 || !isValidPlayerId(args[2])) return usage();
-        if (!storage.releaseBoardPlayer(game, args[2])) {
-            err << "player " << args[2] << " has not signed in to " << game << "\n";
-            return 1;
-        }
-        out << "released player " << args[2] << "; the next sign-in binds a new secret\n";
-        return 0;
+    c.out << "released player " << args[2] << "; the next sign-in binds a new secret\n";
+    return 0;
+}
+
+int removeBoardEntryCommand(AdminContext& c, const std::vector<std::string>& args) {
+    if (args.size() != 4 || !isValidGameName(args[1]) || !isValidBoardId(args[2]) || !isValidPlayerId(args[3]))
+        return usage(c);
+    if (!c.storage.removeBoardEntry(args[1], args[2], args[3])) {
+        c.err << "player " << args[3] << " has no entry on " << args[2] << "\n";
+        return 1;
     }
-    if (args.size() < 3 || !isValidBoardId(args[2])) return usage();
-    const std::string& board = args[2];
-    if (cmd == "board-remove") {
-        if (args.size() != 4 || !isValidPlayerId(args[3])) return usage();
-        if (!storage.removeBoardEntry(game, board, args[3])) {
-            err << "player " << args[3] << " has no entry on " << board << "\n";
-            return 1;
-        }
-        out << "removed player " << args[3] << " from " << board << "\n";
-        return 0;
-    }
+    c.out << "removed player " << args[3] << " from " << args[2] << "\n";
+    return 0;
+}
+
+int showBoardCommand(AdminContext& c, const std::vector<std::string>& args) {
+    if (!isValidGameName(args[1]) || !isValidBoardId(args[2])) return usage(c);
     int limit = 100;
     if (args.size() == 5 && args[3] == "--limit") {
         auto n = parseBoardScore(args[4], 1000000);
-        if (!n || *n == 0) return usage();
+        if (!n || *n == 0) return usage(c);
         limit = static_cast<int>(*n);
     } else if (args.size() != 3) {
-        return usage();
+        return usage(c);
     }
-    for (const auto& e : storage.boardTop(game, board, limit))
-        out << e.rank << ". " << e.name << "  level " << e.score << "  player " << e.unityId << "  reached "
-            << isoTime(e.reachedAt) << "\n";
+    for (const auto& e : c.storage.boardTop(args[1], args[2], limit))
+        c.out << e.rank << ". " << e.name << "  level " << e.score << "  player " << e.unityId << "  reached "
+              << isoTime(e.reachedAt) << "\n";
     return 0;
 }
 

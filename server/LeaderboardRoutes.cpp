@@ -10,6 +10,7 @@ namespace http = boost::beast::http;
 
 namespace {
 
+using engine::JsonValue;
 using Form = std::map<std::string, std::string>;
 
 // The secret and the form of a signed-in request, or the refusal to send instead.
@@ -48,31 +49,50 @@ std::string value(const Form& form, const std::string& name) {
 
 }  // namespace
 
-std::string boardEntryJson(const BoardEntry& e) {
-    return "{\"rank\":" + std::to_string(e.rank) + ",\"name\":" + jsonString(e.name) +
-           ",\"score\":" + std::to_string(e.score) + "}";
+engine::JsonValue boardEntryJson(const BoardEntry& e) {
+    JsonValue out = JsonValue::object();
+    out.add("rank", JsonValue::number(std::to_string(e.rank)));
+    out.add("name", JsonValue::string(e.name));
+    out.add("score", JsonValue::number(std::to_string(e.score)));
+    return out;
 }
 
 LeaderboardRoutes::LeaderboardRoutes(Storage& storage, LeaderboardOptions options)
     : storage_(storage), options_(options) {}
 
-std::optional<HttpResponse> LeaderboardRoutes::handle(const HttpRequest& request, const std::vector<std::string>& s,
-                                                      const std::map<std::string, std::string>& query) {
-    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
-    const bool post = request.method() == http::verb::post;
-    auto only = [&](bool methodOk, auto&& call) -> HttpResponse {
-        if (!methodOk)
-            return textResponse(request, http::status::method_not_allowed, "That method is not served here.");
-        return call();
+const std::vector<Route<LeaderboardRoutes>>& LeaderboardRoutes::routes() {
+    using M = Methods;
+    using C = const RouteCall&;
+    static const std::vector<Route<LeaderboardRoutes>> kRoutes = {
+        {M::kGet, "/leaderboard.html", [](LeaderboardRoutes&, C c) { return webAsset(c.request, "leaderboard.html"); },
+         [](LeaderboardRoutes&, C c) -> std::optional<HttpResponse> {
+             return webAsset(c.request, "leaderboard.html");
+         }},
+        {M::kGet, "/leaderboards/{game}", [](LeaderboardRoutes& r, C c) { return r.listBoards(c.request, c["game"]); }},
+        {M::kPost, "/leaderboards/{game}/players",
+         [](LeaderboardRoutes& r, C c) { return r.signIn(c.request, c["game"]); }},
+        // A board may be named "players": reading it is a GET of this address.
+        {M::kGet, "/leaderboards/{game}/players",
+         [](LeaderboardRoutes& r, C c) { return r.top(c.request, c["game"], "players", c.query); }},
+        {M::kGet, "/leaderboards/{game}/{board}",
+         [](LeaderboardRoutes& r, C c) { return r.top(c.request, c["game"], c["board"], c.query); }},
+        {M::kPost, "/leaderboards/{game}/{board}/scores",
+         [](LeaderboardRoutes& r, C c) { return r.report(c.request, c["game"], c["board"]); }},
+        {M::kGet, "/leaderboards/{game}/{board}/players/{id}",
+         [](LeaderboardRoutes& r, C c) { return r.player(c.request, c["game"], c["board"], c["id"]); }},
     };
-    if (s.size() == 1 && s[0] == "leaderboard.html") return only(get, [&] { return webAsset(request, s[0]); });
-    if (s.empty() || s[0] != "leaderboards") return std::nullopt;
-    if (s.size() == 2) return only(get, [&] { return listBoards(request, s[1]); });
-    if (s.size() == 3 && post && s[2] == "players") return signIn(request, s[1]);
-    if (s.size() == 3) return only(get, [&] { return top(request, s[1], s[2], query); });
-    if (s.size() == 4 && s[3] == "scores") return only(post, [&] { return report(request, s[1], s[2]); });
-    if (s.size() == 5 && s[3] == "players") return only(get, [&] { return player(request, s[1], s[2], s[4]); });
-    return textResponse(request, http::status::not_found, "Nothing is served at this address.");
+    return kRoutes;
+}
+
+std::optional<HttpResponse> LeaderboardRoutes::handle(const HttpRequest& request, const HttpClient& client,
+                                                      const std::vector<std::string>& segments,
+                                                      const std::map<std::string, std::string>& query) {
+    return dispatch(routes(), *this, request, client, segments, query);
+}
+
+std::optional<HttpResponse> LeaderboardRoutes::quickAnswer(const HttpRequest& request,
+                                                           const std::vector<std::string>& segments) {
+    return dispatchQuick(routes(), *this, request, segments);
 }
 
 HttpResponse LeaderboardRoutes::signIn(const HttpRequest& request, const std::string& game) {
@@ -96,8 +116,10 @@ HttpResponse LeaderboardRoutes::signIn(const HttpRequest& request, const std::st
         case BoardSignIn::kRenamed:
             break;
     }
-    return jsonResponse(request, http::status::ok,
-                        "{\"unityId\":" + jsonString(unityId) + ",\"name\":" + jsonString(*name) + "}");
+    JsonValue reply = JsonValue::object();
+    reply.add("unityId", JsonValue::string(unityId));
+    reply.add("name", JsonValue::string(*name));
+    return jsonResponse(request, http::status::ok, reply);
 }
 
 HttpResponse LeaderboardRoutes::report(const HttpRequest& request, const std::string& game, const std::string& board) {
@@ -119,22 +141,20 @@ HttpResponse LeaderboardRoutes::report(const HttpRequest& request, const std::st
     if (outcome.kind == BoardReport::Kind::kSecretMismatch)
         return textResponse(request, http::status::forbidden,
                             "This player identifier belongs to another installation.");
-    return jsonResponse(request, http::status::ok,
-                        "{\"score\":" + std::to_string(outcome.best) +
-                            ",\"raised\":" + (outcome.kind == BoardReport::Kind::kRaised ? "true" : "false") + "}");
+    JsonValue reply = JsonValue::object();
+    reply.add("score", JsonValue::number(std::to_string(outcome.best)));
+    reply.add("raised", JsonValue::boolean(outcome.kind == BoardReport::Kind::kRaised));
+    return jsonResponse(request, http::status::ok, reply);
 }
 
 HttpResponse LeaderboardRoutes::listBoards(const HttpRequest& request, const std::string& game) {
     if (!isValidGameName(game)) return textResponse(request, http::status::bad_request, "The game is not valid.");
-    std::string out = "{\"game\":" + jsonString(game) + ",\"boards\":[";
-    bool first = true;
-    for (const auto& b : storage_.boards(game)) {
-        if (!first) out += ",";
-        first = false;
-        out += jsonString(b);
-    }
-    out += "]}";
-    return jsonResponse(request, http::status::ok, std::move(out));
+    JsonValue boards = JsonValue::array();
+    for (const auto& b : storage_.boards(game)) boards.push(JsonValue::string(b));
+    JsonValue out = JsonValue::object();
+    out.add("game", JsonValue::string(game));
+    out.add("boards", std::move(boards));
+    return jsonResponse(request, http::status::ok, out);
 }
 
 HttpResponse LeaderboardRoutes::top(const HttpRequest& request, const std::string& game, const std::string& board,
@@ -155,15 +175,14 @@ HttpResponse LeaderboardRoutes::top(const HttpRequest& request, const std::strin
             return textResponse(request, http::status::bad_request, "The player identifier is not valid.");
         own = storage_.boardEntry(game, board, it->second);
     }
-    std::string out = "{\"game\":" + jsonString(game) + ",\"board\":" + jsonString(board) + ",\"entries\":[";
-    bool first = true;
-    for (const auto& e : storage_.boardTop(game, board, static_cast<int>(count))) {
-        if (!first) out += ",";
-        first = false;
-        out += boardEntryJson(e);
-    }
-    out += "],\"player\":" + (own ? boardEntryJson(*own) : std::string("null")) + "}";
-    return jsonResponse(request, http::status::ok, std::move(out));
+    JsonValue entries = JsonValue::array();
+    for (const auto& e : storage_.boardTop(game, board, static_cast<int>(count))) entries.push(boardEntryJson(e));
+    JsonValue out = JsonValue::object();
+    out.add("game", JsonValue::string(game));
+    out.add("board", JsonValue::string(board));
+    out.add("entries", std::move(entries));
+    out.add("player", own ? boardEntryJson(*own) : JsonValue::null());
+    return jsonResponse(request, http::status::ok, out);
 }
 
 HttpResponse LeaderboardRoutes::player(const HttpRequest& request, const std::string& game, const std::string& board,

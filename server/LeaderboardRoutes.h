@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "server/HttpServer.h"
+#include "server/RouteTable.h"
 #include "server/Storage.h"
 
 namespace server {
@@ -33,10 +34,14 @@ class LeaderboardRoutes {
     LeaderboardRoutes(Storage& storage, LeaderboardOptions options);
 
     // The reply when the address is one of the boards', nothing otherwise.
-    std::optional<HttpResponse> handle(const HttpRequest& request, const std::vector<std::string>& segments,
+    std::optional<HttpResponse> handle(const HttpRequest& request, const HttpClient& client,
+                                       const std::vector<std::string>& segments,
                                        const std::map<std::string, std::string>& query);
+    // The boards' page from memory, on a network thread; nothing for everything else.
+    std::optional<HttpResponse> quickAnswer(const HttpRequest& request, const std::vector<std::string>& segments);
 
   private:
+    static const std::vector<Route<LeaderboardRoutes>>& routes();
     HttpResponse signIn(const HttpRequest& request, const std::string& game);
     HttpResponse report(const HttpRequest& request, const std::string& game, const std::string& board);
     HttpResponse listBoards(const HttpRequest& request, const std::string& game);
@@ -50,6 +55,6 @@ class LeaderboardRoutes {
 };
 
 // {"rank":1,"name":"...","score":12}: what anyone may read of an entry.
-std::string boardEntryJson(const BoardEntry& entry);
+engine::JsonValue boardEntryJson(const BoardEntry& entry);
 
 }  // namespace server

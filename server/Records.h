@@ -59,6 +59,9 @@ struct Withdrawal {
     std::string source = kSourceGame;
     std::optional<std::string> frameworkId;
     std::optional<std::int64_t> reportedAt;
+    // Why the operator should look at this request before paying it ("; " between
+    // reasons); nothing when no rule flagged it.
+    std::optional<std::string> review;
 };
 
 }  // namespace server

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Utf8.h"
 #include "platform/crypto/ValueCipher.h"
 #include "server/Amount.h"
 #include "server/Text.h"
@@ -17,54 +19,27 @@ namespace http = boost::beast::http;
 
 namespace {
 
-constexpr std::size_t kSnapshotLimit = 64 * 1024;
+constexpr std::int64_t kFrameworkSweepMillis = 60'000;
+constexpr std::int64_t kDiskCheckMillis = 1000;
 constexpr const char* kDynamicKeySetting = "dynamic_key";
 constexpr std::int64_t kRefreshClaimMillis = 5000;
 
-std::string isoOrNull(const std::optional<std::int64_t>& millis) {
-    return millis ? jsonString(isoTime(*millis)) : "null";
+using engine::JsonValue;
+
+JsonValue isoOrNull(const std::optional<std::int64_t>& millis) {
+    return millis ? JsonValue::string(isoTime(*millis)) : JsonValue::null();
+}
+
+// Stored amounts are plain decimals, so their text is a JSON number as it is.
+JsonValue amountNumber(const std::string& amount, bool negative = false) {
+    if (!isPlainDecimal(amount)) return JsonValue::number("0");
+    return JsonValue::number(negative ? "-" + amount : amount);
 }
 
 std::string maskEmail(const std::string& email) {
     std::size_t at = email.rfind('@');
     if (at == std::string::npos || at == 0) return "***";
     return email.substr(0, 1) + "***" + email.substr(at);
-}
-
-struct Target {
-    std::vector<std::string> segments;  // decoded; a trailing "/" gives a last empty segment
-    std::map<std::string, std::string> query;
-    bool valid = true;
-};
-
-Target splitTarget(std::string_view target) {
-    Target t;
-    std::size_t q = target.find('?');
-    std::string_view path = target.substr(0, q);
-    if (q != std::string_view::npos) {
-        auto query = parseForm(target.substr(q + 1));
-        if (query)
-            t.query = std::move(*query);
-        else
-            t.valid = false;
-    }
-    if (path.empty() || path.front() != '/') {
-        t.valid = false;
-        return t;
-    }
-    std::size_t start = 1;
-    for (;;) {
-        std::size_t end = path.find('/', start);
-        auto segment = percentDecode(path.substr(start, end == std::string_view::npos ? end : end - start), false);
-        if (!segment) {
-            t.valid = false;
-            return t;
-        }
-        t.segments.push_back(std::move(*segment));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return t;
 }
 
 // The media type itself, parameters (a charset) allowed, compared without regard to case:
@@ -103,21 +78,68 @@ struct Draft {
     std::string game, network, walletAddress, email, unityId, weiRequested, snapshot;
 };
 
-// Every rule a request must pass, in the order a player would fix them.
+// Places a balance may have: the game writes it with the network's places, or 6 on a
+// network of none.
+int balancePlaces(const Network& n) { return n.decimals > 0 ? n.decimals : 6; }
+
+// What the request's network pays, as exact decimals.
+struct NetworkFigures {
+    Decimal reward;  // r: level 1 on easy
+    EarningPace pace;
+};
+
+NetworkFigures figuresOf(const Network& n, std::uint32_t levelCount, int millisPerLevel) {
+    NetworkFigures f;
+    f.reward = Decimal::parse(shiftAmount(n.baseReward, -n.decimals));
+    // The top level on hard, plus a unit of the last place for the game's rounding.
+    f.pace.perLevel = saturatingSum(saturatingTimes(f.reward, std::int64_t{levelCount} * 3) * Decimal::fromParts(5, 1),
+                                    Decimal::fromParts(1, balancePlaces(n)));
+    f.pace.millisPerLevel = millisPerLevel;
+    return f;
+}
+
+// `count` base rewards; nothing for a limit that is off.
+std::optional<Decimal> rewards(const NetworkFigures& f, std::int64_t count) {
+    if (count <= 0) return std::nullopt;
+    return saturatingTimes(f.reward, count);
+}
+
+std::string coins(const Decimal& amount, const Network& n) {
+    return normalizeAmount(amount.toString()) + " " + n.unitName;
+}
+
+// Every rule a request must pass on its own, in the order a player would fix them. On
+// success `network` and `balance` (its shortest form) are set.
 Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const std::string& key,
-                   const std::string& fallbackKey) {
+                   const std::string& fallbackKey, const WithdrawalLimits& limits, std::uint32_t levelCount,
+                   Network& network, std::string& balance) {
     if (!isValidGameName(d.game)) return "The game name is missing or not valid.";
     if (!isValidPlayerId(d.unityId)) return "The player identifier is missing or not valid.";
-    const Network* network = nullptr;
+    const Network* found = nullptr;
     for (const auto& n : networks)
-        if (n.symbol == d.network) network = &n;
-    if (!network) return "The network is not known.";
-    if (network->disabled) return "Withdrawals on " + network->symbol + " are closed for now.";
+        if (n.symbol == d.network) found = &n;
+    if (!found) return "The network is not known.";
+    const Network& n = *found;
+    if (n.disabled) return "Withdrawals on " + n.symbol + " are closed for now.";
     if (!isValidWalletAddress(d.walletAddress)) return "The wallet address must be 16 to 128 letters and digits.";
     if (!isValidEmail(d.email)) return "The e-mail address is not valid.";
     if (d.snapshot.size() > kSnapshotLimit) return "The request is too large.";
-    auto balance = snapshotBalance(d.snapshot, network->symbol, key, fallbackKey);
-    return checkAmount(d.weiRequested, *network, balance);
+    auto shown = snapshotBalance(d.snapshot, n.symbol, key, fallbackKey);
+    if (shown) {
+        *shown = normalizeAmount(*shown);
+        if (fractionDigits(*shown) > balancePlaces(n))
+            return "The balance in the request has more than " + std::to_string(balancePlaces(n)) +
+                   " decimal places for " + n.symbol + ".";
+        if (significantDigits(*shown) > Decimal::kMaxDigits) return "The balance in the request has too many digits.";
+    }
+    if (auto refusal = checkAmount(d.weiRequested, n, shown)) return refusal;
+    if (significantDigits(d.weiRequested) > Decimal::kMaxDigits) return "The amount has too many digits.";
+    const NetworkFigures figures = figuresOf(n, levelCount, limits.millisPerLevel);
+    if (auto cap = rewards(figures, limits.requestCapRewards); cap && Decimal::parse(d.weiRequested) > *cap)
+        return "A single withdrawal on " + n.symbol + " is limited to " + coins(*cap, n) + ".";
+    network = n;
+    balance = *shown;
+    return std::nullopt;
 }
 
 // A checked draft as a new pending withdrawal. The payout's hash is the operator's to
@@ -135,14 +157,6 @@ Withdrawal pendingWithdrawal(const Draft& d, std::int64_t now, const char* sourc
     w.pendingOn = w.createdAt = w.updatedAt = now;
     w.source = source;
     return w;
-}
-
-// A new request gets its full record back; a repeat gets the public view, since anyone
-// could send the same fields again to read the e-mail address and the snapshot.
-HttpResponse storedReply(const HttpRequest& request, const InsertOutcome& outcome) {
-    bool created = outcome.kind == InsertOutcome::Kind::kCreated;
-    return jsonResponse(request, created ? http::status::created : http::status::ok,
-                        withdrawalJson(outcome.record, !created));
 }
 
 }  // namespace
@@ -181,43 +195,40 @@ std::vector<Network> seedNetworks() {
     };
 }
 
-std::string withdrawalJson(const Withdrawal& w, bool forPublic) {
-    std::string out = "{";
-    out += "\"_id\":" + jsonString(w.id);
-    out += ",\"game\":" + jsonString(w.game);
-    out += ",\"transactionHash\":" + (w.transactionHash ? jsonString(*w.transactionHash) : std::string("null"));
-    out += ",\"email\":" + jsonString(forPublic ? maskEmail(w.email) : w.email);
-    out += ",\"network\":" + jsonString(w.network);
-    out += ",\"walletAddress\":" + jsonString(w.walletAddress);
-    out += ",\"unityId\":" + jsonString(w.unityId);
-    // Stored amounts are plain decimals, so the text is a valid JSON number as it is.
-    out += ",\"weiRequested\":" + (isPlainDecimal(w.weiRequested) ? w.weiRequested : std::string("0"));
-    out += ",\"status\":" + jsonString(w.status);
-    out += ",\"errorOn\":" + isoOrNull(w.errorOn);
-    out += ",\"pendingOn\":" + jsonString(isoTime(w.pendingOn));
-    out += ",\"completedOn\":" + isoOrNull(w.completedOn);
-    out += ",\"playerPrefsOnRequest\":" + jsonString(forPublic ? std::string() : w.snapshot);
-    out += ",\"createdAt\":" + jsonString(isoTime(w.createdAt));
-    out += ",\"updatedAt\":" + jsonString(isoTime(w.updatedAt));
-    out += ",\"__v\":" + std::to_string(w.version);
-    out += "}";
+JsonValue withdrawalJson(const Withdrawal& w, bool forPublic) {
+    JsonValue out = JsonValue::object();
+    out.add("_id", JsonValue::string(w.id));
+    out.add("game", JsonValue::string(w.game));
+    out.add("transactionHash", w.transactionHash ? JsonValue::string(*w.transactionHash) : JsonValue::null());
+    out.add("email", JsonValue::string(forPublic ? maskEmail(w.email) : w.email));
+    out.add("network", JsonValue::string(w.network));
+    out.add("walletAddress", JsonValue::string(w.walletAddress));
+    out.add("unityId", JsonValue::string(w.unityId));
+    out.add("weiRequested", amountNumber(w.weiRequested));
+    out.add("status", JsonValue::string(w.status));
+    out.add("errorOn", isoOrNull(w.errorOn));
+    out.add("pendingOn", JsonValue::string(isoTime(w.pendingOn)));
+    out.add("completedOn", isoOrNull(w.completedOn));
+    out.add("playerPrefsOnRequest", JsonValue::string(forPublic ? std::string() : w.snapshot));
+    out.add("createdAt", JsonValue::string(isoTime(w.createdAt)));
+    out.add("updatedAt", JsonValue::string(isoTime(w.updatedAt)));
+    out.add("__v", JsonValue::number(std::to_string(w.version)));
     return out;
 }
 
-std::string chainsJson(const std::vector<Network>& networks) {
-    std::string out = "[";
+JsonValue chainsJson(const std::vector<Network>& networks) {
+    JsonValue out = JsonValue::array();
     for (const auto& n : networks) {
-        if (out.size() > 1) out += ",";
-        out += "{\"minWithdrawal\":" + (isPlainDecimal(n.minWithdrawal) ? n.minWithdrawal : std::string("0"));
-        out += ",\"placeholder\":" + jsonString(n.placeholder);
-        out += ",\"symbol\":" + jsonString(n.symbol);
-        out += ",\"unitName\":" + jsonString(n.unitName);
-        out += ",\"decimals\":" + std::to_string(n.decimals);
-        out += std::string(",\"disabled\":") + (n.disabled ? "true" : "false");
-        out += ",\"baseReward\":" + (isPlainDecimal(n.baseReward) ? n.baseReward : std::string("0"));
-        out += "}";
+        JsonValue chain = JsonValue::object();
+        chain.add("minWithdrawal", amountNumber(n.minWithdrawal));
+        chain.add("placeholder", JsonValue::string(n.placeholder));
+        chain.add("symbol", JsonValue::string(n.symbol));
+        chain.add("unitName", JsonValue::string(n.unitName));
+        chain.add("decimals", JsonValue::number(std::to_string(n.decimals)));
+        chain.add("disabled", JsonValue::boolean(n.disabled));
+        chain.add("baseReward", amountNumber(n.baseReward));
+        out.push(std::move(chain));
     }
-    out += "]";
     return out;
 }
 
@@ -246,14 +257,17 @@ std::shared_ptr<const Service::Cache> Service::cache() {
     auto fresh = std::make_shared<Cache>();
     fresh->time = now;
     fresh->networks = storage_.networks();
-    fresh->chainsJson = chainsJson(fresh->networks);
+    fresh->chainsJson = replyJson(chainsJson(fresh->networks));
     auto number = [&](const char* name, const char* fallback) {
         auto value = storage_.setting(name).value_or(fallback);
-        return isPlainDecimal(value) && value.find('.') == std::string::npos ? value : std::string(fallback);
+        return JsonValue::number(isPlainDecimal(value) && value.find('.') == std::string::npos ? value
+                                                                                               : std::string(fallback));
     };
-    fresh->statsJson = "{\"base_reward\":" + number("base_reward", "100") +
-                       ",\"minimum_gwei\":" + number("minimum_gwei", "0") + ",\"dynamic_key\":" + jsonString(key_) +
-                       "}";
+    JsonValue stats = JsonValue::object();
+    stats.add("base_reward", number("base_reward", "100"));
+    stats.add("minimum_gwei", number("minimum_gwei", "0"));
+    stats.add("dynamic_key", JsonValue::string(key_));
+    fresh->statsJson = replyJson(stats);
     std::lock_guard lock(cacheMutex_);
     if (!cache_ || cache_->time <= fresh->time) cache_ = fresh;
     refreshClaimedAt_ = 0;
@@ -274,27 +288,62 @@ std::shared_ptr<const Service::Cache> Service::freshCache() {
     return nullptr;
 }
 
+namespace {
+
+HttpResponse noContent(const HttpRequest& request) {
+    HttpResponse r{http::status::no_content, request.version()};
+    r.keep_alive(request.keep_alive());
+    return r;
+}
+
+}  // namespace
+
+const std::vector<Route<Service>>& Service::routes() {
+    using M = Methods;
+    using C = const RouteCall&;
+    static const std::vector<Route<Service>> kRoutes = {
+        {M::kGet, "/stats", [](Service& s, C c) { return s.stats(c.request); },
+         [](Service& s, C c) { return s.cachedReply(c.request, &Cache::statsJson); }},
+        {M::kGet, "/chainsAvalaible", [](Service& s, C c) { return s.chains(c.request); },
+         [](Service& s, C c) { return s.cachedReply(c.request, &Cache::chainsJson); }},
+        {M::kGet, "/generate_204", [](Service&, C c) { return noContent(c.request); },
+         [](Service&, C c) -> std::optional<HttpResponse> { return noContent(c.request); }},
+        // It writes, so never from memory.
+        {M::kGet, "/healthz", [](Service& s, C c) { return s.health(c.request); }},
+        {M::kPost, "/withdraws", [](Service& s, C c) { return s.postWithdrawal(c.request); }},
+        {M::kPost, "/withdraws/", [](Service& s, C c) { return s.postWithdrawal(c.request); }},
+        {M::kPost, "/withdraws/createWithdrawFramework/{id}",
+         [](Service& s, C c) { return s.createFramework(c.request, c["id"]); }},
+        {M::kGet, "/withdraws/{id}/{game}",
+         [](Service& s, C c) { return s.history(c.request, c.client, c["id"], c["game"]); }},
+        // Not HEAD: a probe of the address must not use up the batch.
+        {M::kGetOnly, "/getSubstractableWithdraws/{id}/{game}",
+         [](Service& s, C c) { return s.substractable(c.request, c.client, c["id"], c["game"]); }},
+        {M::kGet, "/", [](Service&, C c) { return webAsset(c.request, "withdraws.html"); },
+         [](Service&, C c) -> std::optional<HttpResponse> { return webAsset(c.request, "withdraws.html"); }},
+        {M::kGet, "/withdraws.html", [](Service&, C c) { return webAsset(c.request, "withdraws.html"); },
+         [](Service&, C c) -> std::optional<HttpResponse> { return webAsset(c.request, "withdraws.html"); }},
+        {M::kPost, "/web/withdraws", [](Service& s, C c) { return s.webWithdrawal(c.request, c.client); }},
+        {M::kGet, "/web/{file}", [](Service&, C c) { return webAsset(c.request, c["file"]); },
+         [](Service&, C c) -> std::optional<HttpResponse> { return webAsset(c.request, c["file"]); }},
+        {M::kGet, "/web/frameworks/{id}", [](Service& s, C c) { return s.webFramework(c.request, c.client, c["id"]); }},
+    };
+    return kRoutes;
+}
+
+std::optional<HttpResponse> Service::cachedReply(const HttpRequest& request, std::string Cache::*member) {
+    auto c = freshCache();
+    if (!c) return std::nullopt;
+    return jsonResponse(request, http::status::ok, (*c).*member);
+}
+
 std::optional<HttpResponse> Service::quickAnswer(const HttpRequest& request) {
-    if (request.method() != http::verb::get && request.method() != http::verb::head) return std::nullopt;
     std::string_view target = request.target();
-    std::string_view path = target.substr(0, target.find('?'));
-    if (path == "/healthz") return std::nullopt;  // it writes, on a storage thread
-    if (path == "/generate_204") {
-        HttpResponse r{http::status::no_content, request.version()};
-        r.keep_alive(request.keep_alive());
-        return r;
-    }
-    if (path == "/" || path == "/withdraws.html") return webAsset(request, "withdraws.html");
-    if (path == "/leaderboard.html") return webAsset(request, "leaderboard.html");
-    if (path.rfind("/web/", 0) == 0 && path.find('/', 5) == std::string_view::npos &&
-        path.find('%') == std::string_view::npos)
-        return webAsset(request, std::string(path.substr(5)));
-    if (path == "/chainsAvalaible" || path == "/stats") {
-        auto c = freshCache();
-        if (!c) return std::nullopt;
-        return jsonResponse(request, http::status::ok, path == "/stats" ? c->statsJson : c->chainsJson);
-    }
-    return std::nullopt;
+    // The path alone: no answer from memory reads the query.
+    auto segments = splitPath(target.substr(0, target.find('?')));
+    if (!segments) return std::nullopt;
+    if (auto reply = dispatchQuick(routes(), *this, request, *segments)) return reply;
+    return leaderboards_.quickAnswer(request, *segments);
 }
 
 bool Service::waitsForCommit(const HttpRequest& request) {
@@ -306,6 +355,14 @@ bool Service::waitsForCommit(const HttpRequest& request) {
 
 HttpResponse Service::handle(const HttpRequest& request, const HttpClient& client) {
     try {
+        // Every write is a POST; reads go on when the disk fills, so players still see
+        // their requests.
+        if (request.method() == http::verb::post && diskLow()) {
+            auto response = textResponse(request, http::status::service_unavailable,
+                                         "The service cannot take new requests for now. Please try again later.");
+            response.set(http::field::retry_after, "60");
+            return response;
+        }
         return route(request, client);
     } catch (const StorageBusy&) {
         return busyResponse(request);
@@ -313,51 +370,53 @@ HttpResponse Service::handle(const HttpRequest& request, const HttpClient& clien
 }
 
 HttpResponse Service::route(const HttpRequest& request, const HttpClient& client) {
-    Target t = splitTarget(request.target());
-    if (!t.valid) return textResponse(request, http::status::bad_request, "The address could not be read.");
-    const auto& s = t.segments;
-    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
-    const bool post = request.method() == http::verb::post;
-    auto route = [&](bool methodOk, auto&& call) -> HttpResponse {
-        if (!methodOk)
-            return textResponse(request, http::status::method_not_allowed, "That method is not served here.");
-        return call();
-    };
-    if (s.size() == 1) {
-        if (s[0] == "stats") return route(get, [&] { return stats(request); });
-        if (s[0] == "chainsAvalaible") return route(get, [&] { return chains(request); });
-        if (s[0] == "generate_204")
-            return route(get, [&] {
-                HttpResponse r{http::status::no_content, request.version()};
-                r.keep_alive(request.keep_alive());
-                return r;
-            });
-        if (s[0] == "withdraws") return route(post, [&] { return postWithdrawal(request); });
-        if (s[0] == "healthz") return route(get, [&] { return health(request); });
-        if (s[0] == "withdraws.html" || s[0].empty())
-            return route(get, [&] { return webAsset(request, "withdraws.html"); });
-    }
-    if (s.size() == 2 && s[0] == "withdraws" && s[1].empty())
-        return route(post, [&] { return postWithdrawal(request); });
-    if (s.size() == 3 && s[0] == "withdraws" && s[1] == "createWithdrawFramework")
-        return route(post, [&] { return createFramework(request, s[2]); });
-    // Not HEAD: a probe of the address must not use up the batch.
-    if (s.size() == 3 && s[0] == "getSubstractableWithdraws")
-        return route(request.method() == http::verb::get, [&] { return substractable(request, client, s[1], s[2]); });
-    if (s.size() == 3 && s[0] == "withdraws") return route(get, [&] { return history(request, client, s[1], s[2]); });
-    if (s.size() == 2 && s[0] == "web") {
-        if (s[1] == "withdraws") return route(post, [&] { return webWithdrawal(request, client); });
-        return route(get, [&] { return webAsset(request, s[1]); });
-    }
-    if (s.size() == 3 && s[0] == "web" && s[1] == "frameworks")
-        return route(get, [&] { return webFramework(request, client, s[2]); });
-    if (auto reply = leaderboards_.handle(request, s, t.query)) return std::move(*reply);
+    std::string_view target = request.target();
+    const std::size_t q = target.find('?');
+    auto segments = splitPath(target.substr(0, q));
+    std::optional<std::map<std::string, std::string>> query = std::map<std::string, std::string>{};
+    if (q != std::string_view::npos) query = parseForm(target.substr(q + 1));
+    if (!segments || !query) return textResponse(request, http::status::bad_request, "The address could not be read.");
+    if (auto reply = dispatch(routes(), *this, request, client, *segments, *query)) return std::move(*reply);
+    if (auto reply = leaderboards_.handle(request, client, *segments, *query)) return std::move(*reply);
     return textResponse(request, http::status::not_found, "Nothing is served at this address.");
+}
+
+bool Service::diskLow() {
+    const std::int64_t now = nowMillis();
+    std::int64_t checked = diskCheckedAt_.load();
+    // One caller a second asks the file system; the others take what it found.
+    if (now - checked >= kDiskCheckMillis && diskCheckedAt_.compare_exchange_strong(checked, now)) {
+        auto folder = options_.limits.diskFolder.empty() ? storage_.localFolder()
+                                                         : std::optional<std::string>(options_.limits.diskFolder);
+        bool low = false;
+        if (folder && options_.limits.minFreeDiskBytes > 0) {
+            std::error_code error;
+            auto space = std::filesystem::space(*folder, error);
+            low = !error && space.available < static_cast<std::uintmax_t>(options_.limits.minFreeDiskBytes);
+        }
+        if (low != diskLow_.load())
+            std::fprintf(stderr, low ? "fizzmarrow-server: error kind=disk-low\n"
+                                     : "fizzmarrow-server: disk space is back above the limit\n");
+        diskLow_ = low;
+    }
+    return diskLow_;
+}
+
+void Service::sweepFrameworks(std::int64_t now) {
+    std::int64_t swept = frameworksSweptAt_.load();
+    const std::int64_t lifetime = options_.frameworkLifetimeSeconds * 1000LL;
+    if (now - swept < std::min(kFrameworkSweepMillis, lifetime) ||
+        !frameworksSweptAt_.compare_exchange_strong(swept, now))
+        return;
+    storage_.deleteFrameworks(now - lifetime);
 }
 
 // Healthy when a write commits: a full disk, a read-only file or a lost database server
 // all show here, where reading the network list would not notice them.
 HttpResponse Service::health(const HttpRequest& request) {
+    if (diskLow())
+        return textResponse(request, http::status::service_unavailable,
+                            "The store's disk is below its free-space limit; writes are refused.");
     try {
         storage_.putSetting("health_checked_at", std::to_string(nowMillis()));
     } catch (const StorageBusy&) {
@@ -392,17 +451,22 @@ HttpResponse Service::createFramework(const HttpRequest& request, const std::str
     if (!isValidGameName(f.game))
         return textResponse(request, http::status::bad_request, "The game name is not valid.");
     if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
-    if (f.sub.size() > 64 || !isValidUtf8(f.sub) || hasControlCharacter(f.sub))
+    if (f.sub.size() > 64 || !engine::text::Utf8::isValid(f.sub) || hasControlCharacter(f.sub))
         return textResponse(request, http::status::bad_request, "The user name is not valid.");
     if (!f.network.empty() && !isValidSymbol(f.network))
         return textResponse(request, http::status::bad_request, "The network is not valid.");
-    if (f.snapshot.size() > kSnapshotLimit || !nlohmann::json::parse(f.snapshot, nullptr, false).is_object())
+    if (f.snapshot.size() > kSnapshotLimit)
+        return textResponse(request, http::status::payload_too_large, "The player data is too large.");
+    if (!nlohmann::json::parse(f.snapshot, nullptr, false).is_object())
         return textResponse(request, http::status::bad_request, "The player data is not a JSON object.");
     f.id = randomId();
     f.createdAt = nowMillis();
+    sweepFrameworks(f.createdAt);
     storage_.insertFramework(f);
-    return jsonResponse(request, http::status::created,
-                        "{\"_id\":" + jsonString(f.id) + ",\"game\":" + jsonString(f.game) + "}");
+    JsonValue reply = JsonValue::object();
+    reply.add("_id", JsonValue::string(f.id));
+    reply.add("game", JsonValue::string(f.game));
+    return jsonResponse(request, http::status::created, reply);
 }
 
 HttpResponse Service::substractable(const HttpRequest& request, const HttpClient& client, const std::string& playerId,
@@ -413,15 +477,16 @@ HttpResponse Service::substractable(const HttpRequest& request, const HttpClient
     if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
     auto claimed = storage_.claimSubstractable(playerId, game, nowMillis());
     if (claimed.empty()) misses_.missed(client.address, nowMillis());
-    std::string out = "[";
+    JsonValue out = JsonValue::array();
     for (const auto& w : claimed) {
-        if (out.size() > 1) out += ",";
-        const bool refund = w.source == kSourceRefund;
-        out += "{\"_id\":" + jsonString(w.id) + ",\"weiRequested\":" + (refund ? "-" : "") + w.weiRequested +
-               ",\"network\":" + jsonString(w.network) + "}";
+        JsonValue item = JsonValue::object();
+        item.add("_id", JsonValue::string(w.id));
+        // A refund hands the amount back: the game's reconciliation subtracts it.
+        item.add("weiRequested", amountNumber(w.weiRequested, w.source == kSourceRefund));
+        item.add("network", JsonValue::string(w.network));
+        out.push(std::move(item));
     }
-    out += "]";
-    return jsonResponse(request, http::status::ok, std::move(out));
+    return jsonResponse(request, http::status::ok, out);
 }
 
 HttpResponse Service::postWithdrawal(const HttpRequest& request) {
@@ -433,13 +498,61 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
         field(*form, "unityId"), amountField(*form),      field(*form, "playerPrefsOnRequest")};
     if (field(*form, "transactionHash").size() > 128)
         return textResponse(request, http::status::bad_request, "The transaction hash is too long.");
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
+    Network network;
+    std::string balance;
+    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
+                                  options_.leaderboards.levelCount, network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     if (auto refusal = refuseWithoutSecret(request, d.unityId)) return std::move(*refusal);
-    std::int64_t now = nowMillis();
-    Withdrawal w = pendingWithdrawal(d, now, kSourceGame);
-    auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
-    return storedReply(request, outcome);
+    return store(request, pendingWithdrawal(d, nowMillis(), kSourceGame), network, balance);
+}
+
+HttpResponse Service::store(const HttpRequest& request, Withdrawal w, const Network& network,
+                            const std::string& balance) {
+    const WithdrawalLimits& limits = options_.limits;
+    const NetworkFigures figures = figuresOf(network, options_.leaderboards.levelCount, limits.millisPerLevel);
+    const Decimal amount = Decimal::parse(w.weiRequested);
+    if (auto review = rewards(figures, limits.reviewAboveRewards); review && amount > *review)
+        w.review = "above the review threshold of " + coins(*review, network);
+    InsertRules rules;
+    rules.maxPending = limits.maxPending;
+    rules.dailyCap = rewards(figures, limits.dailyCapRewards);
+    rules.shownBalance = Decimal::parse(balance);
+    rules.pace = figures.pace;
+    // The identifier is the second the game was installed; a later clock is no help to a
+    // claim, an earlier one only loosens the flag.
+    if (w.unityId.size() <= 12) {
+        const std::int64_t installedAt = std::stoll(w.unityId) * 1000;
+        rules.earnableSinceInstall = figures.pace.over(w.createdAt - installedAt);
+    }
+    auto outcome = storage_.insertWithdrawal(w, w.createdAt - options_.repeatWindowSeconds * 1000LL, rules);
+    using Kind = InsertOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::kCreated:
+            return jsonResponse(request, http::status::created, withdrawalJson(outcome.record, false));
+        case Kind::kDuplicate:
+            // Anyone could send the same fields again to read the e-mail address and the
+            // snapshot: a repeat gets the public view.
+            return jsonResponse(request, http::status::ok, withdrawalJson(outcome.record, true));
+        case Kind::kFrameworkUsed:
+            return textResponse(request, http::status::conflict,
+                                "This withdrawal link has been used already. Start a new withdrawal from the game.");
+        case Kind::kTooManyPending:
+            return textResponse(request, http::status::too_many_requests,
+                                "You have " + std::to_string(limits.maxPending) +
+                                    " withdrawal requests waiting to be paid. Please ask again once one of them "
+                                    "is settled.");
+        case Kind::kOverDailyCap:
+            return textResponse(request, http::status::too_many_requests,
+                                "Withdrawals on " + network.symbol + " are limited to " +
+                                    coins(*rules.dailyCap, network) + " a day; at most " +
+                                    coins(outcome.left, network) + " can be asked now.");
+        case Kind::kOverBalance:
+            return textResponse(request, http::status::unprocessable_entity,
+                                "The amount is more than your earlier requests left of your balance: at most " +
+                                    coins(outcome.left, network) + " can be withdrawn now.");
+    }
+    throw engine::Error("an outcome of storing a request has no reply");
 }
 
 HttpResponse Service::history(const HttpRequest& request, const HttpClient& client, const std::string& playerId,
@@ -448,15 +561,11 @@ HttpResponse Service::history(const HttpRequest& request, const HttpClient& clie
         return textResponse(request, http::status::bad_request, "The player or game is not valid.");
     if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
     if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
-    auto list = storage_.history(playerId, game);
+    auto list = storage_.history(playerId, game, options_.limits.historyLength);
     if (list.empty()) misses_.missed(client.address, nowMillis());
-    std::string out = "[";
-    for (const auto& w : list) {
-        if (out.size() > 1) out += ",";
-        out += withdrawalJson(w, true);
-    }
-    out += "]";
-    return jsonResponse(request, http::status::ok, std::move(out));
+    JsonValue out = JsonValue::array();
+    for (const auto& w : list) out.push(withdrawalJson(w, true));
+    return jsonResponse(request, http::status::ok, out);
 }
 
 HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient& client, const std::string& id) {
@@ -464,21 +573,24 @@ HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient&
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
     if (!f) {
         misses_.missed(client.address, nowMillis());
-        return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+        return textResponse(
+            request, http::status::not_found,
+            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
     }
-    std::string balances = "{";
+    JsonValue balances = JsonValue::object();
     for (const auto& n : cachedNetworks()) {
-        if (auto b = snapshotBalance(f->snapshot, n.symbol, key_, options_.fallbackKey)) {
-            if (balances.size() > 1) balances += ",";
-            balances += jsonString(n.symbol) + ":" + jsonString(normalizeAmount(*b));
-        }
+        if (auto b = snapshotBalance(f->snapshot, n.symbol, key_, options_.fallbackKey))
+            balances.add(n.symbol, JsonValue::string(normalizeAmount(*b)));
     }
-    balances += "}";
     bool expired = nowMillis() - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL;
-    std::string body = "{\"_id\":" + jsonString(f->id) + ",\"game\":" + jsonString(f->game) +
-                       ",\"network\":" + jsonString(f->network) + ",\"unityId\":" + jsonString(f->unityId) +
-                       ",\"open\":" + (f->usedAt || expired ? "false" : "true") + ",\"balances\":" + balances + "}";
-    return jsonResponse(request, http::status::ok, std::move(body));
+    JsonValue body = JsonValue::object();
+    body.add("_id", JsonValue::string(f->id));
+    body.add("game", JsonValue::string(f->game));
+    body.add("network", JsonValue::string(f->network));
+    body.add("unityId", JsonValue::string(f->unityId));
+    body.add("open", JsonValue::boolean(!f->usedAt && !expired));
+    body.add("balances", std::move(balances));
+    return jsonResponse(request, http::status::ok, body);
 }
 
 HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient& client) {
@@ -490,7 +602,9 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
     if (!f) {
         misses_.missed(client.address, nowMillis());
-        return textResponse(request, http::status::not_found, "This withdrawal link is not known.");
+        return textResponse(
+            request, http::status::not_found,
+            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
     }
     std::int64_t now = nowMillis();
     if (now - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL)
@@ -503,15 +617,14 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient
             f->unityId,
             amountField(*form),
             f->snapshot};
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey))
+    Network network;
+    std::string balance;
+    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
+                                  options_.leaderboards.levelCount, network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     Withdrawal w = pendingWithdrawal(d, now, kSourceWeb);
     w.frameworkId = f->id;
-    auto outcome = storage_.insertWithdrawal(w, now - options_.repeatWindowSeconds * 1000LL);
-    if (outcome.kind == InsertOutcome::Kind::kFrameworkUsed)
-        return textResponse(request, http::status::conflict,
-                            "This withdrawal link has been used already. Start a new withdrawal from the game.");
-    return storedReply(request, outcome);
+    return store(request, std::move(w), network, balance);
 }
 
 std::optional<HttpResponse> Service::refuseWithoutSecret(const HttpRequest& request, const std::string& unityId) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,9 +13,30 @@
 #include "server/HttpServer.h"
 #include "server/LeaderboardRoutes.h"
 #include "server/MissLimiter.h"
+#include "server/RouteTable.h"
 #include "server/Storage.h"
 
 namespace server {
+
+// What one installation may ask for (server/README.md, "Limits on withdrawals"). Amounts
+// are counted in base rewards of the request's network: r = baseReward / 10^decimals, what
+// level 1 pays on easy (every seed network's minimum is 1,000 r). 0 turns a limit off.
+struct WithdrawalLimits {
+    int maxPending = 5;  // requests not yet settled, over all networks
+    std::int64_t requestCapRewards = 100'000;
+    std::int64_t dailyCapRewards = 200'000;  // in any 24 hours, on one network
+    // A request above this is flagged for the operator's review.
+    std::int64_t reviewAboveRewards = 20'000;
+    // The shortest time in which any level is won: with the top level's reward on hard it
+    // gives the fastest a balance can grow, which the balance bound allows between requests.
+    int millisPerLevel = 10'000;
+    int historyLength = 100;  // the latest requests a history reply lists
+    // Below this much free space on the store's disk, writes answer 503.
+    std::int64_t minFreeDiskBytes = 256LL * 1024 * 1024;
+    // The folder whose disk is watched; empty: the store's own (SQLite's file), none for
+    // a store on a server of its own.
+    std::string diskFolder;
+};
 
 struct ServiceOptions {
     // The key the game falls back to; balances it wrote before it ever got the
@@ -30,8 +52,14 @@ struct ServiceOptions {
     // Lookups of a player's records or of a withdrawal link that find nothing, per client
     // address and minute; 0: no limit.
     int lookupMissesPerMinute = 30;
+    WithdrawalLimits limits;
     LeaderboardOptions leaderboards;
 };
+
+// The largest snapshot a request or a framework may carry. The game's largest, every one
+// of a hundred levels won on all three difficulties and a balance on each network, is
+// under 12 KB; its usual one about 2 KB.
+inline constexpr std::size_t kSnapshotLimit = 16 * 1024;
 
 // The header in which the game sends its installation secret (64 hex digits).
 inline constexpr const char* kInstallationSecretHeader = "X-Fizzmarrow-Secret";
@@ -78,6 +106,15 @@ class Service {
         std::string chainsJson, statsJson;
     };
     HttpResponse route(const HttpRequest& request, const HttpClient& client);
+    static const std::vector<Route<Service>>& routes();
+    // The cached reply, or nothing when the cache is stale and this request refreshes it.
+    std::optional<HttpResponse> cachedReply(const HttpRequest& request, std::string Cache::*member);
+    // A checked request stored under the limits of its network; the reply for each outcome.
+    HttpResponse store(const HttpRequest& request, Withdrawal w, const Network& network, const std::string& balance);
+    // True when the store's disk has less free space than the limit (looked at once a second).
+    bool diskLow();
+    // Deletes the frameworks past their lifetime, at most once a minute.
+    void sweepFrameworks(std::int64_t now);
     // The first secret seen for an identifier is bound to it; from then on a request for
     // that identifier without it is refused with the reason. An identifier never bound
     // is served without one, as older games send none. Nothing when the request may go on.
@@ -99,11 +136,14 @@ class Service {
     MissLimiter misses_;
     // When a request last took the stale list's refresh to a storage thread (0: none is out).
     std::int64_t refreshClaimedAt_ = 0;
+    std::atomic<std::int64_t> diskCheckedAt_{0};
+    std::atomic<bool> diskLow_{false};
+    std::atomic<std::int64_t> frameworksSweptAt_{0};
 };
 
 // The 16 members the game's history reader knows, in its order. `forPublic` hides the
 // e-mail address and the snapshot, which the game never shows.
-std::string withdrawalJson(const Withdrawal& w, bool forPublic);
-std::string chainsJson(const std::vector<Network>& networks);
+engine::JsonValue withdrawalJson(const Withdrawal& w, bool forPublic);
+engine::JsonValue chainsJson(const std::vector<Network>& networks);
 
 }  // namespace server

@@ -1,6 +1,7 @@
 #include "server/SqlStorage.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/base/Error.h"
 #include "server/Amount.h"
@@ -10,10 +11,15 @@ namespace server {
 
 namespace {
 
+// A request that broke a rule, thrown out of its write so that everything it changed is undone.
+struct RuleBroken {
+    InsertOutcome outcome;
+};
+
 const char* kWithdrawalColumns =
     "seq, id, game, transaction_hash, email, network, wallet_address, unity_id, wei_requested, status, error_on, "
     "error_reason, pending_on, completed_on, snapshot, created_at, updated_at, version, source, framework_id, "
-    "reported_at";
+    "reported_at, review";
 
 std::int64_t toInt(const std::optional<std::string>& v) { return v ? std::stoll(*v) : 0; }
 std::optional<std::int64_t> toOptInt(const std::optional<std::string>& v) {
@@ -65,6 +71,7 @@ Withdrawal readWithdrawal(const SqlRow& r) {
     w.source = toText(r[18]);
     w.frameworkId = r[19];
     w.reportedAt = toOptInt(r[20]);
+    w.review = r[21];
     return w;
 }
 
@@ -89,7 +96,8 @@ Network readNetwork(const SqlRow& r) {
     return n;
 }
 
-// One step per schema version; a store is brought from its version to the last.
+}  // namespace
+
 std::vector<std::string> migrationSteps(SqlDialect dialect) {
     const std::string seq =
         dialect == SqlDialect::kSqlite ? "seq INTEGER PRIMARY KEY AUTOINCREMENT" : "seq BIGSERIAL PRIMARY KEY";
@@ -123,13 +131,20 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
         "  game TEXT NOT NULL, network TEXT NOT NULL, amount TEXT NOT NULL, created_at BIGINT NOT NULL, "
         "  reported_at BIGINT);"
         "CREATE INDEX refunds_unreported ON refunds (unity_id, game) WHERE reported_at IS NULL;",
+        // What each installation can still hold per network (server/BalanceBound.h), the
+        // operator's review flags, and the sweep of frameworks past their lifetime.
+        "CREATE TABLE balance_bounds (unity_id TEXT NOT NULL, network TEXT NOT NULL, headroom TEXT NOT NULL, "
+        "  checked_at BIGINT NOT NULL, PRIMARY KEY (unity_id, network));"
+        "ALTER TABLE withdrawals ADD COLUMN review TEXT;"
+        "CREATE INDEX frameworks_created ON frameworks (created_at);",
     };
 }
 
-}  // namespace
-
-SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections)
-    : dialect_(dialect), opener_(std::move(opener)), capacity_(std::max(1, connections)) {
+SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections, std::optional<std::string> localFolder)
+    : dialect_(dialect),
+      opener_(std::move(opener)),
+      capacity_(std::max(1, connections)),
+      localFolder_(std::move(localFolder)) {
     release(acquire());  // fail at start, not at the first request, when the store cannot be opened
     if (storageBaseline()) return;
     auto borrow = [this](const std::function<void(SqlConnection&)>& body) {
@@ -288,6 +303,12 @@ void SqlStorage::insertFramework(const Framework& f) {
         {f.id, f.sub, f.game, f.network, f.unityId, f.snapshot, f.createdAt});
 }
 
+int SqlStorage::deleteFrameworks(std::int64_t createdBefore) {
+    Lease c(*this);
+    return static_cast<int>(
+        c->query("DELETE FROM frameworks WHERE created_at < ? RETURNING id", {createdBefore}).size());
+}
+
 std::optional<Framework> SqlStorage::framework(const std::string& id) {
     Lease c(*this);
     auto rows = c->query(
@@ -300,7 +321,79 @@ std::optional<Framework> SqlStorage::framework(const std::string& id) {
 
 namespace {
 
-InsertOutcome insertInto(SqlConnection& c, const Withdrawal& w, std::int64_t dedupSince) {
+std::optional<Headroom> keptHeadroom(SqlConnection& c, const std::string& unityId, const std::string& network) {
+    auto rows = c.query("SELECT headroom, checked_at FROM balance_bounds WHERE unity_id = ? AND network = ?",
+                        {unityId, network});
+    if (rows.empty()) return std::nullopt;
+    auto amount = Decimal::tryParseStored(toText(rows[0][0]));
+    if (!amount) throw engine::Error("a kept headroom is not a number");
+    return Headroom{*amount, toInt(rows[0][1])};
+}
+
+void keepHeadroom(SqlConnection& c, const std::string& unityId, const std::string& network, const Headroom& h) {
+    c.query(
+        "INSERT INTO balance_bounds (unity_id, network, headroom, checked_at) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (unity_id, network) DO UPDATE SET headroom = excluded.headroom, "
+        "checked_at = excluded.checked_at",
+        {unityId, network, h.amount.toString(), h.at});
+}
+
+Decimal sumOf(const std::vector<SqlRow>& rows) {
+    Decimal sum;
+    for (const auto& r : rows)
+        if (auto amount = Decimal::tryParseStored(toText(r[0]))) sum = saturatingSum(sum, *amount);
+    return sum;
+}
+
+void addReview(std::optional<std::string>& review, const std::string& reason) {
+    review = review ? *review + "; " + reason : reason;
+}
+
+// The rules that depend on what the installation has asked before; nothing when the
+// request may be stored (with the flags they raise added to `w`).
+std::optional<InsertOutcome> breakRules(SqlConnection& c, Withdrawal& w, const InsertRules& rules) {
+    static const std::string pendingSql =
+        "SELECT COUNT(*) FROM withdrawals WHERE unity_id = ? AND status NOT IN ('completed', 'error')";
+    static const std::string daySql =
+        "SELECT wei_requested FROM withdrawals WHERE unity_id = ? AND network = ? AND created_at > ? "
+        "AND status <> 'error'";
+    static const std::string owedSql =
+        "SELECT wei_requested FROM withdrawals WHERE unity_id = ? AND network = ? AND source = 'web' "
+        "AND reported_at IS NULL AND status <> 'error'";
+    if (rules.maxPending > 0) {
+        auto rows = c.query(pendingSql, {w.unityId});
+        if (!rows.empty() && toInt(rows[0][0]) >= rules.maxPending)
+            return InsertOutcome{InsertOutcome::Kind::kTooManyPending, Withdrawal{}, Decimal()};
+    }
+    const Decimal amount = Decimal::parse(w.weiRequested);
+    if (rules.dailyCap) {
+        Decimal asked = sumOf(c.query(daySql, {w.unityId, w.network, w.createdAt - 24LL * 3600 * 1000}));
+        if (saturatingSum(asked, amount) > *rules.dailyCap) {
+            Decimal left = asked < *rules.dailyCap ? *rules.dailyCap - asked : Decimal();
+            return InsertOutcome{InsertOutcome::Kind::kOverDailyCap, Withdrawal{}, left};
+        }
+    }
+    if (rules.shownBalance) {
+        auto kept = keptHeadroom(c, w.unityId, w.network);
+        Decimal owed = sumOf(c.query(owedSql, {w.unityId, w.network}));
+        BoundCheck check = checkBalanceBound(kept, *rules.shownBalance, owed, amount, w.createdAt, rules.pace);
+        if (!check.allowed) return InsertOutcome{InsertOutcome::Kind::kOverBalance, Withdrawal{}, check.proven};
+        const std::string unit = " " + w.network;
+        if (check.overclaimed)
+            addReview(w.review, "balance grew faster than level rewards allow: shows " +
+                                    rules.shownBalance->toString() + unit + ", at most " +
+                                    saturatingSum(check.proven, owed).toString() + unit + " since the last request");
+        else if (!kept && rules.earnableSinceInstall && *rules.shownBalance > *rules.earnableSinceInstall)
+            addReview(w.review, "balance grew faster than level rewards allow: first shows " +
+                                    rules.shownBalance->toString() + unit + ", at most " +
+                                    rules.earnableSinceInstall->toString() + unit + " since the installation");
+        keepHeadroom(c, w.unityId, w.network, check.next);
+    }
+    return std::nullopt;
+}
+
+InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64_t dedupSince,
+                         const InsertRules& rules) {
     static const std::string repeatSql = std::string("SELECT ") + kWithdrawalColumns +
                                          " FROM withdrawals WHERE unity_id = ? AND network = ? AND wallet_address = ? "
                                          "AND amount_key = ? AND created_at >= ? ORDER BY seq LIMIT 1";
@@ -308,16 +401,20 @@ InsertOutcome insertInto(SqlConnection& c, const Withdrawal& w, std::int64_t ded
         std::string(
             "INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, "
             "unity_id, wei_requested, amount_key, status, error_on, error_reason, pending_on, "
-            "completed_on, snapshot, created_at, updated_at, version, source, framework_id, reported_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
+            "completed_on, snapshot, created_at, updated_at, version, source, framework_id, reported_at, review) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
         kWithdrawalColumns;
+    Withdrawal w = request;
     auto earlier = c.query(repeatSql, {w.unityId, w.network, w.walletAddress, amountKeyOf(w), dedupSince});
-    if (!earlier.empty()) return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0])};
+    if (!earlier.empty()) return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0]), Decimal()};
     if (w.frameworkId) {
         auto closed = c.query("UPDATE frameworks SET used_at = ? WHERE id = ? AND used_at IS NULL RETURNING id",
                               {w.createdAt, *w.frameworkId});
-        if (closed.empty()) return InsertOutcome{InsertOutcome::Kind::kFrameworkUsed, Withdrawal{}};
+        if (closed.empty()) return InsertOutcome{InsertOutcome::Kind::kFrameworkUsed, Withdrawal{}, Decimal()};
     }
+    // A broken rule throws its outcome, so that the write's savepoint undoes the framework
+    // it closed and the headroom it kept.
+    if (auto broken = breakRules(c, w, rules)) throw RuleBroken{std::move(*broken)};
     auto inserted = c.query(insertSql, {w.id,
                                         w.game,
                                         optValue(w.transactionHash),
@@ -338,22 +435,28 @@ InsertOutcome insertInto(SqlConnection& c, const Withdrawal& w, std::int64_t ded
                                         std::int64_t{w.version},
                                         w.source,
                                         optValue(w.frameworkId),
-                                        optValue(w.reportedAt)});
+                                        optValue(w.reportedAt),
+                                        optValue(w.review)});
     if (inserted.empty()) throw engine::Error("the store did not return the new request");
-    return InsertOutcome{InsertOutcome::Kind::kCreated, readWithdrawal(inserted[0])};
+    return InsertOutcome{InsertOutcome::Kind::kCreated, readWithdrawal(inserted[0]), Decimal()};
 }
 
 }  // namespace
 
-InsertOutcome SqlStorage::insertWithdrawal(const Withdrawal& w, std::int64_t dedupSince) {
-    if (groupCommit_) {
-        // Requests stored together see each other: a repeat in the same commit is a repeat.
-        InsertOutcome outcome;
-        groupCommit_->run([&](SqlConnection& c) { outcome = insertInto(c, w, dedupSince); }, w.unityId);
-        return outcome;
+InsertOutcome SqlStorage::insertWithdrawal(const Withdrawal& w, std::int64_t dedupSince, const InsertRules& rules) {
+    try {
+        if (groupCommit_) {
+            // Requests stored together see each other: a repeat in the same commit is a
+            // repeat, and the second of two racing requests is held to what the first left.
+            InsertOutcome outcome;
+            groupCommit_->run([&](SqlConnection& c) { outcome = insertInto(c, w, dedupSince, rules); }, w.unityId);
+            return outcome;
+        }
+        Lease c(*this);
+        return writeTransaction(*c, w.unityId, [&] { return insertInto(*c, w, dedupSince, rules); });
+    } catch (RuleBroken& broken) {
+        return std::move(broken.outcome);
     }
-    Lease c(*this);
-    return writeTransaction(*c, w.unityId, [&] { return insertInto(*c, w, dedupSince); });
 }
 
 std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityId, const std::string& game,
@@ -387,12 +490,12 @@ std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityI
     return claim();
 }
 
-std::vector<Withdrawal> SqlStorage::history(const std::string& unityId, const std::string& game) {
+std::vector<Withdrawal> SqlStorage::history(const std::string& unityId, const std::string& game, int limit) {
     // Built once: the connection finds its prepared statement by this text.
-    static const std::string sql =
-        std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE unity_id = ? AND game = ? ORDER BY seq";
+    static const std::string sql = std::string("SELECT ") + kWithdrawalColumns +
+                                   " FROM withdrawals WHERE unity_id = ? AND game = ? ORDER BY seq DESC LIMIT ?";
     Lease c(*this);
-    return readWithdrawals(c->query(sql, {unityId, game}));
+    return readWithdrawals(c->query(sql, {unityId, game, std::int64_t{std::max(limit, 0)}}));
 }
 
 std::vector<Withdrawal> SqlStorage::byStatus(const std::optional<std::string>& status, int limit) {
@@ -449,6 +552,15 @@ std::optional<Withdrawal> SqlStorage::deny(const std::string& id, const std::str
             "INSERT INTO refunds (id, withdrawal_id, unity_id, game, network, amount, created_at, reported_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, NULL)",
             {randomId(), w.id, w.unityId, w.game, w.network, normalizeAmount(w.weiRequested), now});
+        // The device will hold the amount again, so it may withdraw it again. The player's
+        // lock keeps a request being checked from writing an older headroom over this one.
+        if (dialect_ == SqlDialect::kPostgres) c->query("SELECT pg_advisory_xact_lock(hashtext(?))", {w.unityId});
+        if (auto kept = keptHeadroom(*c, w.unityId, w.network)) {
+            if (auto amount = Decimal::tryParseStored(w.weiRequested)) {
+                kept->amount = saturatingSum(kept->amount, *amount);
+                keepHeadroom(*c, w.unityId, w.network, *kept);
+            }
+        }
         return w;
     });
 }
@@ -500,8 +612,9 @@ std::unique_ptr<Storage> openStorage(const std::string& url, int connections, in
     if (url.rfind("sqlite://", 0) == 0) {
         std::string path = url.substr(9);
         if (path.empty()) throw engine::Error("the SQLite address names no file");
+        auto folder = std::filesystem::absolute(path).parent_path().string();
         return std::make_unique<SqlStorage>(
-            SqlDialect::kSqlite, [path, busyMillis] { return openSqlite(path, busyMillis); }, connections);
+            SqlDialect::kSqlite, [path, busyMillis] { return openSqlite(path, busyMillis); }, connections, folder);
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         return std::make_unique<SqlStorage>(

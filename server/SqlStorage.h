@@ -16,11 +16,14 @@ namespace server {
 // second keeps each entry's name beside it and counts the entries of each score.
 std::string leaderboardSchema();
 std::string leaderboardEntriesSchema();
+// One step per schema version; a store is brought from its version to the last.
+std::vector<std::string> migrationSteps(SqlDialect dialect);
 
 class SqlStorage final : public Storage {
   public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
-    SqlStorage(SqlDialect dialect, Opener opener, int connections);
+    SqlStorage(SqlDialect dialect, Opener opener, int connections,
+               std::optional<std::string> localFolder = std::nullopt);
 
     void migrate(const std::vector<Network>& seedNetworks) override;
     std::optional<std::string> setting(const std::string& key) override;
@@ -30,11 +33,14 @@ class SqlStorage final : public Storage {
     void putNetwork(const Network& network) override;
     bool setNetworkDisabled(const std::string& symbol, bool disabled) override;
     void insertFramework(const Framework& framework) override;
+    int deleteFrameworks(std::int64_t createdBefore) override;
     std::optional<Framework> framework(const std::string& id) override;
-    InsertOutcome insertWithdrawal(const Withdrawal& withdrawal, std::int64_t dedupSince) override;
+    using Storage::insertWithdrawal;
+    InsertOutcome insertWithdrawal(const Withdrawal& withdrawal, std::int64_t dedupSince,
+                                   const InsertRules& rules) override;
     std::vector<Withdrawal> claimSubstractable(const std::string& unityId, const std::string& game,
                                                std::int64_t now) override;
-    std::vector<Withdrawal> history(const std::string& unityId, const std::string& game) override;
+    std::vector<Withdrawal> history(const std::string& unityId, const std::string& game, int limit) override;
     std::vector<Withdrawal> byStatus(const std::optional<std::string>& status, int limit) override;
     std::optional<Withdrawal> withdrawal(const std::string& id) override;
     std::optional<Withdrawal> complete(const std::string& id, const std::string& transactionHash,
@@ -44,6 +50,7 @@ class SqlStorage final : public Storage {
     std::string bindInstallationSecret(const std::string& unityId, const std::string& secretHash,
                                        std::int64_t now) override;
     bool releaseInstallationSecret(const std::string& unityId) override;
+    std::optional<std::string> localFolder() const override { return localFolder_; }
     std::vector<ReportedBatch> reportedBatches(const std::string& unityId) override;
     int releaseBatch(const std::string& unityId, std::int64_t reportedAt) override;
     BoardSignIn signInBoardPlayer(const BoardPlayer& player) override;
@@ -81,6 +88,7 @@ class SqlStorage final : public Storage {
     int capacity_;
     // New withdrawal requests, committed together on a connection of the pool.
     std::unique_ptr<GroupCommit> groupCommit_;
+    std::optional<std::string> localFolder_;
 };
 
 class SqlStorage::Lease {

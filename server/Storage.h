@@ -10,15 +10,33 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "server/BalanceBound.h"
 #include "server/Leaderboard.h"
 #include "server/Records.h"
 
 namespace server {
 
+// The limits a new request must keep. They are checked inside the transaction that stores
+// it, so that racing requests of one installation cannot pass them together.
+struct InsertRules {
+    int maxPending = 0;  // requests of the installation not yet settled, all networks; 0: no limit
+    // At most this much on the request's network in any 24 hours (denied ones not counted).
+    std::optional<Decimal> dailyCap;
+    // The snapshot's balance on the request's network: with it, the balance bound
+    // (server/BalanceBound.h) applies at the given pace.
+    std::optional<Decimal> shownBalance;
+    EarningPace pace;
+    // The most play could have earned since the installation began (from its identifier):
+    // a first balance above it is flagged for review.
+    std::optional<Decimal> earnableSinceInstall;
+};
+
 struct InsertOutcome {
-    enum class Kind { kCreated, kDuplicate, kFrameworkUsed };
+    enum class Kind { kCreated, kDuplicate, kFrameworkUsed, kTooManyPending, kOverDailyCap, kOverBalance };
     Kind kind = Kind::kCreated;
     Withdrawal record;  // the stored one (for kDuplicate, the earlier request)
+    // kOverDailyCap, kOverBalance: the most the request could have asked for.
+    Decimal left;
 };
 
 struct ReportedBatch {
@@ -55,12 +73,20 @@ class Storage {
     virtual bool setNetworkDisabled(const std::string& symbol, bool disabled) = 0;
 
     virtual void insertFramework(const Framework& framework) = 0;
+    // Deletes the frameworks created before `createdBefore`; returns how many.
+    virtual int deleteFrameworks(std::int64_t createdBefore) = 0;
     virtual std::optional<Framework> framework(const std::string& id) = 0;
 
     // Stores a request unless one with the same player, network, address and amount was
     // stored at or after dedupSince; with a frameworkId, also closes that framework, and
-    // stores nothing if it was closed already. Committed durably before it returns.
-    virtual InsertOutcome insertWithdrawal(const Withdrawal& withdrawal, std::int64_t dedupSince) = 0;
+    // stores nothing if it was closed already. Committed durably before it returns. A request
+    // that breaks one of the rules is not stored; a stored one carries the review flags of
+    // the request plus those the rules raise.
+    virtual InsertOutcome insertWithdrawal(const Withdrawal& withdrawal, std::int64_t dedupSince,
+                                           const InsertRules& rules) = 0;
+    InsertOutcome insertWithdrawal(const Withdrawal& withdrawal, std::int64_t dedupSince) {
+        return insertWithdrawal(withdrawal, dedupSince, InsertRules{});
+    }
 
     // Marks every not yet reported web withdrawal and refund (source kSourceRefund, the
     // denied request's amount, id of its own) of the player and game as reported at `now`
@@ -68,13 +94,14 @@ class Storage {
     virtual std::vector<Withdrawal> claimSubstractable(const std::string& unityId, const std::string& game,
                                                        std::int64_t now) = 0;
 
-    // Oldest first.
-    virtual std::vector<Withdrawal> history(const std::string& unityId, const std::string& game) = 0;
+    // The latest `limit` requests, oldest first.
+    virtual std::vector<Withdrawal> history(const std::string& unityId, const std::string& game, int limit) = 0;
     virtual std::vector<Withdrawal> byStatus(const std::optional<std::string>& status, int limit) = 0;
     virtual std::optional<Withdrawal> withdrawal(const std::string& id) = 0;
 
     // Only a pending request can be completed or denied; nothing for an unknown or settled one.
-    // A denial stores, in the same transaction, the refund of its amount.
+    // A denial stores, in the same transaction, the refund of its amount, and gives the
+    // amount back to the installation's headroom on that network.
     virtual std::optional<Withdrawal> complete(const std::string& id, const std::string& transactionHash,
                                                std::int64_t now) = 0;
     virtual std::optional<Withdrawal> deny(const std::string& id, const std::string& reason, std::int64_t now) = 0;
@@ -87,6 +114,10 @@ class Storage {
                                                std::int64_t now) = 0;
     // Forgets the binding, so that the next secret seen is bound; false when there was none.
     virtual bool releaseInstallationSecret(const std::string& unityId) = 0;
+
+    // The folder of a store on this machine's disk (SQLite's file), whose free space the
+    // service watches; nothing for a store on a server of its own.
+    virtual std::optional<std::string> localFolder() const = 0;
 
     virtual std::vector<ReportedBatch> reportedBatches(const std::string& unityId) = 0;
     // Makes the withdrawals reported at that moment substractable again; returns how many.

@@ -1,4 +1,5 @@
 // fizzmarrow-server: the game's backend service, and its operator's command line.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -17,7 +18,11 @@ const char* const kUsage =
     "usage: fizzmarrow-server [--listen HOST:PORT] [--db URL] [--threads N] [--cert FILE --key FILE]\n"
     "                         [--max-connections N (10000)] [--max-connections-per-client N (256)]\n"
     "                         [--write-threads N (64)]\n"
+    "                         [--max-pending N (5)] [--request-cap R (100000)] [--daily-cap R (200000)]\n"
+    "                         [--review-above R (20000)] [--seconds-per-level S (10)]\n"
+    "                         [--history-length N (100)] [--min-free-disk-mb MB (256)] [--disk-folder DIR]\n"
     "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
+    "  R: base rewards of the request's network (baseReward / 10^decimals); 0 turns a limit off\n"
     "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
     "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (a fixed cipher key instead of the stored one),\n"
     "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's),\n"
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
     // New withdrawals wait on their own threads for the commit they share, so that many
     // of them can wait in one commit (one disk flush) without as many read threads.
     http.writeThreads = 64;
+    server::ServiceOptions options;
     bool admin = false;
     std::vector<std::string> adminArgs;
     try {
@@ -47,6 +53,13 @@ int main(int argc, char** argv) {
             auto value = [&]() -> const std::string& {
                 if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
                 return args[++i];
+            };
+            // A limit: a whole number, 0 or more.
+            auto limit = [&]() -> std::int64_t {
+                const std::string& text = value();
+                if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+                    throw std::runtime_error(a + " takes a whole number of 0 or more");
+                return std::stoll(text);
             };
             if (admin && a != "--db") {
                 adminArgs.push_back(a);
@@ -72,6 +85,22 @@ int main(int argc, char** argv) {
                 http.maxConnections = std::stoi(value());
             } else if (a == "--max-connections-per-client") {
                 http.maxConnectionsPerClient = std::stoi(value());
+            } else if (a == "--max-pending") {
+                options.limits.maxPending = static_cast<int>(std::min<std::int64_t>(limit(), 1000000000));
+            } else if (a == "--request-cap") {
+                options.limits.requestCapRewards = limit();
+            } else if (a == "--daily-cap") {
+                options.limits.dailyCapRewards = limit();
+            } else if (a == "--review-above") {
+                options.limits.reviewAboveRewards = limit();
+            } else if (a == "--seconds-per-level") {
+                options.limits.millisPerLevel = static_cast<int>(std::min<std::int64_t>(limit(), 1'000'000) * 1000);
+            } else if (a == "--history-length") {
+                options.limits.historyLength = static_cast<int>(std::min<std::int64_t>(limit(), 1000000000));
+            } else if (a == "--disk-folder") {
+                options.limits.diskFolder = value();
+            } else if (a == "--min-free-disk-mb") {
+                options.limits.minFreeDiskBytes = limit() * 1024 * 1024;
             } else if (a == "--cert") {
                 http.certificateFile = value();
             } else if (a == "--key") {
@@ -96,7 +125,6 @@ int main(int argc, char** argv) {
         // As before writes were committed together, for the benchmark's before-and-after.
         if (server::storageBaseline()) http.writeThreads = 0;
         auto storage = server::openStorage(db, admin ? 1 : http.storageThreads, admin ? 15000 : http.storageWaitMillis);
-        server::ServiceOptions options;
         options.dynamicKey = env("FIZZMARROW_SERVER_DYNAMIC_KEY");
         if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
         if (auto levels = env("FIZZMARROW_SERVER_LEVEL_COUNT")) {
@@ -108,7 +136,7 @@ int main(int argc, char** argv) {
         service.start();
         if (admin) {
             if (adminArgs.empty() || adminArgs[0] == "help") {
-                std::cout << server::kAdminUsage;
+                std::cout << server::adminUsage();
                 return adminArgs.empty() ? 2 : 0;
             }
             return server::runAdmin(*storage, adminArgs, std::cout, std::cerr);

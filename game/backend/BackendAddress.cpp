@@ -1,7 +1,7 @@
 #include "game/backend/BackendAddress.h"
 
 #include "game/records/Coordinator.h"
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 
 using engine::escapeDataString;
 

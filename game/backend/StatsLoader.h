@@ -13,10 +13,10 @@
 #include "game/records/ChainAvalaible.h"
 #include "game/records/ChainDirectory.h"
 #include "game/records/CipherKey.h"
+#include "platform/base/Uri.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/net/HttpResult.h"
-#include "platform/net/Uri.h"
 #include "platform/text/Decimal.h"
 
 class StatsLoader : public engine::Component, public ChainDirectory {

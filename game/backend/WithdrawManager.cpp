@@ -16,13 +16,13 @@
 #include "game/ui/I18n.h"
 #include "game/ui/InfoPopupUtil.h"
 #include "platform/base/Error.h"
+#include "platform/base/Uri.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/JsonRecord.h"
-#include "platform/net/Uri.h"
 #include "platform/render/Sprite.h"
 #include "platform/services/BrowserOpener.h"
 #include "platform/store/Prefs.h"
@@ -347,6 +347,9 @@ engine::Routine WithdrawManager::Upload(std::string emailParam, Decimal gweiPara
             // The service's reason, in the player's words when we have them.
             inform(I18n::Fields().contains(outcome.text) ? tr(outcome.text) : outcome.text, nullptr);
             break;
+        case ReplyOutcome::kBusy:
+            inform(tr("service_busy"), nullptr);
+            break;
         case ReplyOutcome::kFailed:
             inform(tr("some_error_happened") + outcome.text, nullptr);
             break;
@@ -356,6 +359,7 @@ engine::Routine WithdrawManager::Upload(std::string emailParam, Decimal gweiPara
 WithdrawManager::ReplyOutcome WithdrawManager::settleReply(const engine::HttpResult& r, const std::string& symbol) {
     if (r.transportFailed()) return {ReplyOutcome::kFailed, r.error};
     if (r.status >= 400 && r.status < 500) return {ReplyOutcome::kRefused, trimmed(r.body)};
+    if (r.status == 503) return {ReplyOutcome::kBusy, {}};
     if (r.status != 200 && r.status != 201) return {ReplyOutcome::kFailed, "HTTP " + std::to_string(r.status)};
     // 201: stored now; 200: the service's earlier record of the same request, whose
     // first reply this device may or may not have seen.

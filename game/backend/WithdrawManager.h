@@ -91,7 +91,8 @@ class WithdrawManager : public engine::Component {
     // What a reply to a withdrawal request came to. A stored request has come off the
     // balance once it is applied (now or by an earlier reply of the same record).
     struct ReplyOutcome {
-        enum Kind { kStored, kRefused, kFailed } kind;
+        // kBusy: the service could not take the request for now (503); nothing was stored.
+        enum Kind { kStored, kRefused, kBusy, kFailed } kind;
         std::string text;  // the record's _id, the service's reason, or the failure
         bool applied = false;
     };

@@ -18,6 +18,19 @@ std::string describe(const LevelDefinition& level) {
 }
 }  // namespace
 
+std::vector<const LevelDefinition*> HouseAdContent::upcoming() {
+    std::vector<const LevelDefinition*> out;
+    try {
+        const LevelTable& table = LevelTable::game();
+        for (int n = GameData::Level + 1; n <= GameData::Level + 3; ++n) {
+            if (const LevelDefinition* level = table.level(n)) out.push_back(level);
+        }
+    } catch (const std::exception&) {
+        out.clear();  // the card promotes what it can without the table
+    }
+    return out;
+}
+
 engine::HouseAdService::CardContent HouseAdContent::nextLevels() {
     engine::HouseAdService::CardContent content;
     const engine::Engine* e = engine::Engine::currentOrNull();

@@ -52,13 +52,21 @@ void LevelControll::awake() {
 
 void LevelControll::OnClick() {
     click();
-    GameData::TimePlay = TimePlay;
-    GameData::Level = Level;
-    GameData::MissionType = MissionType;
-    GameData::TargetScore = TargetScore;
-    GameData::KeoCollection = Collection;
-    if (auto* show = gameObject().getComponent<LevelShow>()) show->setImageKeoCollection();
+    LevelShow::GoalPicture picture;
+    if (auto* show = gameObject().getComponent<LevelShow>()) {
+        picture = [show](const GameData::Collection& goal) { return show->GetSprite(goal); };
+    }
+    choose(definition(), picture);
     Play();
+}
+
+LevelDefinition LevelControll::definition() const {
+    return LevelDefinition{Level, MissionType, TargetScore, Collection, TimePlay};
+}
+
+void LevelControll::choose(const LevelDefinition& level, const LevelShow::GoalPicture& picture) {
+    level.applyToGameData();
+    if (picture) LevelShow::setGoalPictures(picture);
 }
 
 void LevelControll::Play() {

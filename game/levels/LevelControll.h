@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/levels/LevelShow.h"
+#include "game/levels/LevelTable.h"
 #include "game/state/GameData.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
@@ -27,6 +29,13 @@ class LevelControll : public engine::Component {
     void awake() override;
     void OnClick();
     void Play();
+
+    // The level this card opens, as the level table writes it.
+    LevelDefinition definition() const;
+    // What choosing a level hands to the board scene, from its card or straight from the
+    // command line: the level's rules in GameData, then the pictures of its goals, each
+    // from `picture` (none without one).
+    static void choose(const LevelDefinition& level, const LevelShow::GoalPicture& picture);
 
     // The reward label made at set-up; none when the selected network has no record.
     engine::SceneObject* rewardLabel() const { return reward_.get(); }

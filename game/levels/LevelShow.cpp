@@ -71,12 +71,12 @@ void LevelShow::showGoal(engine::Image* image, const GameData::Collection& goal)
     }
 }
 
-void LevelShow::setImageKeoCollection() {
+void LevelShow::setGoalPictures(const GoalPicture& picture) {
     if (GameData::MissionType != GameData::MISSIONTYPE::COLLECTION || !GameData::KeoCollection) return;
     const auto& goals = *GameData::KeoCollection;
     if (goals.empty()) return;
-    GameData::Keo1 = GetSprite(goals[0]);
-    if (goals.size() == 2) GameData::Keo2 = GetSprite(goals[1]);
+    GameData::Keo1 = picture(goals[0]);
+    if (goals.size() == 2) GameData::Keo2 = picture(goals[1]);
 }
 
 std::shared_ptr<engine::Sprite> LevelShow::GetSprite(const GameData::Collection& collection) const {

@@ -2,6 +2,7 @@
 // and whether it is open.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "game/state/GameData.h"
@@ -32,10 +33,14 @@ class LevelShow : public engine::Component {
 
     void awake() override;
     void start() override;
-    void setImageKeoCollection();
     std::shared_ptr<engine::Sprite> GetSprite(const GameData::Collection& collection) const;
     // The field that holds the sprite of a candy kind; nullptr for a value outside the kinds.
     std::shared_ptr<engine::Sprite>* spriteOf(GameData::KEOCOLLECTION kind);
+
+    using GoalPicture = std::function<std::shared_ptr<engine::Sprite>(const GameData::Collection& goal)>;
+    // GameData::Keo1 and Keo2, the pictures the board shows of a collection level's goals
+    // (the level in GameData), each from `picture`.
+    static void setGoalPictures(const GoalPicture& picture);
 
   private:
     void showGoal(engine::Image* image, const GameData::Collection& goal);

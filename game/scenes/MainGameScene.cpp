@@ -18,6 +18,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/services/AdService.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/UiFactory.h"
 
 namespace MainGameScene {
@@ -59,11 +60,26 @@ void boardFrame(engine::Engine& e) {
 }
 
 // A collection goal on the panel: the candy with its "collected/required" beside it.
-engine::SceneObject& panelGoal(engine::Engine& e, engine::SceneObject& parent, std::string name, float y) {
-    auto& candy = ui::image(e, parent, std::move(name), art(e, "candy/Dau"), kTop, {-70.0f, y}, {96.0f, 96.0f});
+// The count overhangs the candy's right, by kGoalCountWidth.
+constexpr float kGoalCountWidth = 158.0f;
+engine::SceneObject& panelGoal(engine::Engine& e, engine::SceneObject& row, std::string name) {
+    auto& candy = ui::image(e, row, std::move(name), art(e, "candy/Dau"), kTopLeft, {0, 0}, {96.0f, 96.0f});
     candy.setPreserveAspect(true);
-    label(e, candy.gameObject(), "Count", "0/0", 50.0f, {1.0f, 0.5f}, {100.0f, 0.0f}, {180.0f, 70.0f}, kInkLeft);
+    auto& count = label(e, candy.gameObject(), "Count", "0/0", 46.0f, {1.0f, 0.5f}, {83.0f, 0.0f},
+                        {kGoalCountWidth - 8.0f, 70.0f}, kInkLeft);
+    count.setShrinkToFit(true);
     return candy.gameObject();
+}
+
+// A row of the panel's card that centres what it shows and takes no room when it
+// shows nothing.
+engine::HorizontalLayoutGroup& cardRow(engine::Engine& e, engine::SceneObject& card, std::string name, float width,
+                                       float spacing) {
+    auto& row =
+        ui::rect(e, card, std::move(name), kTop, {0, 0}, {width, 0}).addComponent<engine::HorizontalLayoutGroup>();
+    row.spacing = spacing;
+    row.fitHeight = true;
+    return row;
 }
 
 // The camera button in the top bar, under the pause button, and the panel that
@@ -98,25 +114,37 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
     auto& root = ui::stretched(e, canvas, "PanelGameOver");
     root.addComponent<engine::Image>(std::shared_ptr<engine::Sprite>{}).setColor(engine::Color::clear());
 
+    // The card stacks what the ending shows and fits its height around it: a failed
+    // level has no band where a reward would be, and two goals sit side by side.
     auto& bg = ui::image(e, root, "BG_GameOver", art(e, "ui/panel"), kCentre, {0.0f, -10.0f}, {620.0f, 900.0f});
     bg.setType(engine::Image::Type::kFilled);
     bg.setFillMethod(engine::Image::FillMethod::kVertical);
     bg.setFillOrigin(1);
     auto& card = bg.gameObject();
+    auto& column = card.addComponent<engine::VerticalLayoutGroup>();
+    column.controlChildWidth = false;
+    column.fitHeight = true;
+    column.spacing = 22.0f;
+    column.padding.bottom = 30.0f;
 
-    auto& ribbon = ui::image(e, card, "Ribbon", art(e, "ui/ribbon"), kTop, {0.0f, -30.0f}, {660.0f, 165.0f});
+    // The ribbon rides over the card's top edge.
+    auto& head = ui::rect(e, card, "Head", kTop, {0, 0}, {620.0f, 124.0f});
+    auto& ribbon = ui::image(e, head, "Ribbon", art(e, "ui/ribbon"), kTop, {0.0f, -30.0f}, {660.0f, 165.0f});
     auto& headline = label(e, ribbon.gameObject(), "ThongBao", "", 40.0f, kCentre, {0.0f, 12.0f}, {500.0f, 80.0f},
                            {.colour = engine::Color::white(), .outline = 4.0f});
     headline.setWrap(false);
 
-    auto& score = label(e, card, "Score", "", 54.0f, kTop, {0.0f, -185.0f}, {540.0f, 72.0f}, kInkText);
-    auto& target = label(e, card, "Target", "", 40.0f, kTop, {0.0f, -300.0f}, {520.0f, 120.0f},
+    auto& score = label(e, card, "Score", "", 54.0f, kTop, {0, 0}, {540.0f, 72.0f}, kInkText);
+    auto& target = label(e, card, "Target", "", 40.0f, kTop, {0, 0}, {520.0f, 104.0f},
                          {.colour = engine::Color::hex(0x8a3cb0), .outline = 0.0f});
-    auto& keo1 = panelGoal(e, card, "keo1", -285.0f);
-    auto& keo2 = panelGoal(e, card, "keo2", -385.0f);
+    // The counts overhang their candies' right: the row's padding keeps the whole centred.
+    auto& goals = cardRow(e, card, "Goals", 540.0f, kGoalCountWidth + 22.0f);
+    goals.padding.right = kGoalCountWidth;
+    auto& keo1 = panelGoal(e, goals.gameObject(), "keo1");
+    auto& keo2 = panelGoal(e, goals.gameObject(), "keo2");
 
     // The reward box: the network's logo and the amount credited.
-    auto& rewards = ui::image(e, card, "Rewards", art(e, "ui/rewardBox"), kTop, {0.0f, -490.0f}, {460.0f, 140.0f});
+    auto& rewards = ui::image(e, card, "Rewards", art(e, "ui/rewardBox"), kTop, {0, 0}, {460.0f, 140.0f});
     ui::image(e, rewards.gameObject(), "Logo", nullptr, {0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f})
         .setPreserveAspect(true);
     translatedLabel(e, rewards.gameObject(), "Caption", "you_earned", 26.0f, kCentre, {62.0f, 30.0f}, {310.0f, 36.0f},
@@ -125,13 +153,18 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
                          {.colour = SceneCommon::kGold});
     amount.setWrap(false);
 
-    // Next after a win, Replay after a failure, in the same place; below them the way
-    // back to the map, Replay after a win and Share.
-    auto& next = wideButton(e, card, "Next", "next", kBottom, {0.0f, 265.0f});
-    auto& replayFailed = wideButton(e, card, "ReplayWenFailed", "replay", kBottom, {0.0f, 265.0f});
-    auto& cancel = roundButton(e, card, "Cancel", "ui/iconBack", kBottom, {-160.0f, 135.0f}, 116.0f, "to_map");
-    auto& replayWin = roundButton(e, card, "ReplayWenWin", "ui/iconReplay", kBottom, {0.0f, 135.0f}, 116.0f, "replay");
-    auto& share = roundButton(e, card, "Share", "ui/iconShare", kBottom, {160.0f, 135.0f}, 116.0f, "share");
+    // Next after a win, Replay after a failure, in one place; under them the way back
+    // to the map, Replay after a win and Share, centred on those shown.
+    auto& wide = ui::rect(e, card, "Continue", kTop, {0, 0}, {360.0f, 128.0f});
+    auto& next = wideButton(e, wide, "Next", "next", kCentre, {0, 0});
+    auto& replayFailed = wideButton(e, wide, "ReplayWenFailed", "replay", kCentre, {0, 0});
+    // Apart enough that the captions under them keep clear of each other.
+    auto& round = cardRow(e, card, "Round", 620.0f, 64.0f);
+    round.padding.bottom = 40.0f;  // the captions under the buttons
+    auto& cancel = roundButton(e, round.gameObject(), "Cancel", "ui/iconBack", kTopLeft, {0, 0}, 116.0f, "to_map");
+    auto& replayWin =
+        roundButton(e, round.gameObject(), "ReplayWenWin", "ui/iconReplay", kTopLeft, {0, 0}, 116.0f, "replay");
+    auto& share = roundButton(e, round.gameObject(), "Share", "ui/iconShare", kTopLeft, {0, 0}, 116.0f, "share");
 
     auto& panel = root.addComponent<PanelGameOver>();
     panel.BG_GameOver = &card;

@@ -275,6 +275,14 @@ SceneObject& shopPanel(engine::Engine& e, SceneObject& canvas, SceneObject& load
     shop.panelGray = loading.handle();
     auto& close = roundButton(e, c, "Close", "ui/iconClose", kTopRight, {-10, -10}, 92);
     close.addHandler([&panel] { panel.setActive(false); });
+
+    // The gold held, on the card's top edge across from the close button: it shows
+    // exactly while the shop does, and over nothing of the map.
+    auto& gold = ui::image(e, c, "GoldCoins", art(e, "ui/pill"), kTopLeft, {150, -2}, {236, 68});
+    ui::image(e, gold.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {38, 2}, {54, 54})
+        .setRaycastTarget(false);
+    auto& goldText = label(e, gold.gameObject(), "Amount", "0", 38, kCentre, {24, 2}, {170, 58}, kInkText);
+    gold.gameObject().addComponent<GoldLabel>().text = &goldText;
     panel.setActive(false);
     return panel;
 }
@@ -363,17 +371,10 @@ void build(engine::Engine& e) {
         boardPanel.Open();
     });
 
-    // The gold held, shown while the shop is open.
-    auto& goldBar = ui::image(e, canvas, "GoldCoins", art(e, "ui/pill"), kTop, {0, -196}, {260, 72});
-    ui::image(e, goldBar.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {40, 2}, {58, 58})
-        .setRaycastTarget(false);
-    auto& goldText = label(e, goldBar.gameObject(), "Amount", "0", 40, kCentre, {25, 2}, {180, 60}, kInkText);
-    goldBar.gameObject().addComponent<GoldLabel>().text = &goldText;
-
     auto& quit = quitPanel(e, canvas, menu);
-    // The gold, the shop, the question and the loading cover draw over the map and
-    // the menu: later siblings draw on top.
-    for (SceneObject* o : {&goldBar.gameObject(), &shop, &boardPanel.gameObject(), &quit, &loading}) {
+    // The shop, the question and the loading cover draw over the map and the menu:
+    // later siblings draw on top.
+    for (SceneObject* o : {&shop, &boardPanel.gameObject(), &quit, &loading}) {
         o->setParent(nullptr);
         o->setParent(&canvas);
     }

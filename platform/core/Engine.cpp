@@ -704,6 +704,15 @@ void Engine::run(FrameHost& host) {
     shutdown();
 }
 
+void Engine::runFixedStep(FrameHost& host, float frameTime) {
+    while (!quitRequested_) {
+        host.pollEvents(*this);
+        if (quitRequested_) break;
+        step(frameTime);
+        host.present(*this);
+    }
+}
+
 void Engine::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;

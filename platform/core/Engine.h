@@ -9,7 +9,8 @@
 //   6. resume routines waiting for the end of the frame; systems' endOfFrame
 //   7. destroy what is due, in time order (onDestroy for every component)
 //   8. apply a requested scene load
-// Tests drive it with step(frameTime); the game with run(host).
+// Tests drive it with step(frameTime); the game with run(host), or runFixedStep(host,
+// frameTime) without a window.
 #pragma once
 
 #include <cstdint>
@@ -146,6 +147,10 @@ class Engine {
     // without input for kAmbientAfterSeconds step at the ambient frame rate.
     // Without the focus it steps at kBackgroundFrameRate and neither draws nor presents.
     void run(FrameHost& host);
+    // The headless loop: every frame frameTime long, no pacing and no sleep, so a run is
+    // the same on any machine and as fast as it can go. Returns once quit is asked; the
+    // caller shuts down.
+    void runFixedStep(FrameHost& host, float frameTime);
     static constexpr int kBackgroundFrameRate = 10;
     static constexpr double kIdleWakeSeconds = 0.5;
     static constexpr double kAmbientAfterSeconds = 1.0;

@@ -14,6 +14,11 @@ namespace engine {
 
 template <typename T>
 class Pending {
+    // Declared ahead of the awaiter, which names it.
+    struct State {
+        std::optional<T> value;
+    };
+
   public:
     Pending() : state_(std::make_shared<State>()) {}
 
@@ -34,9 +39,6 @@ class Pending {
     }
 
   private:
-    struct State {
-        std::optional<T> value;
-    };
     std::shared_ptr<State> state_;
 };
 

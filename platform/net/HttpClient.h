@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Uri.h"
 #include "platform/core/Changes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Locator.h"
 #include "platform/core/Pending.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpResult.h"
-#include "platform/net/Uri.h"
 
 namespace engine {
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text/ScientificNumber.h"
+
 namespace engine {
 
 namespace json {
@@ -19,46 +21,20 @@ void expectKind(const JsonValue& v, JsonValue::Kind kind, const std::string& whe
 }
 
 IntegerFit integerFromText(std::string_view text, std::int64_t minimum, std::int64_t maximum, std::int64_t& out) {
-    // JSON number grammar: -? int frac? exp?  The parser has checked it already;
-    // here we only need to know whether the value is a whole number in range.
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    std::string digits;
-    std::int64_t fractionDigits = 0;
-    bool any = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++], any = true;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++], ++fractionDigits, any = true;
-    }
-    if (!any) return IntegerFit::kNotANumber;
-    std::int64_t exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
-        bool expAny = false;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-            ++i;
-            expAny = true;
-        }
-        if (!expAny) return IntegerFit::kNotANumber;
-        if (expNegative) exponent = -exponent;
-    }
-    if (i != text.size()) return IntegerFit::kNotANumber;
+    // The parser has checked the grammar already; here we only need to know whether
+    // the value is a whole number in range.
+    const std::optional<text::ScientificNumber> number = text::ScientificNumber::scan(text);
+    if (!number) return IntegerFit::kNotANumber;
+    const bool negative = number->negative;
+    const std::string& digits = number->digits;
 
     std::size_t firstNonZero = digits.find_first_not_of('0');
     if (firstNonZero == std::string::npos) {
         out = 0;
         return IntegerFit::kFits;
     }
-    // value = digits × 10^(exponent - fractionDigits)
-    std::int64_t scale = exponent - fractionDigits;
+    // value = digits × 10^scale
+    std::int64_t scale = number->exponent;
     std::size_t lastNonZero = digits.find_last_not_of('0');
     std::int64_t trailingZeros = static_cast<std::int64_t>(digits.size() - 1 - lastNonZero);
     std::string significant = digits.substr(firstNonZero, lastNonZero - firstNonZero + 1);
@@ -89,33 +65,11 @@ IntegerFit integerFromText(std::string_view text, std::int64_t minimum, std::int
 
 std::optional<engine::text::Decimal> decimalFromText(std::string_view text) {
     using engine::text::Decimal;
-    std::size_t i = 0;
-    bool negative = i < text.size() && text[i] == '-';
-    if (negative) ++i;
-    std::string digits;
-    std::int64_t scale = 0;
-    bool any = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++], any = true;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++], ++scale, any = true;
-    }
-    if (!any) return std::nullopt;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
-        std::int64_t exponent = 0;
-        bool expAny = false;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-            ++i;
-            expAny = true;
-        }
-        if (!expAny) return std::nullopt;
-        scale += expNegative ? exponent : -exponent;
-    }
-    if (i != text.size()) return std::nullopt;
+    std::optional<text::ScientificNumber> number = text::ScientificNumber::scan(text);
+    if (!number) return std::nullopt;
+    const bool negative = number->negative;
+    std::string digits = std::move(number->digits);
+    std::int64_t scale = -number->exponent;
 
     std::size_t first = digits.find_first_not_of('0');
     digits = first == std::string::npos ? std::string() : digits.substr(first);

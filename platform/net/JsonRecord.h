@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
-#include "platform/net/JsonValue.h"
+#include "platform/base/JsonValue.h"
 #include "platform/text/Decimal.h"
 
 namespace engine {

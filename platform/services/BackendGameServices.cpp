@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "platform/base/Error.h"
+#include "platform/base/JsonValue.h"
+#include "platform/base/Uri.h"
 #include "platform/core/Log.h"
-#include "platform/net/JsonValue.h"
-#include "platform/net/Uri.h"
 
 namespace engine {
 

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
+#include "platform/base/Uri.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
-#include "platform/net/Uri.h"
 
 extern char** environ;
 
@@ -84,12 +85,12 @@ void DesktopBrowserOpener::poll() {
                                                          : "the opener " + options_.program + " did not end normally";
                 Log::warning(detail);
             }
-            if (it->done) due.push_back({std::move(it->done), {r, detail}});
+            if (it->done) due.emplace_back(std::move(it->done), std::make_pair(r, detail));
             it = children_.erase(it);
             continue;
         }
         if (it->done && std::chrono::duration<double>(now - it->started).count() >= options_.patienceSeconds) {
-            due.push_back({std::move(it->done), {OpenResult::kOpened, ""}});
+            due.emplace_back(std::move(it->done), std::make_pair(OpenResult::kOpened, std::string()));
             it->done = nullptr;
         }
         ++it;

@@ -15,35 +15,63 @@ void pin(RectTransform& r, float left, float top, Vec2 size) {
     const Vec2 p = r.pivot();
     r.setAnchoredPosition({left + size.x * p.x, -top - size.y * (1.0f - p.y)});
 }
+
+std::vector<RectTransform*> placed(SceneObject& container) {
+    std::vector<RectTransform*> out;
+    for (SceneObject* child : container.children()) {
+        if (!child->activeSelf() || child->destroyPending()) continue;
+        if (auto* r = child->getComponent<RectTransform>()) out.push_back(r);
+    }
+    return out;
+}
+
 }  // namespace
 
 float VerticalLayoutGroup::arrange(Vec2 size) {
     float y = padding.top;
     bool first = true;
     const float inner = size.x - padding.left - padding.right;
-    for (SceneObject* child : gameObject().children()) {
-        if (!child->activeSelf() || child->destroyPending()) continue;
-        auto* r = child->getComponent<RectTransform>();
-        if (!r) continue;
+    for (RectTransform* r : placed(gameObject())) {
+        Vec2 s = r->sizeDelta();
+        const float w = controlChildWidth ? inner : s.x;
+        if (auto* nested = r->gameObject().getComponent<LayoutGroup>();
+            nested && nested->enabled() && nested->fitHeight) {
+            s.y = nested->arrange({w, s.y});
+        }
+        if (s.y <= 0) {
+            r->setSizeDelta({w, 0});
+            continue;
+        }
         if (!first) y += spacing;
         first = false;
-        const Vec2 s = r->sizeDelta();
-        const float w = controlChildWidth ? inner : s.x;
         pin(*r, padding.left + (inner - w) * 0.5f, y, {w, s.y});
         y += s.y;
     }
     return y + padding.bottom;
 }
 
+float HorizontalLayoutGroup::arrange(Vec2 size) {
+    const std::vector<RectTransform*> items = placed(gameObject());
+    float width = 0, height = 0;
+    for (RectTransform* r : items) {
+        width += r->sizeDelta().x;
+        height = std::max(height, r->sizeDelta().y);
+    }
+    if (!items.empty()) width += spacing * static_cast<float>(items.size() - 1);
+    float x = padding.left + (size.x - padding.left - padding.right - width) * 0.5f;
+    for (RectTransform* r : items) {
+        const Vec2 s = r->sizeDelta();
+        pin(*r, x, padding.top, s);
+        x += s.x + spacing;
+    }
+    return padding.top + height + padding.bottom;
+}
+
 float GridLayoutGroup::arrange(Vec2 size) {
     const float inner = size.x - padding.left - padding.right;
     int cols = columns;
     if (cols <= 0) cols = std::max(1, static_cast<int>(std::floor((inner + spacing.x) / (cellSize.x + spacing.x))));
-    std::vector<RectTransform*> items;
-    for (SceneObject* child : gameObject().children()) {
-        if (!child->activeSelf() || child->destroyPending()) continue;
-        if (auto* r = child->getComponent<RectTransform>()) items.push_back(r);
-    }
+    const std::vector<RectTransform*> items = placed(gameObject());
     const float rowWidth = static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x;
     const float left = padding.left + (centre ? std::max(0.0f, (inner - rowWidth) * 0.5f) : 0.0f);
     for (std::size_t i = 0; i < items.size(); ++i) {

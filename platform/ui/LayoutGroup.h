@@ -1,4 +1,4 @@
-// Containers that place their active children: a vertical list and a grid. They
+// Containers that place their active children: a column, a row and a grid. They
 // arrange before their children are laid out each frame, and at once through
 // UiLayout::refresh. Children are pinned at the container's upper-left corner.
 #pragma once
@@ -25,12 +25,23 @@ class LayoutGroup : public Component {
     virtual float arrange(Vec2 size) = 0;
 };
 
+// A column. A child that fits its own height to its content is fitted first, and a
+// child of no height takes no room, its spacing included (an empty row of a card).
 class VerticalLayoutGroup : public LayoutGroup {
   public:
     float spacing = 0;
     // Children take the container's inner width; otherwise they keep theirs and
     // are centred.
     bool controlChildWidth = true;
+    float arrange(Vec2 size) override;
+};
+
+// A row: the children keep their sizes and stand side by side from the left, the
+// row of them centred across the container's inner width, their tops at the top
+// padding. The content's height is the tallest child's.
+class HorizontalLayoutGroup : public LayoutGroup {
+  public:
+    float spacing = 0;
     float arrange(Vec2 size) override;
 };
 

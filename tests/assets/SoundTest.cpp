@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/scenes/SceneCommon.h"
+#include "platform/audio/AudioClip.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +144,7 @@ const ClipCase kClips[] = {
     {"BackGroundMorning", 45, 90, true},
     {"BackGroundNight", 45, 90, true},
     // The background track loops under the music, held in memory beside its stream.
-    {"Fizz", 4, 9.5, true},
+    {"Fizz", 4, engine::AudioClip::kStreamedFrom - 0.5, true},
 };
 
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }

@@ -205,8 +205,11 @@ TEST(BoardSchema, TheFirstFormIsCarriedOver) {
     const std::string path = (dir.path / "old.db").string();
     {
         auto raw = server::openSqlite(path);
+        // The store as the second schema version left it.
         raw->execute("CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (2);");
-        raw->execute(server::leaderboardSchema());
+        auto steps = server::migrationSteps(server::SqlDialect::kSqlite);
+        raw->execute(steps.at(0));
+        raw->execute(steps.at(1));
         raw->execute(
             "INSERT INTO board_players VALUES ('Fizzmarrow', '1', 'Ann', 'h', 0, 0), ('Fizzmarrow', '2', 'Bob', 'h', "
             "0, 0);"

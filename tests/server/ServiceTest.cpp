@@ -24,13 +24,14 @@ const char* kPlayer = "1700000000";
 const char* kWallet = "LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a";
 
 std::string withdrawalForm(const std::string& amount, const std::string& snapshot, const std::string& network = "LTC",
-                           const std::string& wallet = kWallet, const std::string& email = "player@example.com") {
+                           const std::string& wallet = kWallet, const std::string& email = "player@example.com",
+                           const std::string& player = kPlayer) {
     return form({{"game", "Fizzmarrow"},
                  {"transactionHash", ""},
                  {"network", network},
                  {"walletAddress", wallet},
                  {"email", email},
-                 {"unityId", kPlayer},
+                 {"unityId", player},
                  {"weiRequested", amount},
                  {"playerPrefsOnRequest", snapshot}});
 }
@@ -263,7 +264,7 @@ TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
     EXPECT_EQ(by[Kind::kSameFramework].count(K::kFrameworkUsed), 7u);
     EXPECT_EQ(by[Kind::kTakenId].count(std::nullopt), 1u);  // refused with an error
     EXPECT_FALSE(storage().framework(g.id).value().usedAt);
-    EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow").size(), 1u + 40u + 1u + 1u);
+    EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow", 1000).size(), 1u + 40u + 1u + 1u);
 }
 
 TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
@@ -283,6 +284,15 @@ TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
         {"too many places", withdrawalForm("0.001000001", good), "decimal places"},
         {"below minimum", withdrawalForm("0.0009", good), "below the minimum of 0.001"},
         {"above snapshot", withdrawalForm("0.0021", good), "above the balance"},
+        {"balance past the places", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002000001")),
+         "balance in the request has more than 8 decimal places"},
+        {"balance of 29 digits", withdrawalForm("0.0015", snapshotWithBalance("LTC", "1" + std::string(28, '0'))),
+         "balance in the request has too many digits"},
+        {"amount of 29 digits",
+         withdrawalForm("100000000000000000000.00000001", snapshotWithBalance("LTC", "1" + std::string(27, '0'))),
+         "amount has too many digits"},
+        {"above the request cap", withdrawalForm("0.1000001", snapshotWithBalance("LTC", "5")),
+         "single withdrawal on LTC is limited to 0.1 LTC"},
         {"snapshot of another key", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002", "OTHER")),
          "no balance"},
         {"snapshot without the network", withdrawalForm("0.0015", snapshotWithBalance("ETH", "0.002")), "no balance"},
@@ -327,44 +337,49 @@ TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
         EXPECT_NE(r.body.find(c.reasonPart), std::string::npos) << c.name << ": " << r.body;
     }
     EXPECT_TRUE(storage().byStatus(std::nullopt, 100).empty());
-    // The limits are inclusive: the minimum itself and the whole balance pass.
+    // The limits are inclusive: the minimum itself and the whole balance pass. (Each of
+    // these is another installation's, since one balance is spent once.)
     EXPECT_EQ(request(port(), "POST", "/withdraws/", withdrawalForm("0.001", good)).status, 201);
-    EXPECT_EQ(request(port(), "POST", "/withdraws/", withdrawalForm("0.00200000", good)).status, 201);
+    EXPECT_EQ(request(port(), "POST", "/withdraws/",
+                      withdrawalForm("0.00200000", good, "LTC", kWallet, "player@example.com", "1700000002"))
+                  .status,
+              201);
     // An apostrophe is a legal e-mail character and is stored as it came.
-    auto quoted =
-        request(port(), "POST", "/withdraws/", withdrawalForm("0.0012", good, "LTC", kWallet, "o'neil@example.com"));
+    auto quoted = request(port(), "POST", "/withdraws/",
+                          withdrawalForm("0.0012", good, "LTC", kWallet, "o'neil@example.com", "1700000003"));
     ASSERT_EQ(quoted.status, 201) << quoted.body;
     EXPECT_EQ(json::parse(quoted.body)["email"], "o'neil@example.com");
     // A balance the game wrote with a decimal comma, under the fallback key.
     EXPECT_EQ(request(port(), "POST", "/withdraws/",
-                      withdrawalForm("0.0013", snapshotWithBalance("LTC", "0,00200000", kFallbackKey)))
+                      withdrawalForm("0.0013", snapshotWithBalance("LTC", "0,00200000", kFallbackKey), "LTC", kWallet,
+                                     "player@example.com", "1700000004"))
                   .status,
               201);
     EXPECT_EQ(storage().byStatus(std::nullopt, 100).size(), 4u);
 }
 
 TEST_P(ServiceTest, TheSameRequestWithinAMinuteIsStoredOnce) {
-    const std::string body = withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"));
+    const std::string body = withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.004"));
     auto first = request(port(), "POST", "/withdraws/", body);
     auto second =
-        request(port(), "POST", "/withdraws/", withdrawalForm("0.00150", snapshotWithBalance("LTC", "0.002")));
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.00150", snapshotWithBalance("LTC", "0.004")));
     EXPECT_EQ(first.status, 201);
     EXPECT_EQ(second.status, 200);
     EXPECT_EQ(json::parse(first.body)["_id"], json::parse(second.body)["_id"]);
-    EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow").size(), 1u);
-    // Another address is another request.
+    EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow", 1000).size(), 1u);
+    // Another address is another request (from the balance the first one left).
     EXPECT_EQ(
         request(port(), "POST", "/withdraws/",
-                withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"), "LTC", "LAnotherWalletAddress12345"))
+                withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.0025"), "LTC", "LAnotherWalletAddress12345"))
             .status,
         201);
 }
 
 TEST_P(ServiceTest, OperatorCompletesAndDeniesRequests) {
     auto a = json::parse(
-        request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.002"))).body);
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.0015", snapshotWithBalance("LTC", "0.003"))).body);
     auto b = json::parse(
-        request(port(), "POST", "/withdraws/", withdrawalForm("0.0011", snapshotWithBalance("LTC", "0.002"))).body);
+        request(port(), "POST", "/withdraws/", withdrawalForm("0.0011", snapshotWithBalance("LTC", "0.0015"))).body);
     std::ostringstream out, err;
     EXPECT_EQ(server::runAdmin(storage(), {"complete", a["_id"], "0xabc123"}, out, err), 0) << err.str();
     EXPECT_EQ(server::runAdmin(storage(), {"deny", b["_id"], "address", "not", "valid"}, out, err), 0) << err.str();
@@ -458,7 +473,7 @@ TEST_P(ServiceTest, AnIdentifierBoundToASecretRefusesEveryoneElse) {
         EXPECT_NE(none.body.find("no installation secret"), std::string::npos) << none.body;
         EXPECT_EQ(send(c, "not-a-secret").status, 400) << c.target;
     }
-    EXPECT_TRUE(storage().history(kPlayer, "Fizzmarrow").empty());  // nothing got through
+    EXPECT_TRUE(storage().history(kPlayer, "Fizzmarrow", 1000).empty());  // nothing got through
     for (const auto& c : calls) EXPECT_LT(send(c, mine).status, 300) << c.target;
     // The store keeps a hash of it, not the secret.
     ASSERT_TRUE(storage().installationSecret(kPlayer));

@@ -43,7 +43,7 @@ TEST_P(SqlStoragePool, WritesCommittedTogetherStayWithinTheConnections) {
             if (t % 2 == 1) {
                 // The reads a write route makes before it waits for its commit.
                 storage.installationSecret("1700000000");
-                storage.history("1700000000", "Fizzmarrow");
+                storage.history("1700000000", "Fizzmarrow", 1000);
                 ++reads;
                 return;
             }
@@ -63,7 +63,7 @@ TEST_P(SqlStoragePool, WritesCommittedTogetherStayWithinTheConnections) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(created.load(), kWriters);
     EXPECT_EQ(reads.load(), kWriters);
-    EXPECT_EQ(storage.history("1700000000", "Fizzmarrow").size(), static_cast<std::size_t>(kWriters));
+    EXPECT_EQ(storage.history("1700000000", "Fizzmarrow", 1000).size(), static_cast<std::size_t>(kWriters));
     EXPECT_LE(opened.load(), connections);
 }
 

@@ -15,6 +15,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/base/Uri.h"
 #include "platform/crypto/ValueCipher.h"
 #include "server/SqlConnection.h"
 #include "server/Text.h"
@@ -57,7 +58,7 @@ std::string form(std::initializer_list<std::pair<std::string, std::string>> fiel
     std::string out;
     for (const auto& [name, value] : fields) {
         if (!out.empty()) out += "&";
-        out += server::percentEncode(name) + "=" + server::percentEncode(value);
+        out += engine::escapeDataString(name) + "=" + engine::escapeDataString(value);
     }
     return out;
 }
@@ -79,7 +80,10 @@ std::uint16_t freePort() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return 0;  // as an unbound socket would have named it
+    }
     socklen_t len = sizeof addr;
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     close(fd);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-20}
 dir="${BUILD_DIR:-build-test}/fuzz-records"
 if ! command -v clang++ >/dev/null; then
-    echo "50-fuzz-records: clang++ is missing (tools/packages/records.list)" >&2
+    echo "50-fuzz-records: clang++ is missing (tools/packages/fuzz.list)" >&2
     exit 1
 fi
 if [ ! -f "$dir/CMakeCache.txt" ]; then

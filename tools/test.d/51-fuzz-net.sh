@@ -18,7 +18,7 @@ build() {  # build NAME SOURCES...
   clang++ "${flags[@]}" "$@" -o "$out/$name"
 }
 
-build fuzz_json_record tests/fuzz/net/JsonRecordFuzz.cpp platform/net/JsonValue.cpp platform/net/JsonRecord.cpp platform/text/Decimal.cpp
+build fuzz_json_record tests/fuzz/net/JsonRecordFuzz.cpp platform/base/JsonValue.cpp platform/net/JsonRecord.cpp platform/text/Decimal.cpp platform/text/ScientificNumber.cpp
 targets=(fuzz_json_record)
 if [ -f tests/fuzz/net/I18nFuzz.cpp ]; then
   build fuzz_i18n tests/fuzz/net/I18nFuzz.cpp game/ui/I18nParser.cpp
@@ -31,7 +31,7 @@ front=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize=function -fn
 if [ ! -f "$out/HttpServer.o" ] || [ server/HttpServer.cpp -nt "$out/HttpServer.o" ] || [ server/HttpServer.h -nt "$out/HttpServer.o" ]; then
   clang++ "${front[@]}" -fsanitize=fuzzer-no-link -c server/HttpServer.cpp -o "$out/HttpServer.o"
 fi
-clang++ "${front[@]}" -fsanitize=fuzzer tests/fuzz/net/HttpFrontFuzz.cpp "$out/HttpServer.o" -lssl -lcrypto -lpthread \
+clang++ "${front[@]}" -fsanitize=fuzzer tests/fuzz/net/HttpFrontFuzz.cpp "$out/HttpServer.o" platform/base/JsonValue.cpp -lssl -lcrypto -lpthread \
   -o "$out/fuzz_http_front"
 targets+=(fuzz_http_front)
 

@@ -17,6 +17,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "server/Service.h"
 #include "server/Validation.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PathBackend.h"
@@ -354,6 +355,31 @@ TEST_F(StatsLoaderTest, TheFormSnapshotKeepsItsOrderAndSendsCipherTextsAsStored)
                   R"("LEVEL_1-HARD":"TERMINADO","LEVEL_100":"TERMINADO","LTC_AMOUNT":"bHRjLWNpcGhlcg==",)"
                   R"("ETH_AMOUNT":"ZXRoLWNpcGhlcg=="}})");
     EXPECT_TRUE(engine::Log::contains(R"("DynamicProperties":{"LEVEL_1")"));
+}
+
+// The service keeps its snapshot limit small to keep frameworks from filling its disk; the
+// game's fullest snapshot must still pass it, with room to spare.
+TEST_F(StatsLoaderTest, TheFullestSnapshotFitsTheServicesLimit) {
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    engine.step(1.0f / 60);
+    Prefs::setString("TIMESTAMP_ID", "1700000000");
+    for (const char* key : {"unity.player_session_count", "unity.player_sessionid", "unity.cloud_userid",
+                            "SHOWN_INTERSTITIAL", "SHOWN_REWARDED", "DIFFICULTY", "boost10", "boost20", "boost50"})
+        Prefs::setString(key, std::string(48, 'x'));
+    for (int n = 1; n <= 100; ++n)
+        for (const char* suffix : {"", "-EASY", "-MEDIUM", "-HARD"})
+            Prefs::setString("LEVEL_" + std::to_string(n) + suffix, "TERMINADO");
+    std::vector<ChainAvalaible> chains;
+    for (const char* symbol : {"LTC", "ETH", "BTC", "DOGE"}) {
+        chains.push_back(chain(symbol));
+        Prefs::setString(std::string(symbol) + "_AMOUNT", Crypto::encryptData("123456789.123456789", kServerKey));
+    }
+    loader.avaibleChains = chains;
+    auto form = loader.getFormMetadata("NON_LOGGED");
+    ASSERT_TRUE(form);
+    const std::string& snapshot = form->back().second;
+    EXPECT_NE(snapshot.find("LEVEL_100-HARD"), std::string::npos);
+    EXPECT_LT(snapshot.size(), server::kSnapshotLimit * 3 / 4) << snapshot.size();
 }
 
 TEST_F(StatsLoaderTest, TheWebWithdrawalRequestsAndAddressesEscapeWhatTheyCarry) {

@@ -20,7 +20,7 @@ class WithdrawServiceTest : public WithdrawFixture {
   protected:
     // What the service stored for this player, oldest first.
     std::vector<server::Withdrawal> stored() {
-        return service_->storage().history(StatsLoader::installationId(), "Fizzmarrow");
+        return service_->storage().history(StatsLoader::installationId(), "Fizzmarrow", 1000);
     }
     WithdrawManager& openWithBalance(const std::string& plain) {
         startService();
@@ -110,6 +110,37 @@ TEST_F(WithdrawServiceTest, ARefusalShowsItsReasonAndChangesNothing) {
     EXPECT_TRUE(stored().empty());
     EXPECT_TRUE(WithdrawLedger::all().empty());
     EXPECT_EQ(m.mode(), 0);
+}
+
+// The service holds an installation to what its balances prove and to five waiting
+// requests; the player reads why, and the balance stays.
+TEST_F(WithdrawServiceTest, TheServicesLimitsShowTheirReasonAndKeepTheBalance) {
+    WithdrawManager& m = openWithBalance("0.01000000");
+    auto send = [&](const std::string& amount) {
+        m.changeActiveMode(0);
+        fill(m, "ana@example.com", amount);
+        m.withdraw();
+        return settle(m);
+    };
+    ASSERT_TRUE(send("0.005"));
+    EXPECT_EQ(lastMessage(m), tr("successful_request"));
+    // A balance put back by hand proves no more than the service saw it leave.
+    setBalance("LTC", "0.01000000");
+    ASSERT_TRUE(send("0.006"));
+    EXPECT_EQ(
+        lastMessage(m).rfind("The amount is more than your earlier requests left of your balance: at most 0.005", 0),
+        0u)
+        << lastMessage(m);
+    EXPECT_EQ(balance("LTC"), "0.01000000");
+    for (const char* amount : {"0.001", "0.0011", "0.0012", "0.0013"}) {
+        ASSERT_TRUE(send(amount));
+        EXPECT_EQ(lastMessage(m), tr("successful_request"));
+    }
+    EXPECT_EQ(balance("LTC"), "0.00540000");
+    ASSERT_TRUE(send("0.0014"));
+    EXPECT_EQ(lastMessage(m).rfind("You have 5 withdrawal requests waiting to be paid.", 0), 0u) << lastMessage(m);
+    EXPECT_EQ(balance("LTC"), "0.00540000");
+    EXPECT_EQ(stored().size(), 5u);
 }
 
 TEST_F(WithdrawServiceTest, ASecondPressWhileTheFirstIsUnderWaySendsNothing) {
@@ -204,7 +235,8 @@ class ScriptedPeer {
 
 TEST_F(WithdrawServiceTest, ServerFailuresAndUnreadableRepliesChangeNothing) {
     const std::pair<HttpAnswer, std::string> cases[] = {
-        {HttpAnswer::html("<html>busy</html>", 503), tr("some_error_happened") + "HTTP 503"},
+        {HttpAnswer::html("<html>busy</html>", 503), tr("service_busy")},
+        {HttpAnswer::html("<html>broken</html>", 500), tr("some_error_happened") + "HTTP 500"},
         {HttpAnswer::json("{\"not\":\"a record\"}", 201), tr("some_error_happened") + "the reply could not be read"},
         {HttpAnswer::close(), tr("some_error_happened")},
     };

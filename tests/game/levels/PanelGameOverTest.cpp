@@ -20,6 +20,7 @@
 #include "platform/services/HouseAdService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 
@@ -150,6 +151,96 @@ TEST_F(PanelGameOverTest, ATwoKindCollectionShowsBothCandiesWithTheirCounts) {
     EXPECT_EQ(panel.keo2->getComponent<engine::Image>()->sprite(), GameData::Keo2);
     EXPECT_EQ(textIn(panel.ThongBao), "Level 3 failed");
     EXPECT_FALSE(panel.latestWonTheRound);
+}
+
+// The card holds what its ending shows and nothing more: no two shown parts touch,
+// all lie inside the card, the card ends right under its last row, and the rows of
+// goals and of round buttons are centred on what they show.
+TEST_F(PanelGameOverTest, TheCardFitsItsEndingWithNothingTouching) {
+    using K = GameData::KEOCOLLECTION;
+    struct Case {
+        const char* what;
+        int goals;  // 0: a score mission
+        bool won;
+    };
+    for (const Case c : {Case{"score, won", 0, true}, Case{"score, failed", 0, false}, Case{"two goals, won", 2, true},
+                         Case{"two goals, failed", 2, false}, Case{"one goal, won", 1, true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.goals == 0) {
+            GameData::MissionType = GameData::MISSIONTYPE::SCORE;
+            GameData::Score = c.won ? 1000 : 10;
+        } else {
+            std::vector<GameData::Collection> goals{{K::DAU, 53}};
+            if (c.goals == 2) goals.push_back({K::OT, 53});
+            collection(goals, c.won ? 153 : 12, c.won ? 168 : 40);
+            GameData::Keo1 = GameAssets::sprite(e(), "art/candy/Dau");
+            GameData::Keo2 = GameAssets::sprite(e(), "art/candy/Ot");
+        }
+        PanelGameOver& panel = endLevel();
+        wait(1.5f);
+        ASSERT_EQ(panel.latestWonTheRound, c.won);
+
+        auto rectOf = [](engine::SceneObject* o) { return o->getComponent<engine::RectTransform>()->canvasRect(); };
+        auto join = [](engine::RectF a, engine::RectF b) {
+            const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+            return engine::RectF{x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+        };
+        // Each shown part with what hangs off it: a goal's count, a button's caption.
+        std::vector<std::pair<std::string, engine::RectF>> parts;
+        auto add = [&](const std::string& name, engine::SceneObject* o) {
+            if (!shown(o)) return;
+            engine::RectF r = rectOf(o);
+            for (const char* child : {"Count", "Caption"}) {
+                if (engine::SceneObject* x = o->findChild(child)) r = join(r, rectOf(x));
+            }
+            parts.emplace_back(name, r);
+        };
+        add("score", panel.Score);
+        add("target", panel.Target);
+        add("keo1", panel.keo1);
+        add("keo2", panel.keo2);
+        add("rewards", panel.gameObjectPrefabRewards);
+        add("next", &panel.Next->gameObject());
+        add("replay", &panel.ReplayWenFailed->gameObject());
+        add("map", &panel.Cancel->gameObject());
+        add("replayWin", &panel.ReplayWenWin->gameObject());
+        add("share", &panel.shareButton->gameObject());
+        ASSERT_EQ(parts.size(), static_cast<std::size_t>((c.goals ? c.goals : 1) + (c.won ? 6 : 4)));
+
+        const engine::RectF card = rectOf(panel.BG_GameOver);
+        float lowest = card.y + card.h;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const auto& [name, r] = parts[i];
+            EXPECT_TRUE(r.x >= card.x && r.x + r.w <= card.x + card.w && r.y >= card.y && r.y + r.h <= card.y + card.h)
+                << name << " leaves the card";
+            lowest = std::min(lowest, r.y);
+            for (std::size_t j = 0; j < i; ++j) {
+                const auto& [other, q] = parts[j];
+                const bool apart =
+                    r.x + r.w + 8 <= q.x || q.x + q.w + 8 <= r.x || r.y + r.h + 8 <= q.y || q.y + q.h + 8 <= r.y;
+                EXPECT_TRUE(apart) << name << " touches " << other;
+            }
+        }
+        EXPECT_LT(lowest - card.y, 60.0f) << "a band left empty at the foot of the card";
+
+        const float middle = card.x + card.w / 2;
+        auto centreOf = [&](std::initializer_list<const char*> names) {
+            float left = 1e9f, right = -1e9f;
+            for (const auto& [name, r] : parts) {
+                for (const char* n : names) {
+                    if (name == n) left = std::min(left, r.x), right = std::max(right, r.x + r.w);
+                }
+            }
+            return (left + right) / 2;
+        };
+        if (c.goals) {
+            EXPECT_NEAR(centreOf({"keo1", "keo2"}), middle, 12.0f) << "the goals are off centre";
+        }
+        EXPECT_NEAR(centreOf({"map", "replayWin", "share"}), middle, 2.0f) << "the round buttons are off centre";
+        e().loadSceneNow("Map");
+        GameControll::isGameOver = false;
+        step();
+    }
 }
 
 TEST_F(PanelGameOverTest, AWinLeftOpenIsPaidRecordedHeardAndAdvertisedOnce) {

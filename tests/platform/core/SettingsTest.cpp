@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "BuildSettings.h"  // generated
-#include "game/GameSettings.h"
 #include "platform/core/Settings.h"
 #include "platform/store/TempFolder.h"
 #include "server/Validation.h"
@@ -55,19 +54,19 @@ TEST(Settings, TheProductNameIsABuildSettingOnly) {
     EXPECT_EQ(s.get(setting::kBrowserOpener), "from-the-environment");
 }
 
-// The game's keys are declared apart from the engine's, yet read like them: each has
-// its build default and the environment reaches it.
-TEST(Settings, TheKeysOfBothLayersHaveTheirDefaultsAndTakeTheEnvironment) {
+// Every key of the build's table has its default and the environment reaches it, the
+// game's (declared in game/) as the engine's, an empty default included.
+TEST(Settings, TheKeysOfTheTableHaveTheirDefaultsAndTakeTheEnvironment) {
     const Settings build = Settings::fromBuild();
     EXPECT_EQ(build.get(setting::kHttpConnectTimeout), engine::build::kHttpConnectTimeout);
-    EXPECT_EQ(build.get(game::setting::kFallbackKey), engine::build::kFallbackKey);
-    EXPECT_TRUE(build.has(game::setting::kPlayerName));  // empty by default, still known
+    EXPECT_EQ(build.get("FALLBACK_KEY"), engine::build::kFallbackKey);
+    EXPECT_TRUE(build.has("PLAYER_NAME"));  // empty by default, still known
     setenv("FIZZMARROW_PLAYER_NAME", "Candy fan", 1);
     setenv("FIZZMARROW_HTTP_STALL_TIMEOUT", "7", 1);
     Settings s = Settings::load("");
     unsetenv("FIZZMARROW_PLAYER_NAME");
     unsetenv("FIZZMARROW_HTTP_STALL_TIMEOUT");
-    EXPECT_EQ(s.get(game::setting::kPlayerName), "Candy fan");
+    EXPECT_EQ(s.get("PLAYER_NAME"), "Candy fan");
     EXPECT_EQ(s.getNumber(setting::kHttpStallTimeout, 0), 7);
 }
 

@@ -150,6 +150,50 @@ TEST(LayoutGroup, PlacesChildrenAndFitsTheContentAtOnce) {
     EXPECT_FLOAT_EQ(cells[0]->canvasRect().y - cells[3]->canvasRect().y, 110);  // the fourth wraps
 }
 
+// A card's column whose rows come and go: a row of shown items centred on those
+// shown, a row with nothing shown taking no room, and the column fitting around both.
+TEST(LayoutGroup, ARowCentresWhatItShowsAndAnEmptyRowTakesNoRoomInAColumn) {
+    HeadlessStage s;
+    SceneObject& canvas = ui::canvas(s.engine, "Canvas");
+    SceneObject& card = ui::rect(s.engine, canvas, "Card", {0.5f, 0.5f}, {0, 0}, {600, 10});
+    auto& column = card.addComponent<VerticalLayoutGroup>();
+    column.controlChildWidth = false;
+    column.spacing = 20;
+    column.fitHeight = true;
+    auto row = [&](const char* name) -> SceneObject& {
+        SceneObject& r = ui::rect(s.engine, card, name, {0.5f, 1}, {0, 0}, {500, 0});
+        auto& h = r.addComponent<HorizontalLayoutGroup>();
+        h.spacing = 40;
+        h.fitHeight = true;
+        return r;
+    };
+    SceneObject& buttons = row("Buttons");
+    std::vector<SceneObject*> items;
+    for (int i = 0; i < 3; ++i) items.push_back(&ui::rect(s.engine, buttons, "b", {0.5f, 0.5f}, {0, 0}, {100, 80}));
+    SceneObject& goals = row("Goals");  // nothing shown in it
+    ui::rect(s.engine, goals, "g", {0.5f, 0.5f}, {0, 0}, {90, 90}).setActive(false);
+    SceneObject& last = ui::rect(s.engine, card, "Last", {0.5f, 1}, {0, 0}, {300, 50});
+    auto centreX = [](SceneObject& o) {
+        const RectF r = o.getComponent<RectTransform>()->canvasRect();
+        return r.x + r.w / 2;
+    };
+
+    UiLayout::refresh(card);
+    EXPECT_FLOAT_EQ(card.getComponent<RectTransform>()->size().y, 80 + 20 + 50);
+    EXPECT_FLOAT_EQ(centreX(*items[1]), 360);
+    EXPECT_FLOAT_EQ(centreX(*items[2]) - centreX(*items[0]), 2 * 140);
+    const RectF b = buttons.getComponent<RectTransform>()->canvasRect();
+    EXPECT_FLOAT_EQ(last.getComponent<RectTransform>()->canvasRect().y + 50 + 20, b.y) << "the empty row is skipped";
+
+    // One item hidden: the two left are centred; a goal shown: its row takes its place.
+    items[1]->setActive(false);
+    goals.findChild("g")->setActive(true);
+    UiLayout::refresh(card);
+    EXPECT_FLOAT_EQ((centreX(*items[0]) + centreX(*items[2])) / 2, 360);
+    EXPECT_FLOAT_EQ(centreX(*items[2]) - centreX(*items[0]), 140);
+    EXPECT_FLOAT_EQ(card.getComponent<RectTransform>()->size().y, 80 + 20 + 90 + 20 + 50);
+}
+
 TEST(ScrollView, WheelAndDragMoveTheContentAndTheBar) {
     HeadlessStage s;
     SceneObject& canvas = ui::canvas(s.engine, "Canvas");

@@ -17,12 +17,20 @@ std::string escapeDataString(std::string_view text);
 // Undoes percent-encoding; a "%" not followed by two hex digits is kept as it is.
 std::string unescapeDataString(std::string_view text);
 
+// Undoes percent-encoding strictly, for text from outside: nothing when a "%" is not
+// followed by two hex digits. With plusIsBlank, "+" is a blank, as in a form.
+std::optional<std::string> tryUnescapeDataString(std::string_view text, bool plusIsBlank = false);
+
 // Fields of a form, sent in this order.
 using HttpForm = std::vector<std::pair<std::string, std::string>>;
 
 // "application/x-www-form-urlencoded" body: name=value pairs joined by "&", both
 // escaped as data strings.
 std::string encodeForm(const HttpForm& fields);
+
+// The fields of such a body, in the order written ("+" a blank, a field without "="
+// has an empty value, empty pairs skipped); nothing when an escape is broken.
+std::optional<HttpForm> decodeForm(std::string_view body);
 
 // An absolute http or https address, split up. The parts keep their escaping.
 struct AbsoluteUri {

@@ -1,4 +1,4 @@
-#include "platform/net/JsonValue.h"
+#include "platform/base/JsonValue.h"
 
 #include <nlohmann/json.hpp>
 

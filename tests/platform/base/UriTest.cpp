@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 
 namespace {
 
@@ -29,6 +29,25 @@ TEST(UriEscape, UnescapeUndoesEscapeAndKeepsStrayPercent) {
     EXPECT_EQ(engine::unescapeDataString("100%"), "100%");
     EXPECT_EQ(engine::unescapeDataString("%4"), "%4");
     EXPECT_EQ(engine::unescapeDataString("%zz%41"), "%zzA");
+}
+
+// Text from outside: a broken escape is refused, not kept, so "%zz" never means two things.
+TEST(UriEscape, StrictUnescapeRefusesBrokenEscapes) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    EXPECT_EQ(engine::tryUnescapeDataString(engine::escapeDataString(all)), all);
+    EXPECT_EQ(engine::tryUnescapeDataString("a+b"), "a+b");
+    EXPECT_EQ(engine::tryUnescapeDataString("a+b", true), "a b");
+    for (const char* broken : {"100%", "%4", "%zz", "a%4g", "%%41"})
+        EXPECT_FALSE(engine::tryUnescapeDataString(broken)) << broken;
+}
+
+TEST(UriForm, DecodesWhatEncodeFormWrites) {
+    engine::HttpForm form{{"sub", "NON LOGGED"}, {"transactionHash", ""}, {"a&b", "x=y+\xC3\xBC"}};
+    EXPECT_EQ(engine::decodeForm(engine::encodeForm(form)), form);
+    EXPECT_EQ(engine::decodeForm("a=1+2&&flag&b=%2B"), (engine::HttpForm{{"a", "1 2"}, {"flag", ""}, {"b", "+"}}));
+    EXPECT_EQ(engine::decodeForm(""), engine::HttpForm{});
+    EXPECT_FALSE(engine::decodeForm("a=1&b=%G0"));
 }
 
 TEST(UriForm, EncodesFieldsInOrder) {

@@ -1,4 +1,4 @@
-#include "platform/net/Uri.h"
+#include "platform/base/Uri.h"
 
 #include <algorithm>
 #include <cctype>
@@ -60,6 +60,45 @@ std::string unescapeDataString(std::string_view text) {
         out += text[i];
     }
     return out;
+}
+
+std::optional<std::string> tryUnescapeDataString(std::string_view text, bool plusIsBlank) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += c == '+' && plusIsBlank ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+std::optional<HttpForm> decodeForm(std::string_view body) {
+    HttpForm fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string_view::npos) end = body.size();
+        const std::string_view pair = body.substr(start, end - start);
+        if (!pair.empty()) {
+            const std::size_t eq = pair.find('=');
+            auto name = tryUnescapeDataString(pair.substr(0, eq), true);
+            auto value =
+                tryUnescapeDataString(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
+            if (!name || !value) return std::nullopt;
+            fields.emplace_back(std::move(*name), std::move(*value));
+        }
+        start = end + 1;
+    }
+    return fields;
 }
 
 std::string encodeForm(const HttpForm& fields) {
