@@ -27,7 +27,11 @@ class SqlConnection {
     [[nodiscard]] virtual bool healthy() const { return true; }
     // Work the store's commits leave for later (SQLite: copying its log back into the
     // database file once the log has grown), for a moment when no request waits on it.
-    [[nodiscard]] virtual bool tidyingDue() const { return false; }
+    // Overdue: it has been done beside later commits and could not finish, so the log
+    // only grows; it must be done while no write is under way.
+    enum class Tidying { kNone, kDue, kOverdue };
+    // After this connection's last commit.
+    [[nodiscard]] virtual Tidying tidying() const { return Tidying::kNone; }
     virtual void tidy() {}
 };
 

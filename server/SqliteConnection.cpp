@@ -20,8 +20,13 @@ constexpr std::size_t kKeptStatements = 64;
 
 // The log's length, in pages, past which a commit asks for a checkpoint (SQLite's own
 // threshold). SQLite would run it inside that commit, which then waits for two more disk
-// flushes and the copying: the group commit runs it once its callers are answered.
+// flushes and the copying: the group commit runs it beside the next commits instead.
 constexpr int kCheckpointPages = 1000;
+// A checkpoint beside a commit copies all but that commit's pages, and the log starts
+// again from its beginning only once a write begins with every page copied: under a
+// steady stream of commits it never does, and the file grows without end. Past this
+// length the checkpoint runs between two commits (about 64 MB of log at 4 KB pages).
+constexpr int kOverduePages = 16 * kCheckpointPages;
 
 // SQLite counts every allocation under one process-wide mutex unless told not to, and
 // every request thread queues on it. Only possible before the library starts, so the
@@ -115,7 +120,10 @@ class SqliteConnection final : public SqlConnection {
         return rows;
     }
 
-    [[nodiscard]] bool tidyingDue() const override { return logPages_ >= kCheckpointPages; }
+    [[nodiscard]] Tidying tidying() const override {
+        if (logPages_ >= kOverduePages) return Tidying::kOverdue;
+        return logPages_ >= kCheckpointPages ? Tidying::kDue : Tidying::kNone;
+    }
 
     void tidy() override {
         logPages_ = 0;
