@@ -93,11 +93,13 @@ void GroupCommit::lead(Job& self) {
 // writes within a moment. A writer that commits before they are back commits the one or
 // two that came during the last commit alone, and the rest wait a whole commit more: the
 // commits then alternate between nearly all callers and nearly none, and most callers
-// wait for two. So a writer that follows a commit at once waits, a small share of a
-// commit's time at most, for as many callers as that commit answered.
+// wait for two. So a writer that follows a commit at once, and finds fewer than half as
+// many writes waiting as that commit took, waits for as many as it took, a small share
+// of a commit's time at most. (When commits are quick, the next writes are mostly in
+// before the last commit ends, and waiting would only add to their time.)
 void GroupCommit::gather(std::unique_lock<std::mutex>& lock) {
     const auto now = Clock::now();
-    if (lastBatch_ < 2 || waiting_.size() >= lastBatch_ || now - lastEnd_ > lastTook_) return;
+    if (waiting_.size() * 2 >= lastBatch_ || now - lastEnd_ > lastTook_) return;
     const auto most = std::min<Clock::duration>(lastTook_ / kGatherShare, kMostGather);
     gatherFor_ = lastBatch_;
     gathered_.wait_until(lock, now + most, [this] { return waiting_.size() >= gatherFor_; });

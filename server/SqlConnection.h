@@ -30,8 +30,8 @@ class SqlConnection {
     // Overdue: it has been done beside later commits and could not finish, so the log
     // only grows; it must be done while no write is under way.
     enum class Tidying { kNone, kDue, kOverdue };
-    // After this connection's last commit.
-    [[nodiscard]] virtual Tidying tidying() const { return Tidying::kNone; }
+    // After this connection's last commit; a connection may count what it reported.
+    [[nodiscard]] virtual Tidying tidying() { return Tidying::kNone; }
     virtual void tidy() {}
 };
 

@@ -120,9 +120,15 @@ class SqliteConnection final : public SqlConnection {
         return rows;
     }
 
-    [[nodiscard]] Tidying tidying() const override {
+    // Due once per kCheckpointPages the log grows: a pass beside the commits copies what
+    // the last pass left, and one pass after every commit would flush the database file
+    // as often as the log.
+    [[nodiscard]] Tidying tidying() override {
+        if (logPages_ < askedAt_) askedAt_ = 0;  // the log started again from its beginning
         if (logPages_ >= kOverduePages) return Tidying::kOverdue;
-        return logPages_ >= kCheckpointPages ? Tidying::kDue : Tidying::kNone;
+        if (logPages_ < askedAt_ + kCheckpointPages) return Tidying::kNone;
+        askedAt_ = logPages_;
+        return Tidying::kDue;
     }
 
     void tidy() override {
@@ -164,6 +170,7 @@ class SqliteConnection final : public SqlConnection {
     bool keep_;
     std::unordered_map<std::string, sqlite3_stmt*> kept_;
     int logPages_ = 0;  // the log's length after this connection's last commit
+    int askedAt_ = 0;   // its length when this connection last found a checkpoint due
 };
 
 }  // namespace
