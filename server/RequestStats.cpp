@@ -8,6 +8,13 @@ constexpr std::size_t kReasonLength = 160;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Each thread keeps to one shard, dealt out in turn.
+std::size_t shardOfThisThread(std::size_t shards) {
+    static std::atomic<std::size_t> next{0};
+    thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed) % shards;
+    return mine;
+}
+
 }  // namespace
 
 std::string RequestStats::reasonOf(std::string_view text) {
@@ -31,7 +38,8 @@ std::string RequestStats::reasonOf(std::string_view text) {
 
 void RequestStats::replied(const HttpResponse& response) {
     const unsigned status = response.result_int();
-    if (status < statuses_.size()) statuses_[status].fetch_add(1, std::memory_order_relaxed);
+    auto& statuses = shards_[shardOfThisThread(kShards)].statuses;
+    if (status < statuses.size()) statuses[status].fetch_add(1, std::memory_order_relaxed);
     // A failure is counted by its kind where it happened; anything else at 400 or above
     // was refused, and its text says why.
     if (status < 400 || status == 500) return;
@@ -52,9 +60,10 @@ bool RequestStats::flushTo(Storage& storage) {
         std::lock_guard lock(mutex_);
         deltas.swap(pending_);
     }
-    for (std::size_t status = 0; status < statuses_.size(); ++status)
-        if (const auto n = statuses_[status].exchange(0, std::memory_order_relaxed))
-            deltas["status " + std::to_string(status)] += n;
+    for (auto& shard : shards_)
+        for (std::size_t status = 0; status < shard.statuses.size(); ++status)
+            if (const auto n = shard.statuses[status].exchange(0, std::memory_order_relaxed))
+                deltas["status " + std::to_string(status)] += n;
     if (deltas.empty()) return true;
     try {
         storage.addCounts(deltas);
