@@ -202,6 +202,32 @@ int setFigure(AdminContext& c, const std::vector<std::string>& args) {
     return 0;
 }
 
+// The store's totals as three lists: replies by status, refusals by reason (most first),
+// errors by kind. A serving instance adds its counts every few seconds.
+int showStats(AdminContext& c, const std::vector<std::string>&) {
+    using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+    Rows statuses, refusals, errors;
+    for (const auto& [name, count] : c.storage.counts()) {
+        const auto space = name.find(' ');
+        if (space == std::string::npos) continue;
+        const std::string group = name.substr(0, space), rest = name.substr(space + 1);
+        if (group == "status") statuses.emplace_back(rest, count);
+        if (group == "refusal") refusals.emplace_back(rest, count);
+        if (group == "error") errors.emplace_back(rest, count);
+    }
+    std::stable_sort(refusals.begin(), refusals.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    auto list = [&](const char* title, const Rows& rows) {
+        c.out << title << "\n";
+        if (rows.empty()) c.out << "  (none)\n";
+        for (const auto& [what, count] : rows) c.out << "  " << count << " x " << what << "\n";
+    };
+    list("requests by status", statuses);
+    list("refusals by reason", refusals);
+    list("errors by kind", errors);
+    return 0;
+}
+
 // Every command once: its name, its arguments as the usage shows them, how many it needs
 // at least, and what runs it. The usage text is made from this table.
 const std::vector<AdminCommand>& commands() {
@@ -220,6 +246,7 @@ const std::vector<AdminCommand>& commands() {
         {"batches", "PLAYER", "reported web withdrawals, by report time", 1, listBatches},
         {"release", "PLAYER REPORTED_AT", "make a reported batch substractable again", 2, releaseBatch},
         {"set", "base_reward|minimum_gwei N", "the figures of /stats", 2, setFigure},
+        {"stats", "", "requests by status, refusals by reason, errors by kind", 0, showStats},
         {"release-secret", "PLAYER", "unbind the installation secret of an identifier", 1, releaseSecret},
         {"boards", "GAME", "the game's leaderboards", 1, listBoardsCommand},
         {"board", "GAME BOARD [--limit N]", "a leaderboard, best first (100 unless told)", 2, showBoardCommand},

@@ -49,6 +49,13 @@ void logConnectionError(const char* what) {
     std::fprintf(stderr, "fizzmarrow-server: error kind=connection: %s\n", what);
 }
 
+// A handler's failure that reached the front: its kind and the method alone, as the
+// reason may hold stored data and the path a player's identifier.
+void logHandlerError(const char* kind, const HttpRequest& request) {
+    std::fprintf(stderr, "fizzmarrow-server: error kind=%s route=%s (unknown)\n", kind,
+                 std::string(request.method_string()).c_str());
+}
+
 HttpResponse makeResponse(const HttpRequest& request, http::status status, std::string body,
                           std::string_view contentType) {
     HttpResponse response{status, request.version()};
@@ -103,6 +110,7 @@ struct HttpServer::Impl {
     HttpHandler handler;
     QuickHandler quick;
     WriteRoutes writeRoutes;
+    HttpObserver* observer = nullptr;
     // One event loop a thread, each with its own listening socket on the same port
     // (SO_REUSEPORT): the kernel spreads new connections over them, and no loop's
     // queue is shared between threads, so no lock is taken per request.
@@ -127,8 +135,18 @@ struct HttpServer::Impl {
             return handler(request, client);
         } catch (...) {
             // The reason may hold stored data; the reply stays generic.
-            return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
+            return failure(request, "handler");
         }
+    }
+
+    HttpResponse failure(const HttpRequest& request, const char* kind) {
+        logHandlerError(kind, request);
+        failed(kind);
+        return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
+    }
+
+    void failed(const char* kind) {
+        if (observer) observer->failed(kind);
     }
 
     // One request after another on one connection, until the client closes, stops
@@ -210,8 +228,7 @@ struct HttpServer::Impl {
                     answer = quick(request);
                 }
             } catch (...) {
-                answer =
-                    textResponse(request, http::status::internal_server_error, "The service failed on this request.");
+                answer = failure(request, "quick-handler");
             }
             // (Not a conditional expression: GCC 12 mishandles a co_await inside one.)
             HttpResponse response;
@@ -221,6 +238,7 @@ struct HttpServer::Impl {
                 response = co_await offload(request, client);
             response.keep_alive(request.keep_alive() && response.keep_alive());
             const bool keepAlive = response.keep_alive();
+            if (observer) observer->replied(response);
             beast::error_code ec;
             if (request.method() == http::verb::head) {
                 // The header the GET would have, its Content-Length included, and no body.
@@ -255,6 +273,7 @@ struct HttpServer::Impl {
             status == http::status::bad_request ? "The request could not be read." : "The request is too large.";
         response.keep_alive(false);
         response.prepare_payload();
+        if (observer) observer->replied(response);
         beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(options.readTimeoutSeconds));
         auto [wec, n] = co_await http::async_write(stream, response, kAsTuple);
         (void)n;
@@ -304,8 +323,10 @@ struct HttpServer::Impl {
             co_await session(std::move(socket));
         } catch (const std::exception& e) {
             logConnectionError(e.what());
+            failed("connection");
         } catch (...) {
             logConnectionError("unknown exception");
+            failed("connection");
         }
     }
 
@@ -435,6 +456,8 @@ void HttpServer::start() {
         s.writes = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(s.options.writeThreads));
     for (auto& loop : s.loops) s.threads.emplace_back([l = loop.get()] { l->run(); });
 }
+
+void HttpServer::observe(HttpObserver* observer) { impl_->observer = observer; }
 
 std::uint16_t HttpServer::port() const { return impl_->boundPort; }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/JsonValue.h"
 
@@ -31,6 +32,17 @@ using QuickHandler = std::function<std::optional<HttpResponse>(const HttpRequest
 // Runs on a network thread: whether the request's handler spends most of its time waiting
 // for a durable commit it shares with others, so that it goes to the write threads.
 using WriteRoutes = std::function<bool(const HttpRequest&)>;
+
+// Sees every reply the front sends (its own refusals among them) and every failure it
+// catches. Called on any thread, the network threads among them: it must be quick and
+// must never wait for the store.
+class HttpObserver {
+  public:
+    virtual ~HttpObserver() = default;
+    virtual void replied(const HttpResponse& response) = 0;
+    // A short kind ("connection", "handler"), never data of the request.
+    virtual void failed(std::string_view kind) = 0;
+};
 
 struct HttpOptions {
     std::string address = "127.0.0.1";
@@ -76,6 +88,8 @@ class HttpServer {
     // Binds and starts the threads. Throws engine::Error when the address cannot be bound
     // or the certificate cannot be loaded.
     void start();
+    // Set before start(); not owned, and it must outlive the server.
+    void observe(HttpObserver* observer);
     // The bound port (useful after asking for port 0).
     [[nodiscard]] std::uint16_t port() const;
     // Blocks until stop() is called from elsewhere (a signal handler thread, a test).

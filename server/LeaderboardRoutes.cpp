@@ -86,8 +86,9 @@ const std::vector<Route<LeaderboardRoutes>>& LeaderboardRoutes::routes() {
 
 std::optional<HttpResponse> LeaderboardRoutes::handle(const HttpRequest& request, const HttpClient& client,
                                                       const std::vector<std::string>& segments,
-                                                      const std::map<std::string, std::string>& query) {
-    return dispatch(routes(), *this, request, client, segments, query);
+                                                      const std::map<std::string, std::string>& query,
+                                                      std::string_view* pattern) {
+    return dispatch(routes(), *this, request, client, segments, query, pattern);
 }
 
 std::optional<HttpResponse> LeaderboardRoutes::quickAnswer(const HttpRequest& request,

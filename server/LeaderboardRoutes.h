@@ -36,7 +36,8 @@ class LeaderboardRoutes {
     // The reply when the address is one of the boards', nothing otherwise.
     std::optional<HttpResponse> handle(const HttpRequest& request, const HttpClient& client,
                                        const std::vector<std::string>& segments,
-                                       const std::map<std::string, std::string>& query);
+                                       const std::map<std::string, std::string>& query,
+                                       std::string_view* pattern = nullptr);
     // The boards' page from memory, on a network thread; nothing for everything else.
     std::optional<HttpResponse> quickAnswer(const HttpRequest& request, const std::vector<std::string>& segments);
 

@@ -39,7 +39,7 @@ class PostgresConnection final : public SqlConnection {
             // The address may carry a password: say only that it failed, and why.
             std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
             PQfinish(conn_);
-            throw engine::Error("cannot connect to PostgreSQL: " + message);
+            throw StorageFailure("cannot connect to PostgreSQL: " + message);
         }
         execute("SET client_min_messages = warning");
         execute("SET lock_timeout = " + std::to_string(busyMillis));
@@ -130,7 +130,7 @@ class PostgresConnection final : public SqlConnection {
         bool busy = state && std::string_view(state) == "55P03";
         PQclear(result);
         if (busy) throw StorageBusy("PostgreSQL: " + message);
-        throw engine::Error("PostgreSQL: " + message);
+        throw StorageFailure("PostgreSQL: " + message);
     }
 
     PGconn* conn_;

@@ -78,14 +78,17 @@ const Route<Owner>* findRoute(const std::vector<Route<Owner>>& routes, const std
 }
 
 // The reply of the row that serves the request; 405 for an address served to other
-// methods; nothing for an address the table does not have.
+// methods; nothing for an address the table does not have. `pattern`, when given, gets
+// the serving row's pattern before its call runs (for a failure's log line).
 template <class Owner>
 std::optional<HttpResponse> dispatch(const std::vector<Route<Owner>>& routes, Owner& owner, const HttpRequest& request,
                                      const HttpClient& client, const std::vector<std::string>& segments,
-                                     const std::map<std::string, std::string>& query) {
+                                     const std::map<std::string, std::string>& query,
+                                     std::string_view* pattern = nullptr) {
     RouteCall call{request, client, query, {}};
     bool matched = false;
     const Route<Owner>* row = findRoute(routes, segments, request.method(), &matched, &call.captured);
+    if (row && pattern) *pattern = row->pattern;
     if (row) return row->serve(owner, call);
     if (matched) return methodNotAllowed(request);
     return std::nullopt;

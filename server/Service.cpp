@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf8.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr std::int64_t kFrameworkSweepMillis = 60'000;
 constexpr std::int64_t kDiskCheckMillis = 1000;
 constexpr const char* kDynamicKeySetting = "dynamic_key";
+// The keys rotations replaced, newest first, as a JSON array of strings.
+constexpr const char* kPreviousKeysSetting = "dynamic_key_previous";
 constexpr std::int64_t kRefreshClaimMillis = 5000;
 
 using engine::JsonValue;
@@ -110,9 +114,8 @@ std::string coins(const Decimal& amount, const Network& n) {
 
 // Every rule a request must pass on its own, in the order a player would fix them. On
 // success `network` and `balance` (its shortest form) are set.
-Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const std::string& key,
-                   const std::string& fallbackKey, const WithdrawalLimits& limits, std::uint32_t levelCount,
-                   Network& network, std::string& balance) {
+Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const std::vector<std::string>& keys,
+                   const WithdrawalLimits& limits, std::uint32_t levelCount, Network& network, std::string& balance) {
     if (!isValidGameName(d.game)) return "The game name is missing or not valid.";
     if (!isValidPlayerId(d.unityId)) return "The player identifier is missing or not valid.";
     const Network* found = nullptr;
@@ -124,7 +127,7 @@ Refusal checkDraft(const Draft& d, const std::vector<Network>& networks, const s
     if (!isValidWalletAddress(d.walletAddress)) return "The wallet address must be 16 to 128 letters and digits.";
     if (!isValidEmail(d.email)) return "The e-mail address is not valid.";
     if (d.snapshot.size() > kSnapshotLimit) return "The request is too large.";
-    auto shown = snapshotBalance(d.snapshot, n.symbol, key, fallbackKey);
+    auto shown = snapshotBalance(d.snapshot, n.symbol, keys);
     if (shown) {
         *shown = normalizeAmount(*shown);
         if (fractionDigits(*shown) > balancePlaces(n))
@@ -162,7 +165,7 @@ Withdrawal pendingWithdrawal(const Draft& d, std::int64_t now, const char* sourc
 }  // namespace
 
 std::optional<std::string> snapshotBalance(const std::string& snapshotJson, const std::string& symbol,
-                                           const std::string& key, const std::string& fallbackKey) {
+                                           const std::vector<std::string>& keys) {
     auto snapshot = nlohmann::json::parse(snapshotJson, nullptr, false);
     if (!snapshot.is_object()) return std::nullopt;
     const std::string member = symbol + "_AMOUNT";
@@ -173,9 +176,9 @@ std::optional<std::string> snapshotBalance(const std::string& snapshotJson, cons
         if (auto inner = dyn->find(member); inner != dyn->end()) value = &*inner;
     }
     if (!value || !value->is_string()) return std::nullopt;
-    for (const std::string* k : {&key, &fallbackKey}) {
+    for (const std::string& k : keys) {
         try {
-            auto plain = engine::crypto::ValueCipher::decrypt(value->get<std::string>(), *k);
+            auto plain = engine::crypto::ValueCipher::decrypt(value->get<std::string>(), k);
             if (auto amount = parseStoredBalance(plain)) return amount;
         } catch (const std::exception&) {
             // Not this key; try the next.
@@ -238,13 +241,76 @@ Service::Service(Storage& storage, ServiceOptions options)
       leaderboards_(storage, options_.leaderboards),
       misses_(options_.lookupMissesPerMinute) {}
 
+Service::~Service() {
+    if (flusher_.joinable()) {
+        {
+            std::lock_guard lock(flushMutex_);
+            stopping_ = true;
+        }
+        flushWake_.notify_all();
+        flusher_.join();
+        flushStats();
+    }
+}
+
 void Service::start() {
     storage_.migrate(seedNetworks());
-    if (options_.dynamicKey && !options_.dynamicKey->empty())
-        key_ = *options_.dynamicKey;
-    else
-        key_ = storage_.settingOrInsert(kDynamicKeySetting, randomToken(24));
+    settleKey();
     cache();
+    // A batch every few seconds keeps the counting off the requests' own transactions.
+    if (options_.statsFlushMillis > 0 && !flusher_.joinable())
+        flusher_ = std::thread([this] {
+            std::unique_lock lock(flushMutex_);
+            while (!flushWake_.wait_for(lock, std::chrono::milliseconds(options_.statsFlushMillis),
+                                        [this] { return stopping_; })) {
+                lock.unlock();
+                flushStats();
+                lock.lock();
+            }
+        });
+}
+
+// The stored key is the one the games were given: a start with another one would leave
+// every balance they encrypted under it unreadable to this service, so it is refused
+// unless the operator asks for the rotation, which keeps the old key for reading.
+void Service::settleKey() {
+    const bool given = options_.dynamicKey && !options_.dynamicKey->empty();
+    if (options_.rotateKey && !given)
+        throw KeyMismatch("--rotate-key needs the new key in FIZZMARROW_SERVER_DYNAMIC_KEY");
+    std::vector<std::string> previous;
+    if (auto list = storage_.setting(kPreviousKeysSetting)) {
+        auto parsed = nlohmann::json::parse(*list, nullptr, false);
+        if (!parsed.is_array()) throw engine::Error("the stored list of earlier cipher keys cannot be read");
+        for (const auto& k : parsed)
+            if (k.is_string()) previous.push_back(k.get<std::string>());
+    }
+    std::string stored = storage_.settingOrInsert(kDynamicKeySetting, given ? *options_.dynamicKey : randomToken(24));
+    if (given && stored != *options_.dynamicKey) {
+        if (!options_.rotateKey)
+            throw KeyMismatch(
+                "FIZZMARROW_SERVER_DYNAMIC_KEY is not the cipher key this store was started with; the balances the "
+                "game encrypted under the stored key would become unreadable. Start once with --rotate-key to make "
+                "it the new key (the stored one is kept to read older snapshots), or unset it to go on with the "
+                "stored key.");
+        // The list first: a rotation cut short leaves the old key in force and listed, never lost.
+        previous.erase(std::remove(previous.begin(), previous.end(), stored), previous.end());
+        previous.insert(previous.begin(), stored);
+        storage_.putSetting(kPreviousKeysSetting, nlohmann::json(previous).dump());
+        storage_.putSetting(kDynamicKeySetting, *options_.dynamicKey);
+        stored = *options_.dynamicKey;
+        std::fprintf(stderr, "fizzmarrow-server: the cipher key was rotated; %zu earlier key(s) kept for reading\n",
+                     previous.size());
+    }
+    key_ = stored;
+    readKeys_ = {key_};
+    for (const auto& k : previous)
+        if (k != key_) readKeys_.push_back(k);
+    if (std::find(readKeys_.begin(), readKeys_.end(), options_.fallbackKey) == readKeys_.end())
+        readKeys_.push_back(options_.fallbackKey);
+}
+
+void Service::flushStats() {
+    if (!stats_.flushTo(storage_)) std::fprintf(stderr, "fizzmarrow-server: error kind=stats-write\n");
 }
 
 std::shared_ptr<const Service::Cache> Service::cache() {
@@ -353,7 +419,21 @@ bool Service::waitsForCommit(const HttpRequest& request) {
     return path == "/withdraws/" || path == "/withdraws" || path == "/web/withdraws";
 }
 
+namespace {
+
+// What failed, told from the exception's type alone: its text is never written anywhere
+// (a store's error can quote stored values).
+const char* failureKind(const std::exception& e) {
+    if (dynamic_cast<const StorageFailure*>(&e)) return "store";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "memory";
+    if (dynamic_cast<const engine::Error*>(&e)) return "engine";
+    return "internal";
+}
+
+}  // namespace
+
 HttpResponse Service::handle(const HttpRequest& request, const HttpClient& client) {
+    std::string_view pattern = "(no route)";
     try {
         // Every write is a POST; reads go on when the disk fills, so players still see
         // their requests.
@@ -363,21 +443,33 @@ HttpResponse Service::handle(const HttpRequest& request, const HttpClient& clien
             response.set(http::field::retry_after, "60");
             return response;
         }
-        return route(request, client);
+        return route(request, client, &pattern);
     } catch (const StorageBusy&) {
         return busyResponse(request);
+    } catch (const std::exception& e) {
+        return failure(request, failureKind(e), pattern);
+    } catch (...) {
+        return failure(request, "unknown", pattern);
     }
 }
 
-HttpResponse Service::route(const HttpRequest& request, const HttpClient& client) {
+HttpResponse Service::failure(const HttpRequest& request, const char* kind, std::string_view pattern) {
+    // The route's pattern, not the path: a path carries a player's identifier.
+    std::fprintf(stderr, "fizzmarrow-server: error kind=%s route=%s %.*s\n", kind,
+                 std::string(request.method_string()).c_str(), static_cast<int>(pattern.size()), pattern.data());
+    stats_.failed(kind);
+    return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
+}
+
+HttpResponse Service::route(const HttpRequest& request, const HttpClient& client, std::string_view* pattern) {
     std::string_view target = request.target();
     const std::size_t q = target.find('?');
     auto segments = splitPath(target.substr(0, q));
     std::optional<std::map<std::string, std::string>> query = std::map<std::string, std::string>{};
     if (q != std::string_view::npos) query = parseForm(target.substr(q + 1));
     if (!segments || !query) return textResponse(request, http::status::bad_request, "The address could not be read.");
-    if (auto reply = dispatch(routes(), *this, request, client, *segments, *query)) return std::move(*reply);
-    if (auto reply = leaderboards_.handle(request, client, *segments, *query)) return std::move(*reply);
+    if (auto reply = dispatch(routes(), *this, request, client, *segments, *query, pattern)) return std::move(*reply);
+    if (auto reply = leaderboards_.handle(request, client, *segments, *query, pattern)) return std::move(*reply);
     return textResponse(request, http::status::not_found, "Nothing is served at this address.");
 }
 
@@ -500,8 +592,8 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
         return textResponse(request, http::status::bad_request, "The transaction hash is too long.");
     Network network;
     std::string balance;
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
-                                  options_.leaderboards.levelCount, network, balance))
+    if (auto refusal = checkDraft(d, cachedNetworks(), readKeys_, options_.limits, options_.leaderboards.levelCount,
+                                  network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     if (auto refusal = refuseWithoutSecret(request, d.unityId)) return std::move(*refusal);
     return store(request, pendingWithdrawal(d, nowMillis(), kSourceGame), network, balance);
@@ -579,7 +671,7 @@ HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient&
     }
     JsonValue balances = JsonValue::object();
     for (const auto& n : cachedNetworks()) {
-        if (auto b = snapshotBalance(f->snapshot, n.symbol, key_, options_.fallbackKey))
+        if (auto b = snapshotBalance(f->snapshot, n.symbol, readKeys_))
             balances.add(n.symbol, JsonValue::string(normalizeAmount(*b)));
     }
     bool expired = nowMillis() - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL;
@@ -619,8 +711,8 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient
             f->snapshot};
     Network network;
     std::string balance;
-    if (auto refusal = checkDraft(d, cachedNetworks(), key_, options_.fallbackKey, options_.limits,
-                                  options_.leaderboards.levelCount, network, balance))
+    if (auto refusal = checkDraft(d, cachedNetworks(), readKeys_, options_.limits, options_.leaderboards.levelCount,
+                                  network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
     Withdrawal w = pendingWithdrawal(d, now, kSourceWeb);
     w.frameworkId = f->id;

@@ -2,17 +2,22 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "BuildSettings.h"  // generated
 #include "server/HttpServer.h"
 #include "server/LeaderboardRoutes.h"
 #include "server/MissLimiter.h"
+#include "server/RequestStats.h"
 #include "server/RouteTable.h"
 #include "server/Storage.h"
 
@@ -42,8 +47,12 @@ struct ServiceOptions {
     // The key the game falls back to; balances it wrote before it ever got the
     // service's key are encrypted with it. Its default is the game's own.
     std::string fallbackKey = engine::build::kFallbackKey;
-    // A key given by the operator instead of the one generated on the first start.
+    // The key given by the operator; without it the stored key (made on the first start)
+    // stays. A given key must be the stored one unless rotateKey is set.
     std::optional<std::string> dynamicKey;
+    // Makes dynamicKey the store's key when it differs from the stored one; the stored key
+    // is kept to read the snapshots encrypted under it (server/README.md, "Key rotation").
+    bool rotateKey = false;
     int repeatWindowSeconds = 60;
     // A web withdrawal link is good for this long after the game asked for it.
     int frameworkLifetimeSeconds = 3600;
@@ -54,6 +63,9 @@ struct ServiceOptions {
     int lookupMissesPerMinute = 30;
     WithdrawalLimits limits;
     LeaderboardOptions leaderboards;
+    // What was counted (replies, refusals, errors) is added to the store's totals this
+    // often while serving, and when the service ends; 0: only by flushStats().
+    int statsFlushMillis = 5000;
 };
 
 // The largest snapshot a request or a framework may carry. The game's largest, every one
@@ -61,14 +73,21 @@ struct ServiceOptions {
 // under 12 KB; its usual one about 2 KB.
 inline constexpr std::size_t kSnapshotLimit = 16 * 1024;
 
+// The start was refused: FIZZMARROW_SERVER_DYNAMIC_KEY is not the stored key and no
+// rotation was asked for, or a rotation was asked for without a key.
+class KeyMismatch : public engine::Error {
+  public:
+    using engine::Error::Error;
+};
+
 // The header in which the game sends its installation secret (64 hex digits).
 inline constexpr const char* kInstallationSecretHeader = "X-Fizzmarrow-Secret";
 
 // What the game reads from the balance snapshot: SYMBOL + "_AMOUNT", at the top level (the
 // form's snapshot) or under "DynamicProperties" (the web framework's), decrypted with the
-// first key that opens it. Nothing when the member is missing or unreadable.
+// first of the keys that opens it. Nothing when the member is missing or unreadable.
 std::optional<std::string> snapshotBalance(const std::string& snapshotJson, const std::string& symbol,
-                                           const std::string& key, const std::string& fallbackKey);
+                                           const std::vector<std::string>& keys);
 
 // The seed networks of a new store.
 std::vector<Network> seedNetworks();
@@ -76,9 +95,17 @@ std::vector<Network> seedNetworks();
 class Service {
   public:
     Service(Storage& storage, ServiceOptions options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
 
-    // Migrates the store, settles the cipher key and reads the network list once.
+    // Migrates the store, settles the cipher key (throws KeyMismatch, see rotateKey) and
+    // reads the network list once.
     void start();
+    // What the front and the routes counted; HttpServer::observe takes it.
+    RequestStats& requestStats() { return stats_; }
+    // Adds what was counted since the last time to the store's totals.
+    void flushStats();
     // Runs on a storage thread: every route, the store's calls among them, synchronously.
     HttpResponse handle(const HttpRequest& request, const HttpClient& client = {});
     // Runs on a network thread: the answers that need nothing but memory (the probe, the
@@ -105,7 +132,11 @@ class Service {
         std::vector<Network> networks;
         std::string chainsJson, statsJson;
     };
-    HttpResponse route(const HttpRequest& request, const HttpClient& client);
+    // `pattern` gets the serving route's pattern before its call runs.
+    HttpResponse route(const HttpRequest& request, const HttpClient& client, std::string_view* pattern);
+    void settleKey();
+    // 500 for a request whose route threw: one log line with the kind and the pattern.
+    HttpResponse failure(const HttpRequest& request, const char* kind, std::string_view pattern);
     static const std::vector<Route<Service>>& routes();
     // The cached reply, or nothing when the cache is stale and this request refreshes it.
     std::optional<HttpResponse> cachedReply(const HttpRequest& request, std::string Cache::*member);
@@ -131,6 +162,9 @@ class Service {
     ServiceOptions options_;
     LeaderboardRoutes leaderboards_;
     std::string key_;
+    // Every key a snapshot may be under, in the order tried: the key, the ones it replaced
+    // (newest first), the game's fallback key.
+    std::vector<std::string> readKeys_;
     std::mutex cacheMutex_;
     std::shared_ptr<const Cache> cache_;
     MissLimiter misses_;
@@ -139,6 +173,11 @@ class Service {
     std::atomic<std::int64_t> diskCheckedAt_{0};
     std::atomic<bool> diskLow_{false};
     std::atomic<std::int64_t> frameworksSweptAt_{0};
+    RequestStats stats_;
+    std::mutex flushMutex_;
+    std::condition_variable flushWake_;
+    bool stopping_ = false;
+    std::thread flusher_;
 };
 
 // The 16 members the game's history reader knows, in its order. `forPublic` hides the

@@ -1,6 +1,12 @@
 #include "server/SqlStorage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/base/Error.h"
@@ -137,6 +143,8 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
         "  checked_at BIGINT NOT NULL, PRIMARY KEY (unity_id, network));"
         "ALTER TABLE withdrawals ADD COLUMN review TEXT;"
         "CREATE INDEX frameworks_created ON frameworks (created_at);",
+        // Replies by status, refusals by reason, errors by kind, summed over every instance.
+        "CREATE TABLE counters (name TEXT PRIMARY KEY, count BIGINT NOT NULL);",
     };
 }
 
@@ -390,8 +398,9 @@ std::optional<InsertOutcome> breakRules(SqlConnection& c, Withdrawal& w, const I
 InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64_t dedupSince,
                          const InsertRules& rules) {
     static const std::string repeatSql = std::string("SELECT ") + kWithdrawalColumns +
-                                         " FROM withdrawals WHERE unity_id = ? AND network = ? AND wallet_address = ? "
-                                         "AND amount_key = ? AND created_at >= ? ORDER BY seq LIMIT 1";
+                                         " FROM withdrawals WHERE unity_id = ? AND game = ? AND network = ? "
+                                         "AND wallet_address = ? AND amount_key = ? AND created_at >= ? "
+                                         "ORDER BY seq LIMIT 1";
     static const std::string insertSql =
         std::string(
             "INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, "
@@ -400,7 +409,7 @@ InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
         kWithdrawalColumns;
     Withdrawal w = request;
-    auto earlier = c.query(repeatSql, {w.unityId, w.network, w.walletAddress, amountKeyOf(w), dedupSince});
+    auto earlier = c.query(repeatSql, {w.unityId, w.game, w.network, w.walletAddress, amountKeyOf(w), dedupSince});
     if (!earlier.empty()) return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0]), Decimal()};
     if (w.frameworkId) {
         auto closed = c.query("UPDATE frameworks SET used_at = ? WHERE id = ? AND used_at IS NULL RETURNING id",
@@ -584,6 +593,26 @@ bool SqlStorage::releaseInstallationSecret(const std::string& unityId) {
     return !c->query("DELETE FROM installations WHERE unity_id = ? RETURNING unity_id", {unityId}).empty();
 }
 
+void SqlStorage::addCounts(const std::map<std::string, std::int64_t>& deltas) {
+    if (deltas.empty()) return;
+    Lease c(*this);
+    writeTransaction(*c, "fizzmarrow-counters", [&] {
+        for (const auto& [name, delta] : deltas)
+            c->query(
+                "INSERT INTO counters (name, count) VALUES (?, ?) "
+                "ON CONFLICT (name) DO UPDATE SET count = counters.count + excluded.count",
+                {name, delta});
+        return 0;
+    });
+}
+
+std::map<std::string, std::int64_t> SqlStorage::counts() {
+    Lease c(*this);
+    std::map<std::string, std::int64_t> out;
+    for (const auto& r : c->query("SELECT name, count FROM counters", {})) out[toText(r[0])] = toInt(r[1]);
+    return out;
+}
+
 std::vector<ReportedBatch> SqlStorage::reportedBatches(const std::string& unityId) {
     Lease c(*this);
     auto rows = c->query(
@@ -603,10 +632,35 @@ int SqlStorage::releaseBatch(const std::string& unityId, std::int64_t reportedAt
     return static_cast<int>(rows.size());
 }
 
+namespace {
+
+// The store holds e-mail and wallet addresses: a new file is readable by its owner alone,
+// whatever the umask, and SQLite gives its -wal and -shm files the database file's mode.
+// An existing file keeps the mode its operator gave it, with a warning when others may
+// read it.
+void prepareSqliteFile(const std::string& path) {
+    if (path == ":memory:") return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    // Any other failure is SQLite's to report when it opens the file.
+    struct stat st {};
+    if (errno == EEXIST && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077) != 0)
+        std::fprintf(stderr,
+                     "fizzmarrow-server: warning: the SQLite store %s can be read by other users (mode %03o); "
+                     "chmod 600 it and its -wal and -shm files\n",
+                     path.c_str(), static_cast<unsigned>(st.st_mode & 0777));
+}
+
+}  // namespace
+
 std::unique_ptr<Storage> openStorage(const std::string& url, int connections, int busyMillis) {
     if (url.rfind("sqlite://", 0) == 0) {
         std::string path = url.substr(9);
         if (path.empty()) throw engine::Error("the SQLite address names no file");
+        prepareSqliteFile(path);
         auto folder = std::filesystem::absolute(path).parent_path().string();
         return std::make_unique<SqlStorage>(
             SqlDialect::kSqlite, [path, busyMillis] { return openSqlite(path, busyMillis); }, connections, folder);

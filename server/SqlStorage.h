@@ -51,6 +51,8 @@ class SqlStorage final : public Storage {
                                        std::int64_t now) override;
     bool releaseInstallationSecret(const std::string& unityId) override;
     std::optional<std::string> localFolder() const override { return localFolder_; }
+    void addCounts(const std::map<std::string, std::int64_t>& deltas) override;
+    std::map<std::string, std::int64_t> counts() override;
     std::vector<ReportedBatch> reportedBatches(const std::string& unityId) override;
     int releaseBatch(const std::string& unityId, std::int64_t reportedAt) override;
     BoardSignIn signInBoardPlayer(const BoardPlayer& player) override;

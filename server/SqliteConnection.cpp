@@ -38,7 +38,7 @@ class SqliteConnection final : public SqlConnection {
         if (rc != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
-            throw engine::Error("cannot open the SQLite store " + path + ": " + message);
+            throw StorageFailure("cannot open the SQLite store " + path + ": " + message);
         }
         sqlite3_busy_timeout(db_, busyMillis);
         // WAL lets readers go on while one writer commits; FULL makes every commit reach
@@ -127,7 +127,7 @@ class SqliteConnection final : public SqlConnection {
     [[noreturn]] static void fail(int rc, const std::string& message) {
         int primary = rc & 0xff;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw StorageBusy("SQLite: " + message);
-        throw engine::Error("SQLite: " + message);
+        throw StorageFailure("SQLite: " + message);
     }
 
     sqlite3* db_ = nullptr;

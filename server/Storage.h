@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,13 @@ class StorageBusy : public engine::Error {
     using engine::Error::Error;
 };
 
+// The database refused or failed a statement, or could not be reached. Its text is the
+// database's and may quote stored values: it is never shown or logged.
+class StorageFailure : public engine::Error {
+  public:
+    using engine::Error::Error;
+};
+
 class Storage {
   public:
     virtual ~Storage() = default;
@@ -77,7 +85,7 @@ class Storage {
     virtual int deleteFrameworks(std::int64_t createdBefore) = 0;
     virtual std::optional<Framework> framework(const std::string& id) = 0;
 
-    // Stores a request unless one with the same player, network, address and amount was
+    // Stores a request unless one with the same player, game, network, address and amount was
     // stored at or after dedupSince; with a frameworkId, also closes that framework, and
     // stores nothing if it was closed already. Committed durably before it returns. A request
     // that breaks one of the rules is not stored; a stored one carries the review flags of
@@ -118,6 +126,11 @@ class Storage {
     // The folder of a store on this machine's disk (SQLite's file), whose free space the
     // service watches; nothing for a store on a server of its own.
     virtual std::optional<std::string> localFolder() const = 0;
+
+    // The service's counters (server/RequestStats.h): adds each delta to its total, all in
+    // one transaction, so that every instance sharing the store adds to the same totals.
+    virtual void addCounts(const std::map<std::string, std::int64_t>& deltas) = 0;
+    virtual std::map<std::string, std::int64_t> counts() = 0;
 
     virtual std::vector<ReportedBatch> reportedBatches(const std::string& unityId) = 0;
     // Makes the withdrawals reported at that moment substractable again; returns how many.

@@ -17,14 +17,17 @@ namespace {
 const char* const kUsage =
     "usage: fizzmarrow-server [--listen HOST:PORT] [--db URL] [--threads N] [--cert FILE --key FILE]\n"
     "                         [--max-connections N (10000)] [--max-connections-per-client N (256)]\n"
-    "                         [--write-threads N (64)]\n"
+    "                         [--write-threads N (64)] [--rotate-key]\n"
     "                         [--max-pending N (5)] [--request-cap R (100000)] [--daily-cap R (200000)]\n"
     "                         [--review-above R (20000)] [--seconds-per-level S (10)]\n"
     "                         [--history-length N (100)] [--min-free-disk-mb MB (256)] [--disk-folder DIR]\n"
     "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
     "  R: base rewards of the request's network (baseReward / 10^decimals); 0 turns a limit off\n"
     "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
-    "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (a fixed cipher key instead of the stored one),\n"
+    "  --rotate-key: FIZZMARROW_SERVER_DYNAMIC_KEY replaces the stored cipher key, which is kept\n"
+    "               for reading older snapshots (server/README.md, \"Key rotation\")\n"
+    "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (the cipher key; must be the stored one unless\n"
+    "               rotating; unset: the stored key, or a new one on the first start),\n"
     "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's),\n"
     "               FIZZMARROW_SERVER_LEVEL_COUNT (levels of the game's level table, the highest\n"
     "               leaderboard score; default 50)\n";
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
     http.writeThreads = 64;
     server::ServiceOptions options;
     bool admin = false;
+    bool rotateKey = false;
     std::vector<std::string> adminArgs;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
@@ -105,6 +109,8 @@ int main(int argc, char** argv) {
                 http.certificateFile = value();
             } else if (a == "--key") {
                 http.privateKeyFile = value();
+            } else if (a == "--rotate-key") {
+                rotateKey = true;
             } else if (a == "--help" || a == "-h") {
                 std::cout << kUsage;
                 return 0;
@@ -126,6 +132,9 @@ int main(int argc, char** argv) {
         if (server::storageBaseline()) http.writeThreads = 0;
         auto storage = server::openStorage(db, admin ? 1 : http.storageThreads, admin ? 15000 : http.storageWaitMillis);
         options.dynamicKey = env("FIZZMARROW_SERVER_DYNAMIC_KEY");
+        options.rotateKey = rotateKey;
+        // A command counts nothing; the serving instances add their counts to the store.
+        if (admin) options.statsFlushMillis = 0;
         if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
         if (auto levels = env("FIZZMARROW_SERVER_LEVEL_COUNT")) {
             auto count = server::parseBoardScore(*levels, 1000000);
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
             [&service](const server::HttpRequest& r, const server::HttpClient& c) { return service.handle(r, c); },
             [&service](const server::HttpRequest& r) { return service.quickAnswer(r); },
             &server::Service::waitsForCommit);
+        front.observe(&service.requestStats());
         front.start();
         std::cout << "fizzmarrow-server listening on " << (http.certificateFile.empty() ? "http://" : "https://")
                   << http.address << ":" << front.port() << std::endl;

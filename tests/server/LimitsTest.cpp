@@ -34,14 +34,7 @@ std::string withdrawal(const std::string& amount, const std::string& balance, in
                  {"playerPrefsOnRequest", snapshotWithBalance("LTC", balance)}});
 }
 
-std::string framework(const std::string& snapshot) {
-    return form({{"sub", "NON_LOGGED"},
-                 {"game", "Fizzmarrow"},
-                 {"transactionHash", ""},
-                 {"network", "LTC"},
-                 {"unityId", kPlayer},
-                 {"playerPrefsOnRequest", snapshot}});
-}
+std::string framework(const std::string& snapshot) { return frameworkForm(kPlayer, snapshot); }
 
 std::string adminList(server::Storage& storage) {
     std::ostringstream out, err;

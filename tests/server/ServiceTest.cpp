@@ -84,12 +84,7 @@ class ServiceTest : public ::testing::TestWithParam<StoreKind> {
 
     std::string createFramework(const std::string& snapshot) {
         auto r = request(port(), "POST", std::string("/withdraws/createWithdrawFramework/") + kPlayer,
-                         form({{"sub", "NON_LOGGED"},
-                               {"game", "Fizzmarrow"},
-                               {"transactionHash", ""},
-                               {"network", "LTC"},
-                               {"unityId", kPlayer},
-                               {"playerPrefsOnRequest", snapshot}}));
+                         frameworkForm(kPlayer, snapshot));
         EXPECT_EQ(r.status, 201) << r.body;
         return json::parse(r.body).at("_id").get<std::string>();
     }

@@ -63,6 +63,15 @@ std::string form(std::initializer_list<std::pair<std::string, std::string>> fiel
     return out;
 }
 
+std::string frameworkForm(const std::string& unityId, const std::string& snapshot) {
+    return form({{"sub", "NON_LOGGED"},
+                 {"game", "Fizzmarrow"},
+                 {"transactionHash", ""},
+                 {"network", "LTC"},
+                 {"unityId", unityId},
+                 {"playerPrefsOnRequest", snapshot}});
+}
+
 TempDir::TempDir() {
     std::random_device rd;
     path = fs::temp_directory_path() / ("fz-server-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
@@ -209,6 +218,7 @@ RunningService::RunningService(const std::string& storeUrl, server::ServiceOptio
     http = std::make_unique<server::HttpServer>(
         o, [this](const server::HttpRequest& r, const server::HttpClient& c) { return service->handle(r, c); },
         [this](const server::HttpRequest& r) { return service->quickAnswer(r); }, &server::Service::waitsForCommit);
+    http->observe(&service->requestStats());
     http->start();
     port = http->port();
 }

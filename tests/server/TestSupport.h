@@ -30,6 +30,8 @@ Reply request(std::uint16_t port, const std::string& method, const std::string& 
               const std::string& contentType = "application/x-www-form-urlencoded", const Headers& headers = {});
 // "a=b&c=d" with every value escaped.
 std::string form(std::initializer_list<std::pair<std::string, std::string>> fields);
+// The game's framework form (a web withdrawal link) for the player on LTC.
+std::string frameworkForm(const std::string& unityId, const std::string& snapshot);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 struct TempDir {

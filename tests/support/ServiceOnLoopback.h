@@ -33,6 +33,7 @@ class ServiceOnLoopback {
         http_ = std::make_unique<server::HttpServer>(
             http, [this](const server::HttpRequest& r, const server::HttpClient& c) { return service_->handle(r, c); },
             [this](const server::HttpRequest& r) { return service_->quickAnswer(r); });
+        http_->observe(&service_->requestStats());
         http_->start();
     }
     ~ServiceOnLoopback() {
