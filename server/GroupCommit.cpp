@@ -11,11 +11,24 @@ namespace {
 // Enough to cover every storage thread at once with room to spare; a longer queue waits
 // for the next commit.
 constexpr std::size_t kMostPerCommit = 512;
+// A writer gathers for at most this share of the last commit's time, and never longer
+// than kMostGather, so a commit waits on the disk far longer than on its callers.
+constexpr int kGatherShare = 2;
+constexpr std::chrono::microseconds kMostGather{5000};
 
 }  // namespace
 
-GroupCommit::GroupCommit(Borrow borrow, std::string begin, LockKeys lockKeys)
-    : borrow_(std::move(borrow)), begin_(std::move(begin)), lockKeys_(std::move(lockKeys)) {}
+GroupCommit::GroupCommit(Borrow borrow, std::string begin, Tidy tidy, LockKeys lockKeys)
+    : borrow_(std::move(borrow)), begin_(std::move(begin)), tidy_(std::move(tidy)), lockKeys_(std::move(lockKeys)) {}
+
+GroupCommit::~GroupCommit() {
+    {
+        std::lock_guard lock(tidyMutex_);
+        stopping_ = true;
+    }
+    tidyChanged_.notify_all();
+    if (tidier_.joinable()) tidier_.join();
+}
 
 void GroupCommit::run(const Write& write, const std::string& lockKey) {
     Job job{&write, &lockKey, nullptr};
@@ -25,6 +38,7 @@ void GroupCommit::run(const Write& write, const std::string& lockKey) {
         waiting_.push_back(&job);
         first = !committing_;
         committing_ = true;
+        if (gatherFor_ != 0 && waiting_.size() >= gatherFor_) gathered_.notify_one();
     }
     if (first) {
         lead(job);
@@ -41,33 +55,117 @@ void GroupCommit::run(const Write& write, const std::string& lockKey) {
 void GroupCommit::lead(Job& self) {
     std::vector<Job*> batch;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        gather(lock);
         std::size_t take = std::min(waiting_.size(), kMostPerCommit);
         batch.assign(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
         waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
     }
-    commit(batch);
-    Job* next = nullptr;
+    const auto began = Clock::now();
+    const SqlConnection::Tidying tidying = commit(batch);
     {
         std::lock_guard lock(mutex_);
         for (Job* j : batch) j->done = true;
+        lastBatch_ = batch.size();
+        lastEnd_ = Clock::now();
+        lastTook_ = lastEnd_ - began;
+    }
+    for (Job* j : batch)
+        if (j != &self) j->wake.release();
+    // An overdue tidying runs before the next writer is named, the only moment no commit
+    // runs beside it; the callers that came meanwhile wait for it once.
+    if (tidying == SqlConnection::Tidying::kOverdue)
+        tidyNow();
+    else if (tidying == SqlConnection::Tidying::kDue)
+        tidySoon();
+    Job* next = nullptr;
+    {
+        std::lock_guard lock(mutex_);
         if (waiting_.empty())
             committing_ = false;
         else
             next = waiting_.front();
     }
-    for (Job* j : batch)
-        if (j != &self) j->wake.release();
     if (next) next->wake.release();
 }
 
-void GroupCommit::commit(const std::vector<Job*>& batch) {
+// Callers that are answered at once (a busy service's clients) come back with their next
+// writes within a moment. A writer that commits before they are back commits the one or
+// two that came during the last commit alone, and the rest wait a whole commit more: the
+// commits then alternate between nearly all callers and nearly none, and most callers
+// wait for two. So a writer that follows a commit at once, and finds fewer than half as
+// many writes waiting as that commit took, waits for as many as it took, a small share
+// of a commit's time at most. (When commits are quick, the next writes are mostly in
+// before the last commit ends, and waiting would only add to their time.)
+void GroupCommit::gather(std::unique_lock<std::mutex>& lock) {
+    const auto now = Clock::now();
+    if (waiting_.size() * 2 >= lastBatch_ || now - lastEnd_ > lastTook_) return;
+    const auto most = std::min<Clock::duration>(lastTook_ / kGatherShare, kMostGather);
+    gatherFor_ = lastBatch_;
+    gathered_.wait_until(lock, now + most, [this] { return waiting_.size() >= gatherFor_; });
+    gatherFor_ = 0;
+}
+
+SqlConnection::Tidying GroupCommit::commit(const std::vector<Job*>& batch) {
+    auto tidying = SqlConnection::Tidying::kNone;
     try {
-        borrow_([&](SqlConnection& c) { commitOn(c, batch); });
+        borrow_([&](SqlConnection& c) {
+            commitOn(c, batch);
+            tidying = c.tidying();
+        });
     } catch (...) {
         auto error = std::current_exception();
         for (Job* job : batch)
             if (!job->error) job->error = error;
+    }
+    return tidy_ ? tidying : SqlConnection::Tidying::kNone;
+}
+
+void GroupCommit::tidySoon() {
+    std::lock_guard lock(tidyMutex_);
+    if (stopping_) return;
+    tidyAsked_ = true;
+    if (!tidier_.joinable()) tidier_ = std::thread([this] { tidyLoop(); });
+    tidyChanged_.notify_all();
+}
+
+void GroupCommit::tidyNow() {
+    {
+        // Not behind the tidying thread's pass: the next commit asks again, and by then
+        // that pass is done, since an overdue store asks the thread for no more.
+        std::lock_guard lock(tidyMutex_);
+        tidyAsked_ = false;  // done here, or by this commit's successor
+        if (tidyRunning_) return;
+        tidyRunning_ = true;
+    }
+    runTidy();
+    {
+        std::lock_guard lock(tidyMutex_);
+        tidyRunning_ = false;
+    }
+    tidyChanged_.notify_all();
+}
+
+void GroupCommit::tidyLoop() {
+    std::unique_lock lock(tidyMutex_);
+    for (;;) {
+        tidyChanged_.wait(lock, [this] { return stopping_ || (tidyAsked_ && !tidyRunning_); });
+        if (stopping_) return;
+        tidyAsked_ = false;
+        tidyRunning_ = true;
+        lock.unlock();
+        runTidy();
+        lock.lock();
+        tidyRunning_ = false;
+        tidyChanged_.notify_all();
+    }
+}
+
+void GroupCommit::runTidy() noexcept {
+    try {
+        tidy_();
+    } catch (...) {
+        // Asked again by the next commit; every write it follows is committed already.
     }
 }
 

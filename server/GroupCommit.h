@@ -7,14 +7,18 @@
 // names as it finishes. Each caller sleeps until it is woken for its own answer or its
 // turn to commit, never to look and sleep again. The writer borrows
 // a connection of the store's pool for the commit, so the store opens no more connections
-// than it was given.
+// than it was given. What a commit leaves for later (SQLite's checkpoint) is done on a
+// thread of its own beside the next commits, so that no caller waits for it.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/SqlConnection.h"
@@ -29,8 +33,12 @@ class GroupCommit {
     // Takes the locks of a transaction's writers (their lock keys, in no order) right
     // after it begins; nothing on a store that has one writer anyway.
     using LockKeys = std::function<void(SqlConnection&, const std::vector<std::string>&)>;
+    // Runs what a commit left for later (SqlConnection::tidy) on a connection of the pool.
+    using Tidy = std::function<void()>;
     // begin: the statement that opens a write transaction on this store.
-    GroupCommit(Borrow borrow, std::string begin, LockKeys lockKeys = {});
+    GroupCommit(Borrow borrow, std::string begin, Tidy tidy, LockKeys lockKeys = {});
+    // Waits for a tidying under way.
+    ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -50,17 +58,40 @@ class GroupCommit {
         bool done = false;              // set before wake is released: committed, or failed
         std::binary_semaphore wake{0};  // released once: done, or this caller commits next
     };
+    using Clock = std::chrono::steady_clock;
     void lead(Job& self);
-    void commit(const std::vector<Job*>& batch);
+    // Holds a writer a moment for the callers the last commit answered (mutex_ held).
+    void gather(std::unique_lock<std::mutex>& lock);
+    // What the commit left for later.
+    SqlConnection::Tidying commit(const std::vector<Job*>& batch);
     void commitOn(SqlConnection& c, const std::vector<Job*>& batch);
+    // Hands the tidying to the tidying thread and returns at once.
+    void tidySoon();
+    // Tidies on this thread once the tidying thread is idle, while no commit runs.
+    void tidyNow();
+    void tidyLoop();
+    void runTidy() noexcept;
 
     Borrow borrow_;
     std::string begin_;
+    Tidy tidy_;
     LockKeys lockKeys_;
     std::mutex mutex_;
     std::vector<Job*> waiting_;
     // A writer is at work, or has been named and is waking: newcomers wait.
     bool committing_ = false;
+    std::condition_variable gathered_;
+    std::size_t gatherFor_ = 0;   // while a writer gathers: how many it waits for
+    std::size_t lastBatch_ = 0;   // how many callers the last commit answered,
+    Clock::time_point lastEnd_;   // when it ended
+    Clock::duration lastTook_{};  // and how long it took
+
+    std::mutex tidyMutex_;
+    std::condition_variable tidyChanged_;
+    bool tidyAsked_ = false;
+    bool tidyRunning_ = false;
+    bool stopping_ = false;
+    std::thread tidier_;  // started when first asked: a store that is only read needs none
 };
 
 }  // namespace server

@@ -25,6 +25,14 @@ class SqlConnection {
     virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) = 0;
     // A connection that lost its server is replaced rather than handed out again.
     [[nodiscard]] virtual bool healthy() const { return true; }
+    // Work the store's commits leave for later (SQLite: copying its log back into the
+    // database file once the log has grown), for a moment when no request waits on it.
+    // Overdue: it has been done beside later commits and could not finish, so the log
+    // only grows; it must be done while no write is under way.
+    enum class Tidying { kNone, kDue, kOverdue };
+    // After this connection's last commit; a connection may count what it reported.
+    [[nodiscard]] virtual Tidying tidying() { return Tidying::kNone; }
+    virtual void tidy() {}
 };
 
 // FIZZMARROW_SERVER_STORAGE_BASELINE=1 runs the store as it ran before connections kept

@@ -159,16 +159,21 @@ SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections, std::
         Lease c(*this, true);
         body(*c);
     };
+    // On a connection other than the writer's, which the next commit wants.
+    auto tidy = [this] {
+        Lease c(*this);
+        c->tidy();
+    };
     if (dialect_ == SqlDialect::kSqlite) {
-        groupCommit_ = std::make_unique<GroupCommit>(borrow, "BEGIN IMMEDIATE");
+        groupCommit_ = std::make_unique<GroupCommit>(borrow, "BEGIN IMMEDIATE", tidy);
     } else {
         // PostgreSQL already shares one log flush among commits that meet, but a batch
         // still saves each request its own transaction's round trips (about 1.2-1.4x the
         // requests a second). The players' locks are taken in one order, so that two
         // instances batching the same players never wait on each other in a circle. One
         // text for any number of players, so that the connection keeps one statement.
-        groupCommit_ =
-            std::make_unique<GroupCommit>(borrow, "BEGIN", [](SqlConnection& c, const std::vector<std::string>& keys) {
+        groupCommit_ = std::make_unique<GroupCommit>(
+            borrow, "BEGIN", tidy, [](SqlConnection& c, const std::vector<std::string>& keys) {
                 static const std::string sql =
                     "SELECT pg_advisory_xact_lock(s.h) FROM (SELECT DISTINCT hashtext(k) AS h "
                     "FROM unnest(?::text[]) AS k ORDER BY h) AS s";

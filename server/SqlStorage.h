@@ -97,7 +97,12 @@ class SqlStorage::Lease {
   public:
     explicit Lease(SqlStorage& s, bool forWriter = false)
         : storage_(s), forWriter_(forWriter), connection_(s.acquire(forWriter)) {}
-    ~Lease() { storage_.release(std::move(connection_), forWriter_); }
+    // A write outside the group commit does what its commit left for later itself, as the
+    // store would have inside that commit; the group commit leaves it to its own thread.
+    ~Lease() {
+        if (!forWriter_ && connection_ && connection_->tidying() != SqlConnection::Tidying::kNone) connection_->tidy();
+        storage_.release(std::move(connection_), forWriter_);
+    }
     SqlConnection& operator*() { return *connection_; }
     SqlConnection* operator->() { return connection_.get(); }
 

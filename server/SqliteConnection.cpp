@@ -18,6 +18,16 @@ namespace {
 // once and keeps it; a cap guards against a caller that builds texts without end.
 constexpr std::size_t kKeptStatements = 64;
 
+// The log's length, in pages, past which a commit asks for a checkpoint (SQLite's own
+// threshold). SQLite would run it inside that commit, which then waits for two more disk
+// flushes and the copying: the group commit runs it beside the next commits instead.
+constexpr int kCheckpointPages = 1000;
+// A checkpoint beside a commit copies all but that commit's pages, and the log starts
+// again from its beginning only once a write begins with every page copied: under a
+// steady stream of commits it never does, and the file grows without end. Past this
+// length the checkpoint runs between two commits (about 64 MB of log at 4 KB pages).
+constexpr int kOverduePages = 16 * kCheckpointPages;
+
 // SQLite counts every allocation under one process-wide mutex unless told not to, and
 // every request thread queues on it. Only possible before the library starts, so the
 // first store opened decides; a process that started SQLite earlier keeps its counting.
@@ -44,6 +54,8 @@ class SqliteConnection final : public SqlConnection {
         // WAL lets readers go on while one writer commits; FULL makes every commit reach
         // the disk before the service acknowledges it.
         execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+        // In place of SQLite's checkpoint inside the commit (the baseline keeps that).
+        if (keep_) sqlite3_wal_hook(db_, &SqliteConnection::logGrew, this);
     }
     ~SqliteConnection() override {
         for (auto& [text, statement] : kept_) sqlite3_finalize(statement);
@@ -108,7 +120,31 @@ class SqliteConnection final : public SqlConnection {
         return rows;
     }
 
+    // Due once per kCheckpointPages the log grows: a pass beside the commits copies what
+    // the last pass left, and one pass after every commit would flush the database file
+    // as often as the log.
+    [[nodiscard]] Tidying tidying() override {
+        if (logPages_ < askedAt_) askedAt_ = 0;  // the log started again from its beginning
+        if (logPages_ >= kOverduePages) return Tidying::kOverdue;
+        if (logPages_ < askedAt_ + kCheckpointPages) return Tidying::kNone;
+        askedAt_ = logPages_;
+        return Tidying::kDue;
+    }
+
+    void tidy() override {
+        logPages_ = 0;
+        // Passive: it copies what no reader still needs and never waits for a lock, so a
+        // writer may commit meanwhile. A checkpoint that cannot run now is asked for again
+        // by the next commit.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
   private:
+    static int logGrew(void* self, sqlite3*, const char*, int pages) {
+        static_cast<SqliteConnection*>(self)->logPages_ = pages;
+        return SQLITE_OK;
+    }
+
     // The statement for sql, and whether the connection keeps it.
     std::pair<sqlite3_stmt*, bool> prepared(const std::string& sql) {
         if (keep_) {
@@ -133,6 +169,8 @@ class SqliteConnection final : public SqlConnection {
     sqlite3* db_ = nullptr;
     bool keep_;
     std::unordered_map<std::string, sqlite3_stmt*> kept_;
+    int logPages_ = 0;  // the log's length after this connection's last commit
+    int askedAt_ = 0;   // its length when this connection last found a checkpoint due
 };
 
 }  // namespace

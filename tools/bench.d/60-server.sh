@@ -14,7 +14,10 @@ cores=$(nproc)
 workers=$(( cores >= 8 ? 4 : (cores >= 4 ? 2 : 1) ))
 duration=${FZ_BENCH_SECONDS:-5}
 connections=64
-work=$(mktemp -d)
+# Every store of this benchmark (the service's, the floor's, the service as before) lies
+# in this one folder, so the durable figures and their floor pay the same disk's flush.
+# FZ_BENCH_DIR picks the disk; a memory file system makes every flush free.
+work=$(mktemp -d -p "${FZ_BENCH_DIR:-${TMPDIR:-/tmp}}")
 chmod 755 "$work"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
@@ -89,6 +92,9 @@ LUA
 }
 
 echo "== backend service vs nginx: $workers worker(s) each, $connections connections, ${duration}s per run"
+disk=$(findmnt -n -o SOURCE,FSTYPE -T "$work" 2>/dev/null || df --output=source,fstype "$work" | tail -1)
+echo "stores (service, floor, before) in $work, on $disk"
+case "$disk" in *tmpfs* | *ramfs*) echo "  (a memory file system: its flush costs nothing, so the durable figures below measure no disk)" ;; esac
 measure "nginx static /chainsAvalaible" "http://127.0.0.1:$np/chainsAvalaible"; nginx_rps=$rps; nginx_p99=$p99
 measure "service GET /chainsAvalaible" "http://127.0.0.1:$sp/chainsAvalaible"; get_rps=$rps; get_p99=$p99
 measure "service POST /withdraws/ (durable)" "http://127.0.0.1:$sp/withdraws/" "$(post_script)"; post_rps=$rps; post_p99=$p99
@@ -96,15 +102,30 @@ awk -v a="$get_rps" -v b="$nginx_rps" -v c="$post_rps" -v pa="$get_p99" -v pb="$
   printf "ratio GET service/nginx: %.2f (target >= 0.6)   p99 service/nginx: %.2f\n", a/b, pa/pb
   printf "ratio POST (durable)/nginx GET: %.3f\n", c/b }'
 
-# The cached GET while POSTs are being stored, in one run: the storage threads take the
-# writes, the network threads go on answering.
-wrk -t 1 -c 16 -d "$((duration + 2))s" -s "$(post_script)" "http://127.0.0.1:$sp/withdraws/" >"$work/post-load.out" &
+# The cached GET while POSTs are being stored: the write threads take the POSTs and the
+# network threads must go on answering. The POSTs come at a bounded rate (each of 16
+# connections pauses 8 ms after each answer: at most 2,000 a second, a fifth of what the
+# write path takes at full speed), so that the ratio shows whether storing stalls the
+# network threads, not how much CPU a POST flood takes from a GET flood on the same cores:
+# unbounded, the faster the write path the more CPU it would take, and the lower the ratio.
+# The GET alone runs on either side, as the machine's other load moves from one run to
+# the next.
+post_delay_ms=8
+paced_post_script() {
+  local file; file=$(post_script)
+  printf 'delay = function() return %d end\n' "$post_delay_ms" >>"$file"
+  echo "$file"
+}
+wrk -t 1 -c 16 -d "$((duration + 2))s" -s "$(paced_post_script)" "http://127.0.0.1:$sp/withdraws/" >"$work/post-load.out" &
 post_load=$!
 sleep 1
 measure "service GET under POST load" "http://127.0.0.1:$sp/chainsAvalaible"; loaded_rps=$rps; loaded_p99=$p99
 wait "$post_load"
-awk -v a="$loaded_rps" -v b="$get_rps" -v pa="$loaded_p99" -v pb="$get_p99" 'BEGIN {
-  printf "ratio GET under POST load/GET alone: %.2f (target >= 0.8)   p99 %.2f ms against %.2f ms\n", a/b, pa, pb }'
+posted_rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/post-load.out")
+printf '%-34s %10.0f req/s   (16 connections, %d ms pause after each answer)\n' "  POSTs stored meanwhile" "$posted_rps" "$post_delay_ms"
+measure "service GET /chainsAvalaible, again" "http://127.0.0.1:$sp/chainsAvalaible"
+awk -v a="$loaded_rps" -v b="$get_rps" -v c="$rps" -v pa="$loaded_p99" -v pb="$get_p99" 'BEGIN {
+  printf "ratio GET under POST load/GET alone: %.2f (target >= 0.8)   p99 %.2f ms against %.2f ms\n", a/((b+c)/2), pa, pb }'
 
 # A write lock held by another process: the probe is still answered at once, and a POST
 # gets 503 with Retry-After within the short bound instead of waiting for the lock.
@@ -120,7 +141,7 @@ sleep 1
 measure "service /generate_204, store locked" "http://127.0.0.1:$sp/generate_204"
 locked=$(curl -s -o /dev/null -D - -w 'status %{http_code} after %{time_total} s\n' -X POST \
   -H 'Content-Type: application/x-www-form-urlencoded' \
-  --data "game=Fizzmarrow&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a&email=b%40example.com&unityId=1699999998&weiRequested=1.5&playerPrefsOnRequest=$snapshot" \
+  --data "game=Fizzmarrow&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a&email=b%40example.com&unityId=1699999998&weiRequested=0.002&playerPrefsOnRequest=$snapshot" \
   "http://127.0.0.1:$sp/withdraws/" | tr -d '\r' | awk 'tolower($1) == "retry-after:" {r = $2} /^status/ {print $0 "  Retry-After: " r}')
 echo "POST /withdraws/, store locked: $locked"
 wait "$holder"
