@@ -35,6 +35,9 @@ std::uint64_t gRasterisations = 0;
 // A raster serves sizes from this much smaller to this much larger than itself.
 constexpr float kSmallestShare = 0.6f;
 constexpr float kLargestShare = 1.15f;
+// A raster at the picture's own size or more serves sizes passing by up to this
+// much larger than itself, scaled up (an effect growing as it fades looks the same).
+constexpr float kUpscaled = 2.5f;
 // Rasters kept per picture, and how often a size is asked for before it counts as
 // resting and gets an exact raster.
 constexpr std::size_t kRastersKept = 6;
@@ -152,6 +155,13 @@ SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int he
     for (Asked& a : asked_) {
         if (&a != seen && a.times > 0) --a.times;  // sizes not asked for fade out
     }
+    const bool resting = seen->times >= kTimesToRest;
+    // A size a little off the one before is an animation under way.
+    const int previous = lastWidth_;
+    lastWidth_ = w;
+    const float step = previous > 0 ? static_cast<float>(w) / static_cast<float>(previous) : 0.0f;
+    const bool growing = !resting && step > 1.0f && step <= kMoving;
+    const bool shrinking = !resting && step < 1.0f && step >= 1.0f / kMoving;
     // The raster to draw from: the exact one, else the nearest that may be scaled.
     Raster* best = nullptr;
     float bestDistance = 0.0f;
@@ -161,25 +171,37 @@ SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int he
             best = &r;
             break;
         }
-        if (want > have * kLargestShare || want < have * kSmallestShare) continue;
+        // One at the picture's own size or more also serves larger sizes passing by.
+        const bool servesLarger = !resting && r.width >= naturalWidth_ && want <= have * kUpscaled;
+        if ((want > have * kLargestShare && !servesLarger) || want < have * kSmallestShare) continue;
         const float distance = std::fabs(std::log(want / have));
         if (!best || distance < bestDistance) {
             best = &r;
             bestDistance = distance;
         }
     }
-    const bool resting = seen->times >= kTimesToRest;
-    const int previous = lastWidth_;
-    lastWidth_ = w;
     if (!best || (best->width != w && resting)) {
-        // A size a little off the one before is an animation under way: a raster with
-        // room in the way it goes serves the next frames too. Any other is made exact.
+        // An animation under way gets a raster with room in the way it goes, which
+        // serves the next frames too. Any other size is made exact.
         int made = w;
-        const float step = previous > 0 ? static_cast<float>(w) / static_cast<float>(previous) : 0.0f;
-        if (!resting && step > 1.0f && step <= kMoving) made = static_cast<int>(std::lround(w * kGrowingRoom));
-        if (!resting && step < 1.0f && step >= 1.0f / kMoving) made = static_cast<int>(std::lround(w * kShrinkingRoom));
+        if (growing) made = static_cast<int>(std::lround(w * kGrowingRoom));
+        if (shrinking) made = static_cast<int>(std::lround(w * kShrinkingRoom));
+        // A size growing by is rasterised at most at the picture's own size, which
+        // serves the larger ones passing by (see above): the largest frames of an
+        // effect cost no raster many times the art's.
+        if (growing && static_cast<float>(w) <= static_cast<float>(naturalWidth_) * kUpscaled)
+            made = std::min(made, naturalWidth_);
         if (rasterise(renderer, std::max(2, made))) {
             best = &rasters_.back();
+            if (resting) {
+                // An animation that ended leaves its rasters behind: those not drawn
+                // from while this size came to rest go.
+                const Raster* kept = best;
+                std::erase_if(rasters_, [&](const Raster& r) {
+                    return &r != kept && r.lastUse + static_cast<std::uint64_t>(kTimesToRest) < uses_;
+                });
+                best = &rasters_.back();
+            }
         } else if (!best) {
             return nullptr;
         }

@@ -415,3 +415,21 @@ TEST(DrawList, AKeptFrameShowsWhatAWholeFrameShows) {
     for (int i = 9; i < kFrames; ++i)
         EXPECT_EQ(dirt[static_cast<std::size_t>(i)].w * dirt[static_cast<std::size_t>(i)].h, 0);
 }
+
+// A sprite growing past the art's own size (a burst as it fades, up to two and a
+// half times) is drawn from a raster of that size, scaled; once it rests at a size,
+// that size gets its own.
+TEST(Texture, AGrowingSizeIsRasterisedAtMostAtTheArtsOwnSize) {
+    HeadlessStage s;
+    auto t = Texture::load(fixture("target.svg"));
+    SDL_Renderer* r = s.display.renderer();
+    const int own = t->naturalWidth();
+    int largest = 0;
+    for (int w = own / 2; w <= own * 5 / 2; w = w * 11 / 10) {
+        ASSERT_NE(t->textureFor(r, w, w / 2), nullptr);
+        largest = std::max(largest, t->rasterWidth());
+    }
+    EXPECT_LE(largest, own);
+    for (int i = 0; i < 12; ++i) t->textureFor(r, own * 3, own * 3 / 2);
+    EXPECT_EQ(t->rasterWidth(), own * 3);
+}
