@@ -2,6 +2,7 @@
 // with the refill pass and the move check that follow a clear.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "game/board/AutoPlayer.h"
@@ -57,22 +58,25 @@ void BM_BoardFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
 
+// Timed by hand around the clear alone: pausing the library's timers costs two reads
+// of the CPU clock (system calls) per clear, as long as a third of the clear itself.
 void BM_SearchAndRefill(benchmark::State& state) {
     Board b;
     GameControll& g = *b.board;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         auto groups = AutoPlayer::groups(g);
         if (groups.empty()) {
-            state.PauseTiming();
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
             g.restart();
             for (int i = 0; i < 120; ++i) b.e.step(kFrame);
-            state.ResumeTiming();
             continue;
         }
-        engine::SceneObject* start = g.Keos[groups[0].row][groups[0].column].get();
-        Keo* k = start->getComponent<Keo>();
+        engine::SceneObject* first = g.Keos[groups[0].row][groups[0].column].get();
+        Keo* k = first->getComponent<Keo>();
         g.listKeos.clear();
-        g.checkKeo(start, k->Row, k->Column, k->type);
+        g.checkKeo(first, k->Row, k->Column, k->type);
         for (auto& h : g.listKeos) {
             Keo* m = h->getComponent<Keo>();
             g.Keos[m->Row][m->Column] = {};
@@ -84,12 +88,11 @@ void BM_SearchAndRefill(benchmark::State& state) {
             }
         }
         g.CheckAfterUpdateList();
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         b.e.step(kFrame);  // the cleared pieces go, as they would in the next frame
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SearchAndRefill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAndRefill)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The parts alone, to see where the time of a clear goes.
 void BM_GroupSearch(benchmark::State& state) {

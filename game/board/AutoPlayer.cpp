@@ -1,6 +1,9 @@
 #include "game/board/AutoPlayer.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "game/board/BoardCursor.h"
@@ -10,52 +13,65 @@
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
 
+namespace {
+// The 9 x 7 board as the bits of a word, cell (r, c) at bit r * 7 + c: a group is a
+// few shifts and masks, with no branch on what each neighbour holds.
+constexpr int kColumns = GameControll::kViewColumns;
+static_assert(GameControll::kViewRows * kColumns <= 64);
+
+constexpr std::uint64_t column(int c) {
+    std::uint64_t bits = 0;
+    for (int r = 0; r < GameControll::kViewRows; ++r) bits |= std::uint64_t{1} << (r * kColumns + c);
+    return bits;
+}
+
+constexpr std::uint64_t kBoard = ~std::uint64_t{0} >> (64 - GameControll::kViewRows * kColumns);
+
+// The cells next to any of these (the eight around each) and the cells themselves.
+// A step sideways must not wrap into the next row, nor past the board's last cell
+// (from where the step down would come back onto the board).
+std::uint64_t widened(std::uint64_t cells) {
+    const std::uint64_t row = cells | ((cells >> 1) & ~column(kColumns - 1)) | ((cells << 1) & ~column(0) & kBoard);
+    return row | (row << kColumns) | (row >> kColumns);
+}
+}  // namespace
+
 std::vector<AutoPlayer::Cell> AutoPlayer::groups(const GameControll& board) {
-    // The board is 9 x 7: the search runs on fixed arrays and makes nothing but its answer.
-    constexpr int kRows = 9;
-    constexpr int kColumns = 7;
     std::vector<Cell> found;
     const int rows = static_cast<int>(board.Keos.size());
     if (rows == 0) return found;
     const int cols = static_cast<int>(board.Keos[0].size());
-    if (rows > kRows || cols > kColumns) throw engine::Error("a board larger than 9 x 7");
-    std::array<const Keo*, kRows * kColumns> piece{};
+    const auto& view = board.cellView();
+    // The open cells of each kind on the board.
+    std::array<int, GameControll::kViewRows * kColumns> kinds{};
+    std::array<std::uint64_t, GameControll::kViewRows * kColumns> cellsOf{};
+    int kindCount = 0;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            engine::SceneObject* o = board.Keos[r][c].get();
-            const Keo* k = o ? o->getComponent<Keo>() : nullptr;
-            piece[r * kColumns + c] = (k && !k->big && !k->isCombo && !k->reset) ? k : nullptr;
+            const GameControll::CellView& v = view[static_cast<std::size_t>(r * kColumns + c)];
+            if (!v.open || v.kind < 0) continue;
+            int i = 0;
+            while (i < kindCount && kinds[static_cast<std::size_t>(i)] != v.kind) ++i;
+            if (i == kindCount) kinds[static_cast<std::size_t>(kindCount++)] = v.kind;
+            cellsOf[static_cast<std::size_t>(i)] |= std::uint64_t{1} << (r * kColumns + c);
         }
     }
-    std::array<bool, kRows * kColumns> seen{};
-    std::array<int, kRows * kColumns> stack{};
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const Keo* start = piece[r * kColumns + c];
-            if (!start || seen[r * kColumns + c]) continue;
-            int size = 0;
-            int top = 0;
-            stack[top++] = r * kColumns + c;
-            seen[r * kColumns + c] = true;
-            while (top > 0) {
-                const int cell = stack[--top];
-                const int cr = cell / kColumns, cc = cell % kColumns;
-                ++size;
-                for (int dr = -1; dr <= 1; ++dr) {
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        const int nr = cr + dr, nc = cc + dc;
-                        if ((dr == 0 && dc == 0) || nr < 0 || nc < 0 || nr >= rows || nc >= cols) continue;
-                        const int next = nr * kColumns + nc;
-                        const Keo* k = piece[next];
-                        if (seen[next] || !k || k->type != start->type) continue;
-                        seen[next] = true;
-                        stack[top++] = next;
-                    }
-                }
-            }
-            if (size >= 3) found.push_back(Cell{r, c, size});
+    // Each group, by its first cell in reading order (rows from the bottom, each row
+    // from the left), as a scan cell by cell finds them.
+    for (int i = 0; i < kindCount; ++i) {
+        const std::uint64_t mine = cellsOf[static_cast<std::size_t>(i)];
+        for (std::uint64_t rest = mine; rest != 0;) {
+            std::uint64_t group = rest & (~rest + 1);
+            for (std::uint64_t grown = widened(group) & mine; grown != group; grown = widened(group) & mine)
+                group = grown;
+            rest &= ~group;
+            const int size = std::popcount(group);
+            const int first = std::countr_zero(group);
+            if (size >= 3) found.push_back(Cell{first / kColumns, first % kColumns, size});
         }
     }
+    std::sort(found.begin(), found.end(),
+              [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     return found;
 }
 

@@ -1,5 +1,8 @@
 #include "game/board/GameControll.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "game/board/BoardLook.h"
 #include "game/board/Keo.h"
 #include "game/sound/SoundController.h"
@@ -25,6 +28,18 @@ Keo& keoOf(engine::SceneObject& o) {
     Keo* k = o.getComponent<Keo>();
     if (!k) throw engine::Error("scene object \"" + o.name() + "\" is not a piece");
     return *k;
+}
+
+// "<prefix><row>_<column>", made without the temporaries of a chain of +.
+std::string cellName(std::string_view prefix, int r, int c) {
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, r).ptr;
+    *end++ = '_';
+    end = std::to_chars(end, text + sizeof text, c).ptr;
+    std::string name;
+    name.reserve(prefix.size() + static_cast<std::size_t>(end - text));
+    name.append(prefix).append(text, end);
+    return name;
 }
 
 std::string goalText(int collected, int count) { return std::to_string(collected) + "/" + std::to_string(count); }
@@ -106,10 +121,14 @@ engine::SceneObject& GameControll::createPiece(int r, int c, Entry entry) {
     Keo& k = reused ? *reused : o.addComponent<Keo>();
     k.Row = r;
     k.Column = c;
-    k.type = BoardLook::spriteName(o);
-    o.setName("dau " + std::to_string(r) + "_" + std::to_string(c));
-    k.NameCollection = GameData::getKeoCollection(GameData::Name);
-    o.setTag("keo");
+    // A piece back from the pool is of the template it was made from: its kind, its
+    // goal kind and its tag hold.
+    if (!reused) {
+        k.setType(BoardLook::spriteName(o));
+        k.NameCollection = GameData::getKeoCollection(GameData::Name);
+        o.setTag("keo");
+    }
+    o.setName(cellName("dau ", r, c));
     o.transform().setLocalScale(GameData::KeoScale);
     engine::Vec3 e = k.extents();
     float fr = static_cast<float>(r);
@@ -209,21 +228,33 @@ void GameControll::tapPiece(engine::SceneObject& piece) {
 }
 
 void GameControll::checkKeo(engine::SceneObject* keo, int x, int y, const std::string& type) {
+    cellView();
+    searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::addtoList, listKeos);
+}
+
+void GameControll::searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,
+                               std::vector<engine::ObjectHandle>& into) {
     if (!keo) return;
     Keo* k = keo->getComponent<Keo>();
-    if (!k || k->type != type || k->addtoList) return;
-    listKeos.push_back(keo->handle());
-    k->addtoList = true;
+    if (!k || k->kindId() != kind || k->*mark) return;
+    into.push_back(keo->handle());
+    k->*mark = true;
     const int maxRow = GameData::MaxRow;
-    auto at = [&](int r, int c) { return Keos[r][c].get(); };
-    if (x + 1 < maxRow) checkKeo(at(x + 1, y), x + 1, y, type);
-    if (x - 1 >= 0) checkKeo(at(x - 1, y), x - 1, y, type);
-    if (y + 1 < Column) checkKeo(at(x, y + 1), x, y + 1, type);
-    if (y - 1 >= 0) checkKeo(at(x, y - 1), x, y - 1, type);
-    if (x - 1 >= 0 && y + 1 < Column) checkKeo(at(x - 1, y + 1), x - 1, y + 1, type);
-    if (x - 1 >= 0 && y - 1 >= 0) checkKeo(at(x - 1, y - 1), x - 1, y - 1, type);
-    if (x + 1 < maxRow && y + 1 < Column) checkKeo(at(x + 1, y + 1), x + 1, y + 1, type);
-    if (x + 1 < maxRow && y - 1 >= 0) checkKeo(at(x + 1, y - 1), x + 1, y - 1, type);
+    // The view (made current by the caller) turns away the other kinds and the empty
+    // cells without a look at their objects.
+    auto visit = [&](int r, int c) {
+        if (view_[static_cast<std::size_t>(r * kViewColumns + c)].kind == kind)
+            searchGroup(Keos[r][c].get(), r, c, kind, mark, into);
+    };
+    // The order of the neighbours is the order of the group's list.
+    if (x + 1 < maxRow) visit(x + 1, y);
+    if (x - 1 >= 0) visit(x - 1, y);
+    if (y + 1 < Column) visit(x, y + 1);
+    if (y - 1 >= 0) visit(x, y - 1);
+    if (x - 1 >= 0 && y + 1 < Column) visit(x - 1, y + 1);
+    if (x - 1 >= 0 && y - 1 >= 0) visit(x - 1, y - 1);
+    if (x + 1 < maxRow && y + 1 < Column) visit(x + 1, y + 1);
+    if (x + 1 < maxRow && y - 1 >= 0) visit(x + 1, y - 1);
 }
 
 void GameControll::WhenCheckSuccess() {
@@ -299,49 +330,72 @@ engine::Routine GameControll::UpdateKeo(float time) {
 }
 
 void GameControll::updateKeo_Column(Grid& keos, int x, int y) {
+    const bool board = &keos == &Keos;
     while (x < GameData::MaxRow - 1 && keos[x + 1][y].get()) {
         engine::SceneObject* above = keos[x + 1][y].get();
         keos[x][y] = above->handle();
         Keo& k = keoOf(*above);
         k.Row = x;
         k.Column = y;
-        above->setName("dau" + std::to_string(x) + "_" + std::to_string(y));
+        above->setName(cellName("dau", x, y));
+        if (board) see(x, y, *above, k);
         x = x + 1;
     }
-    keos[x][y] = newKeo(nullptr, x, y).handle();
+    engine::SceneObject& fresh = newKeo(nullptr, x, y);
+    keos[x][y] = fresh.handle();
+    if (board) see(x, y, fresh, keoOf(fresh));
+}
+
+void GameControll::see(int r, int c, engine::SceneObject& piece, const Keo& k) const {
+    if (r >= kViewRows || c >= kViewColumns) return;
+    view_[static_cast<std::size_t>(r * kViewColumns + c)] =
+        CellView{piece.id(), k.kindId(), !k.big && !k.isCombo && !k.reset};
 }
 
 void GameControll::CheckAfterUpdateList() {
+    // The search CheckNull makes, on the view: a piece joins one group at most, and
+    // checkList ends as it would (the first group of three, else the last search).
+    const auto& view = cellView();
+    std::array<bool, kViewRows * kViewColumns> checked{};
+    std::array<int, kViewRows * kViewColumns> found{};
+    int count = 0;
+    const int maxRow = GameData::MaxRow;
+    auto search = [&](auto& self, int x, int y, int kind) -> void {
+        const auto cell = static_cast<std::size_t>(x * kViewColumns + y);
+        if (view[cell].kind != kind || checked[cell]) return;
+        found[static_cast<std::size_t>(count++)] = static_cast<int>(cell);
+        checked[cell] = true;
+        if (x + 1 < maxRow) self(self, x + 1, y, kind);
+        if (x - 1 >= 0) self(self, x - 1, y, kind);
+        if (y + 1 < Column) self(self, x, y + 1, kind);
+        if (y - 1 >= 0) self(self, x, y - 1, kind);
+        if (x - 1 >= 0 && y + 1 < Column) self(self, x - 1, y + 1, kind);
+        if (x - 1 >= 0 && y - 1 >= 0) self(self, x - 1, y - 1, kind);
+        if (x + 1 < maxRow && y + 1 < Column) self(self, x + 1, y + 1, kind);
+        if (x + 1 < maxRow && y - 1 >= 0) self(self, x + 1, y - 1, kind);
+    };
     for (int i = Row - 1; i >= 0; --i) {
         for (int j = Column - 1; j >= 0; --j) {
-            checkList.clear();
-            if (engine::SceneObject* o = Keos[i][j].get()) CheckNull(o, i, j, keoOf(*o).type);
-            if (static_cast<int>(checkList.size()) >= kSmallestGroup) {
-                removeCheckNull();
-                return;
+            count = 0;
+            const int kind = view[static_cast<std::size_t>(i * kViewColumns + j)].kind;
+            if (kind == kNotAPiece) keoOf(*Keos[i][j].get());  // throws, naming the object
+            if (kind >= 0) search(search, i, j, kind);
+            if (count >= kSmallestGroup || (i == 0 && j == 0)) {
+                checkList.clear();
+                for (int n = 0; n < count; ++n) {
+                    const int cell = found[static_cast<std::size_t>(n)];
+                    checkList.push_back(Keos[cell / kViewColumns][cell % kViewColumns]);
+                }
             }
+            if (count >= kSmallestGroup) return;
         }
     }
-    removeCheckNull();
     startRoutine(resetList());
 }
 
 void GameControll::CheckNull(engine::SceneObject* keo, int x, int y, const std::string& type) {
-    if (!keo) return;
-    Keo* k = keo->getComponent<Keo>();
-    if (!k || k->type != type || k->isCheck) return;
-    checkList.push_back(keo->handle());
-    k->isCheck = true;
-    const int maxRow = GameData::MaxRow;
-    auto at = [&](int r, int c) { return Keos[r][c].get(); };
-    if (x + 1 < maxRow) CheckNull(at(x + 1, y), x + 1, y, type);
-    if (x - 1 >= 0) CheckNull(at(x - 1, y), x - 1, y, type);
-    if (y + 1 < Column) CheckNull(at(x, y + 1), x, y + 1, type);
-    if (y - 1 >= 0) CheckNull(at(x, y - 1), x, y - 1, type);
-    if (x - 1 >= 0 && y + 1 < Column) CheckNull(at(x - 1, y + 1), x - 1, y + 1, type);
-    if (x - 1 >= 0 && y - 1 >= 0) CheckNull(at(x - 1, y - 1), x - 1, y - 1, type);
-    if (x + 1 < maxRow && y + 1 < Column) CheckNull(at(x + 1, y + 1), x + 1, y + 1, type);
-    if (x + 1 < maxRow && y - 1 >= 0) CheckNull(at(x + 1, y - 1), x + 1, y - 1, type);
+    cellView();
+    searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::isCheck, checkList);
 }
 
 void GameControll::removeCheckNull() {
@@ -359,6 +413,7 @@ engine::Routine GameControll::resetList() {
             engine::SceneObject* o = cell.get();
             if (!o) continue;
             keoOf(*o).reset = true;
+            viewDepartures_ = ~std::uint64_t{0};  // the pieces are leaving: read them again
             leaving.push_back(cell);
         }
     }
@@ -373,8 +428,43 @@ engine::Routine GameControll::resetList() {
 }
 
 void GameControll::putAway(engine::SceneObject& piece) {
+    // The view stays whole when this piece is the only one to go (the pool may
+    // destroy it): its cell, if it still shows it, is read again.
+    const bool whole = viewDepartures_ == Keo::departures();
+    const std::uint64_t id = piece.id();
     keoOf(piece).leave();
     pool_.put(piece);
+    if (!whole) return;
+    for (CellView& cell : view_) {
+        if (cell.id == id) cell = CellView{};
+    }
+    viewDepartures_ = Keo::departures();
+}
+
+const std::array<GameControll::CellView, GameControll::kViewRows * GameControll::kViewColumns>& GameControll::cellView()
+    const {
+    const int rows = static_cast<int>(Keos.size());
+    const int cols = rows > 0 ? static_cast<int>(Keos[0].size()) : 0;
+    if (rows > kViewRows || cols > kViewColumns) throw engine::Error("a board larger than 9 x 7");
+    const bool whole = viewDepartures_ != Keo::departures();
+    viewDepartures_ = Keo::departures();
+    for (int r = 0; r < kViewRows; ++r) {
+        for (int c = 0; c < kViewColumns; ++c) {
+            CellView& cell = view_[static_cast<std::size_t>(r * kViewColumns + c)];
+            const bool inside = r < rows && c < static_cast<int>(Keos[r].size());
+            const std::uint64_t id = inside ? Keos[r][c].id() : 0;
+            if (!whole && cell.id == id) continue;
+            cell = CellView{id};
+            engine::SceneObject* o = inside ? Keos[r][c].get() : nullptr;
+            if (!o) continue;
+            if (const Keo* k = o->getComponent<Keo>()) {
+                see(r, c, *o, *k);
+            } else {
+                cell.kind = kNotAPiece;
+            }
+        }
+    }
+    return view_;
 }
 
 engine::Routine GameControll::putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay) {

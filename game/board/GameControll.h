@@ -3,6 +3,8 @@
 // clock. The level-start controller adds it when the countdown ends.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 namespace engine {
 class Text;
 }
+
+class Keo;
 
 class GameControll : public engine::Component {
   public:
@@ -86,6 +90,21 @@ class GameControll : public engine::Component {
     // tap cleared it, as its destruction did before pieces were reused.
     void putAway(engine::SceneObject& piece);
 
+    // What the searches of every clear read of a cell (row * kColumns + column), kept
+    // beside the grid so that they need not go from handles to objects to pieces.
+    // A cell is read again when its handle changed, and the whole board when a piece
+    // went some other way than putAway, or a rebuild began.
+    struct CellView {
+        std::uint64_t id = 0;  // the handle's id it was read for
+        int kind = -1;         // Keo::kind; kNoPiece or kNotAPiece
+        bool open = false;     // a piece a tap could take: not cleared, not leaving
+    };
+    static constexpr int kNoPiece = -1;
+    static constexpr int kNotAPiece = -2;  // an object without a Keo
+    static constexpr int kViewRows = BoardGeometry::kRows;
+    static constexpr int kViewColumns = BoardGeometry::kColumns;
+    const std::array<CellView, kViewRows * kViewColumns>& cellView() const;
+
     engine::Routine loadMission();
     engine::Routine ReturnClick(float time);
     engine::Routine UpdateKeo(float time);
@@ -96,10 +115,17 @@ class GameControll : public engine::Component {
     engine::Routine putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay);
 
   private:
+    // The group of one kind around a cell, each piece marked as it joins the list.
+    // Notes in the view what a cell of the grid now holds.
+    void see(int r, int c, engine::SceneObject& piece, const Keo& k) const;
+    void searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,
+                     std::vector<engine::ObjectHandle>& into);
     enum class Entry { LevelStart, Refill, Rebuild };
     engine::SceneObject& createPiece(int r, int c, Entry entry);
     void layout();
     void handleTap();
     Grid emptyGrid() const;
     KeoPool pool_;
+    mutable std::array<CellView, kViewRows * kViewColumns> view_{};
+    mutable std::uint64_t viewDepartures_ = ~std::uint64_t{0};  // Keo::departures() it holds for
 };

@@ -1,6 +1,8 @@
 #include "game/board/Keo.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "game/board/AutoDestroy.h"
 #include "game/board/BoardLook.h"
@@ -10,7 +12,30 @@
 #include "platform/core/Engine.h"
 #include "platform/render/SpriteRenderer.h"
 
-engine::Vec3 Keo::extents() const { return BoardLook::colliderExtents(gameObject()); }
+void Keo::setType(std::string name) {
+    kind_ = kindNumber(name);
+    type = std::move(name);
+}
+
+int Keo::kindNumber(const std::string& name) {
+    // A handful of kinds in a run: a short list beats a hash of every name.
+    static std::vector<std::string> known;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        if (known[i] == name) return static_cast<int>(i);
+    }
+    known.push_back(name);
+    return static_cast<int>(known.size() - 1);
+}
+
+engine::Vec3 Keo::extents() const {
+    const engine::Vec3 now = transform().lossyScale();
+    if (!extentsKnown_ || !(now == extentsScale_)) {
+        extents_ = BoardLook::colliderExtents(gameObject());
+        extentsScale_ = now;
+        extentsKnown_ = true;
+    }
+    return extents_;
+}
 
 engine::Vec3 Keo::homePosition() const {
     engine::Vec3 e = extents();
@@ -70,7 +95,10 @@ void Keo::update() {
     stepToward(homePosition());
 }
 
-void Keo::onDestroy() { leave(); }
+void Keo::onDestroy() {
+    ++departures_;
+    leave();
+}
 
 void Keo::leave() {
     if (!big) return;

@@ -13,7 +13,7 @@ constexpr std::size_t kIdleKept = 16;
 engine::SceneObject& KeoPool::take(engine::Engine& e, const std::string& path) {
     auto known = kindOfPath_.find(path);
     if (known != kindOfPath_.end()) {
-        Kind& kind = kinds_[known->second];
+        Kind& kind = *kindOf(known->second);
         while (!kind.idle.empty()) {
             engine::SceneObject* o = kind.idle.back().get();
             kind.idle.pop_back();
@@ -33,9 +33,10 @@ engine::SceneObject& KeoPool::take(engine::Engine& e, const std::string& path) {
     }
     engine::SceneObject& o = e.instantiate(path, {}, 0.0f);
     if (known == kindOfPath_.end()) {
-        const std::string name = BoardLook::spriteName(o);
-        kindOfPath_.emplace(path, name);
-        Kind& kind = kinds_[name];
+        const int number = Keo::kindNumber(BoardLook::spriteName(o));
+        kindOfPath_.emplace(path, number);
+        if (static_cast<std::size_t>(number) >= kinds_.size()) kinds_.resize(static_cast<std::size_t>(number) + 1);
+        Kind& kind = kinds_[static_cast<std::size_t>(number)];
         if (auto* r = o.getComponent<engine::SpriteRenderer>()) {
             kind.sortingOrder = r->sortingOrder();
             kind.color = r->color();
@@ -46,8 +47,8 @@ engine::SceneObject& KeoPool::take(engine::Engine& e, const std::string& path) {
 
 void KeoPool::put(engine::SceneObject& piece) {
     Keo* k = piece.getComponent<Keo>();
-    auto kind = k ? kinds_.find(k->type) : kinds_.end();
-    if (kind == kinds_.end() || kind->second.idle.size() >= kIdleKept) {
+    Kind* kind = k ? kindOf(k->kindId()) : nullptr;
+    if (!kind || kind->idle.size() >= kIdleKept) {
         piece.engine().destroy(piece);  // not one of ours, or more of its kind than refills need
         return;
     }
@@ -62,11 +63,16 @@ void KeoPool::put(engine::SceneObject& piece) {
     piece.setActive(false);
     // Handles to the piece on the board die now, as they did when it was destroyed.
     piece.engine().renew(piece);
-    kind->second.idle.push_back(piece.handle());
+    kind->idle.push_back(piece.handle());
 }
 
 std::size_t KeoPool::idleCount() const {
     std::size_t n = 0;
-    for (const auto& [name, kind] : kinds_) n += kind.idle.size();
+    for (const Kind& kind : kinds_) n += kind.idle.size();
     return n;
+}
+
+KeoPool::Kind* KeoPool::kindOf(int kind) {
+    if (kind < 0 || static_cast<std::size_t>(kind) >= kinds_.size()) return nullptr;
+    return &kinds_[static_cast<std::size_t>(kind)];
 }

@@ -30,6 +30,7 @@ class KeoPool {
         int sortingOrder = 0;
         engine::Color color = engine::Color::white();
     };
-    std::unordered_map<std::string, Kind> kinds_;              // by the piece's kind (its sprite)
-    std::unordered_map<std::string, std::string> kindOfPath_;  // template path -> kind
+    Kind* kindOf(int kind);
+    std::vector<Kind> kinds_;                          // by the piece's kind number (Keo::kind)
+    std::unordered_map<std::string, int> kindOfPath_;  // template path -> kind number
 };

@@ -54,6 +54,7 @@ void Settings::loadEnvironment() {
         std::string name = "FIZZMARROW_" + key;
         if (const char* v = std::getenv(name.c_str())) value = v;
     }
+    ++revision_;
 }
 
 std::string Settings::get(std::string_view key) const {

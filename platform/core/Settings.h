@@ -9,6 +9,7 @@
 // every record at the next start. Neither the file nor the environment changes it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,9 +32,30 @@ class Settings {
     // The keys that only the build sets (the product name).
     static bool isBuildOnly(std::string_view key);
 
+    Settings() = default;
+    Settings(const Settings&) = default;
+    Settings(Settings&&) = default;
+    Settings& operator=(const Settings& other) {
+        values_ = other.values_;
+        ++revision_;
+        return *this;
+    }
+    Settings& operator=(Settings&& other) noexcept {
+        values_ = std::move(other.values_);
+        ++revision_;
+        return *this;
+    }
+    ~Settings() = default;
+
     std::string get(std::string_view key) const;
     double getNumber(std::string_view key, double fallback) const;
-    void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
+    void set(std::string key, std::string value) {
+        values_[std::move(key)] = std::move(value);
+        ++revision_;
+    }
+    // Counts the changes to any settings in the run: what was read from them still
+    // holds while it is the same.
+    static std::uint64_t revision() { return revision_; }
     bool has(std::string_view key) const { return values_.find(std::string(key)) != values_.end(); }
 
     // The settings in force for the whole program (the engine sets them at start).
@@ -41,6 +63,7 @@ class Settings {
 
   private:
     std::map<std::string, std::string> values_;
+    static inline std::uint64_t revision_ = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/base/Error.h"
+#include "platform/render/DrawList.h"
 
 namespace engine {
 
@@ -56,10 +57,14 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     live()[renderer_] = gNextSerial++;
     gCurrent = this;
+    // A window someone looks at draws again only what changed; headless runs (tests,
+    // screenshots) draw every frame whole.
+    if (!headless_) setRetained(true);
 }
 
 Display::~Display() {
     if (gCurrent == this) gCurrent = nullptr;
+    list_.reset();
     live().erase(renderer_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -112,24 +117,45 @@ Vec2 Display::screenToReference(Vec2 screen) const {
 }
 
 void Display::beginFrame(Color background) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (list_) list_->begin();
+    Draw::setClip(renderer_, nullptr);
     const RectF v = viewport();
-    const Uint8 r = channel(background.r), g = channel(background.g), b = channel(background.b);
+    const SDL_Color fill{channel(background.r), channel(background.g), channel(background.b), 255};
     if (v.x < 0.5f && v.y < 0.5f) {
         // No bars: one clear is the whole job (a software frame feels every extra fill).
-        SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
-        SDL_RenderClear(renderer_);
+        Draw::clear(renderer_, fill);
         return;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_FRect rect{v.x, v.y, v.w, v.h};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
-    SDL_RenderFillRectF(renderer_, &rect);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    Draw::clear(renderer_, {0, 0, 0, 255});
+    const SDL_FRect rect{v.x, v.y, v.w, v.h};
+    Draw::fill(renderer_, &rect, 1, fill, SDL_BLENDMODE_NONE);
 }
 
-void Display::present() { SDL_RenderPresent(renderer_); }
+void Display::present() {
+    if (list_) {
+        // Nothing changed: the window still shows the last frame.
+        list_->finish();
+        if (!list_->takeUnshown()) return;
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void Display::setRetained(bool on) {
+    if (!on) {
+        list_.reset();
+        return;
+    }
+    SDL_RendererInfo info{};
+    if (list_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;
+    list_ = std::make_unique<DrawList>(renderer_);
+}
+
+void Display::invalidate() {
+    if (list_) list_->invalidate();
+}
+
+void Display::settle() {
+    if (list_) list_->finish();
+}
 
 }  // namespace engine

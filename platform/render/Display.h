@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/core/Math.h"
@@ -13,6 +14,8 @@ struct SDL_Window;
 struct SDL_Renderer;
 
 namespace engine {
+
+class DrawList;
 
 // A rectangle in pixels or canvas units: x, y is the top-left corner unless said otherwise.
 struct RectF {
@@ -71,13 +74,29 @@ class Display {
 
     // Clears the whole window to the bar colour and the viewport to background.
     void beginFrame(Color background);
+    // Shows the frame drawn since beginFrame. A display that keeps its frames shows
+    // nothing new when no pixel changed.
     void present();
+
+    // Whether the display keeps its frames (see DrawList): a real window does, so a
+    // frame draws again only where it differs from the one before; headless runs
+    // draw every frame whole. Off when the renderer cannot draw into a texture.
+    void setRetained(bool on);
+    bool retained() const { return list_ != nullptr; }
+    // The next kept frame is drawn whole (the window was exposed or reset).
+    void invalidate();
+    // Completes a kept frame onto the window's back buffer, as a reading of the
+    // screen needs it; does nothing on a display that draws straight away.
+    void settle();
+    // The kept frames, or nullptr.
+    DrawList* drawList() const { return list_.get(); }
 
   private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool headless_ = false;
     bool software_ = false;
+    std::unique_ptr<DrawList> list_;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Registry.h"
 #include "platform/render/SpriteDraw.h"
 #include "platform/render/SpriteRenderer.h"
@@ -21,7 +22,7 @@ void RenderSystem::render(Engine& engine) {
     const RectF vp = display_.viewport();
     SDL_Rect clip{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(std::ceil(vp.w)),
                   static_cast<int>(std::ceil(vp.h))};
-    SDL_RenderSetClipRect(display_.renderer(), &clip);
+    Draw::setClip(display_.renderer(), &clip);
 
     std::vector<SpriteRenderer*> list;
     list.reserve(Registry<SpriteRenderer>::all().size());
@@ -61,7 +62,7 @@ void RenderSystem::render(Engine& engine) {
                 c.w = static_cast<int>(std::lround(area.x + area.w)) - c.x;
                 c.h = static_cast<int>(std::lround(area.y + area.h)) - c.y;
             }
-            SDL_RenderSetClipRect(display_.renderer(), &c);
+            Draw::setClip(display_.renderer(), &c);
         }
         // An empty clip rectangle would turn clipping off.
         if (area.w < 1.0f || area.h < 1.0f) continue;
@@ -72,7 +73,7 @@ void RenderSystem::render(Engine& engine) {
         SpriteDraw::draw(display_.renderer(), s, dst, r->color(), 0, 0, 1, 1, -static_cast<double>(t.rotation()), pivot,
                          (scale.x < 0) != r->flipX(), scale.y < 0);
     }
-    SDL_RenderSetClipRect(display_.renderer(), nullptr);
+    Draw::setClip(display_.renderer(), nullptr);
 }
 
 }  // namespace engine

@@ -27,6 +27,7 @@ Picture ScreenCapture::readPixels(Display& display, RectF area) {
     const int y1 = std::clamp(static_cast<int>(std::lround(area.y + area.h)), 0, sh);
     Picture p(x1 - x0, y1 - y0);
     if (p.width == 0 || p.height == 0) return p;
+    display.settle();
     // SDL counts rows from the top.
     SDL_Rect r{x0, sh - y1, p.width, p.height};
     SDL_RenderSetClipRect(display.renderer(), nullptr);

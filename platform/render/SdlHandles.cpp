@@ -5,13 +5,16 @@
 #include <utility>
 
 #include "platform/render/Display.h"
+#include "platform/render/DrawList.h"
 
 namespace engine {
 
 void SurfaceFree::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
 TextureHandle::TextureHandle(SDL_Renderer* renderer, SDL_Texture* texture)
-    : texture_(texture), renderer_(texture ? renderer : nullptr), serial_(texture ? Display::serialOf(renderer) : 0) {}
+    : texture_(texture), renderer_(texture ? renderer : nullptr), serial_(texture ? Display::serialOf(renderer) : 0) {
+    if (texture_) Draw::name(texture_);
+}
 
 TextureHandle TextureHandle::fromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
@@ -39,7 +42,7 @@ bool TextureHandle::liveOn(SDL_Renderer* renderer) const {
 }
 
 void TextureHandle::reset() {
-    if (texture_ && Display::serialOf(renderer_) == serial_) SDL_DestroyTexture(texture_);
+    if (texture_ && Display::serialOf(renderer_) == serial_) Draw::destroy(renderer_, texture_);
     texture_ = nullptr;
     renderer_ = nullptr;
     serial_ = 0;

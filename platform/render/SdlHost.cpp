@@ -149,10 +149,17 @@ void SdlHost::pollEvents(Engine& engine) {
                 SDL_free(e.editExt.text);
                 break;
             case SDL_WINDOWEVENT:
-                // Shown, exposed, resized, moved between screens: the picture is redone.
+                // Shown, exposed, resized, moved between screens: the picture is redone, whole.
                 Changes::mark();
+                display_.invalidate();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.queueFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.queueFocus(false);
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The kept picture may be gone with the renderer's targets.
+                Changes::mark();
+                display_.invalidate();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 engine.queueFocus(false);

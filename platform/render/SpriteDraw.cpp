@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/DrawList.h"
+
 namespace engine {
 
 SDL_Texture* textureOf(Texture& t, SDL_Renderer* renderer, float kx, float ky);
@@ -40,8 +42,7 @@ void SpriteDraw::draw(SDL_Renderer* renderer, const Sprite& sprite, RectF dst, C
     if (shownSize.x <= 0 || shownSize.y <= 0) shownSize = {dst.w / (u1 - u0), dst.h / (v1 - v0)};
     SDL_Texture* tex = rasterFor(renderer, sprite, shownSize.x, shownSize.y, region);
     if (!tex) return;
-    SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b));
-    SDL_SetTextureAlphaMod(tex, channel(color.a));
+    const SDL_Color mod{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
     // Source rectangles are whole pixels; round outward a little less than a pixel.
     SDL_Rect src{static_cast<int>(std::lround(region.x + region.w * u0)),
                  static_cast<int>(std::lround(region.y + region.h * v0)), 0, 0};
@@ -56,10 +57,9 @@ void SpriteDraw::draw(SDL_Renderer* renderer, const Sprite& sprite, RectF dst, C
     }
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (angle == 0.0 && flip == 0) {
-        SDL_RenderCopyF(renderer, tex, &src, &d);
+        Draw::copy(renderer, tex, &src, d, mod);
     } else {
-        SDL_FPoint c{pivot.x, pivot.y};
-        SDL_RenderCopyExF(renderer, tex, &src, &d, angle, &c, static_cast<SDL_RendererFlip>(flip));
+        Draw::copyEx(renderer, tex, &src, d, mod, angle, {pivot.x, pivot.y}, static_cast<SDL_RendererFlip>(flip));
     }
 }
 
@@ -79,9 +79,7 @@ void SpriteDraw::drawTriangles(SDL_Renderer* renderer, const Sprite& sprite, con
         v[i].tex_coord = {(region.x + region.w * vertices[i].uv.x) / static_cast<float>(tw),
                           (region.y + region.h * vertices[i].uv.y) / static_cast<float>(th)};
     }
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    SDL_RenderGeometry(renderer, tex, v.data(), count, nullptr, 0);
+    Draw::triangles(renderer, tex, v.data(), count);
 }
 
 }  // namespace engine

@@ -14,12 +14,27 @@ class MemoryPreferenceStore : public PreferenceStore {
     std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) override;
     float getFloat(const std::string& key, float fallback = 0.0f) override;
     std::string getString(const std::string& key, const std::string& fallback = "") override;
-    void setInt(const std::string& key, std::int32_t value) override { values_[key] = value; }
-    void setFloat(const std::string& key, float value) override { values_[key] = value; }
-    void setString(const std::string& key, const std::string& value) override { values_[key] = value; }
+    void setInt(const std::string& key, std::int32_t value) override {
+        values_[key] = value;
+        changed();
+    }
+    void setFloat(const std::string& key, float value) override {
+        values_[key] = value;
+        changed();
+    }
+    void setString(const std::string& key, const std::string& value) override {
+        values_[key] = value;
+        changed();
+    }
     bool hasKey(const std::string& key) override { return values_.count(key) > 0; }
-    void deleteKey(const std::string& key) override { values_.erase(key); }
-    void deleteAll() override { values_.clear(); }
+    void deleteKey(const std::string& key) override {
+        values_.erase(key);
+        changed();
+    }
+    void deleteAll() override {
+        values_.clear();
+        changed();
+    }
     void save() override { ++saves_; }
     int saveCount() const { return saves_; }
 

@@ -10,7 +10,18 @@ namespace engine {
 
 class PreferenceStore {
   public:
+    PreferenceStore() = default;
+    PreferenceStore(const PreferenceStore&) : serial_(++made_) {}
+    PreferenceStore& operator=(const PreferenceStore&) {
+        changed();
+        return *this;
+    }
     virtual ~PreferenceStore() = default;
+
+    // One number for each store made in the run, and a count of the changes to what
+    // it holds: a reader may keep what it read while both are the same.
+    std::uint64_t serial() const { return serial_; }
+    std::uint64_t revision() const { return revision_; }
 
     virtual std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) = 0;
     virtual float getFloat(const std::string& key, float fallback = 0.0f) = 0;
@@ -23,6 +34,15 @@ class PreferenceStore {
     virtual void deleteAll() = 0;
     // Writes everything set so far to storage at once.
     virtual void save() = 0;
+
+  protected:
+    // Every store calls it whenever what it holds may have changed.
+    void changed() { ++revision_; }
+
+  private:
+    static inline std::uint64_t made_ = 0;
+    std::uint64_t serial_ = ++made_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace engine

@@ -140,17 +140,20 @@ void SqlitePreferenceStore::set(const std::string& key, Value value) {
         values_.emplace(key, std::move(value));
     }
     dirty_.insert(key);
+    changed();
 }
 
 void SqlitePreferenceStore::deleteKey(const std::string& key) {
     // Without an open file the key may still be in the file we could not read yet.
     if (values_.erase(key) > 0 || !db_) dirty_.insert(key);
+    changed();
 }
 
 void SqlitePreferenceStore::deleteAll() {
     values_.clear();
     dirty_.clear();
     clearPending_ = true;
+    changed();
 }
 
 void SqlitePreferenceStore::save() {
@@ -242,6 +245,7 @@ void SqlitePreferenceStore::openAndLoad() {
     for (auto& [key, value] : rows) {
         if (!dirty_.count(key)) values_.try_emplace(key, std::move(value));
     }
+    changed();
 }
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::tryOpen(std::unordered_map<std::string, Value>& rows,

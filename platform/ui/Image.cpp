@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/SpriteDraw.h"
 
 namespace engine {
@@ -70,9 +71,9 @@ void Image::draw(const UiDrawContext& ctx, RectF rect) {
         }
     }
     if (!sprite_) {
-        SDL_SetRenderDrawColor(ctx.renderer, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
-        SDL_FRect r{dst.x, dst.y, dst.w, dst.h};
-        SDL_RenderFillRectF(ctx.renderer, &r);
+        const SDL_FRect r{dst.x, dst.y, dst.w, dst.h};
+        Draw::fill(ctx.renderer, &r, 1, {channel(color.r), channel(color.g), channel(color.b), channel(color.a)},
+                   SDL_BLENDMODE_BLEND);
         return;
     }
     SpriteDraw::draw(ctx.renderer, *sprite_, dst, color, u0, v0, u1, v1, 0.0, {}, false, false, {rect.w, rect.h});
@@ -147,7 +148,7 @@ void Image::drawRadial(const UiDrawContext& ctx, RectF rect, Color color) {
         v[i].color = {channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
         v[i].tex_coord = {0, 0};
     }
-    SDL_RenderGeometry(ctx.renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    Draw::triangles(ctx.renderer, nullptr, v.data(), static_cast<int>(v.size()));
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -339,10 +340,8 @@ void KeyboardFocus::render(Engine& engine) {
         const float x = r.x - grow, y = r.y - grow, w = r.w + 2 * grow, h = r.h + 2 * grow;
         const SDL_FRect edges[4] = {
             {x, y, w, width}, {x, y + h - width, w, width}, {x, y, width, h}, {x + w - width, y, width, h}};
-        SDL_SetRenderDrawColor(renderer, red, green, blue, 255);
-        SDL_RenderFillRectsF(renderer, edges, 4);
+        Draw::fill(renderer, edges, 4, {red, green, blue, 255}, SDL_BLENDMODE_BLEND);
     };
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     frame(2.0f * t, t, 0x1a, 0x06, 0x28);
     frame(t, t, 0xff, 0xe0, 0x4a);
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/render/DrawList.h"
+
 namespace engine {
 
 namespace {
@@ -308,10 +310,9 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
     const float x = col == 0 ? rect.x : (col == 1 ? rect.x + (rect.w - w) * 0.5f : rect.x + rect.w - w);
     const float y = row == 0 ? rect.y : (row == 1 ? rect.y + (rect.h - h) * 0.5f : rect.y + rect.h - h);
     const Color st = stateTint_;
-    SDL_SetTextureColorMod(texture_.get(), channel(st.r), channel(st.g), channel(st.b));
-    SDL_SetTextureAlphaMod(texture_.get(), channel(color_.a * st.a * ctx.alpha));
-    SDL_FRect d{std::round(x), std::round(y), w, h};
-    SDL_RenderCopyF(ctx.renderer, texture_.get(), nullptr, &d);
+    const SDL_FRect d{std::round(x), std::round(y), w, h};
+    Draw::copy(ctx.renderer, texture_.get(), nullptr, d,
+               {channel(st.r), channel(st.g), channel(st.b), channel(color_.a * st.a * ctx.alpha)});
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/DrawList.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextField.h"
 
@@ -15,9 +16,8 @@ namespace {
 Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 void fill(SDL_Renderer* r, Color c, float alpha, float x, float y, float w, float h) {
-    SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha));
-    SDL_FRect box{x, y, w, h};
-    SDL_RenderFillRectF(r, &box);
+    const SDL_FRect box{x, y, w, h};
+    Draw::fill(r, &box, 1, {channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)}, SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace

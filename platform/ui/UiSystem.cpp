@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/Registry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -162,13 +163,13 @@ void UiSystem::render(Engine& engine) {
                 currentClip = n.clip;
                 SDL_Rect c{static_cast<int>(std::floor(n.clip.x)), static_cast<int>(std::floor(n.clip.y)),
                            static_cast<int>(std::ceil(n.clip.w)), static_cast<int>(std::ceil(n.clip.h))};
-                SDL_RenderSetClipRect(r, &c);
+                Draw::setClip(r, &c);
             }
             ctx.pixelScale = n.pixelScale;
             g->draw(ctx, n.screen);
         }
     }
-    SDL_RenderSetClipRect(r, nullptr);
+    Draw::setClip(r, nullptr);
 }
 
 }  // namespace engine

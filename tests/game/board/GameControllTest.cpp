@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 #include "BoardFixture.h"
@@ -72,6 +73,55 @@ TEST_F(GameControllTest, OneKindEverywhereIsOneGroupOfSixtyThreeFoundOnce) {
     EXPECT_EQ(unique.size(), 63u);
     EXPECT_EQ(GameControll::Score, GameControll::groupPoints(63, 10));
     EXPECT_FLOAT_EQ(b.time_Eat_Keo, 0.3f);
+}
+
+// The bot's listing: every group of three or more, once, at its first cell in reading
+// order, and no group joined across the board's edges (the right end of a row does not
+// touch the left end of the next, nor the top right corner the top left).
+TEST_F(GameControllTest, TheBotListsWholeGroupsAndNoneAcrossTheEdges) {
+    using Cells = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        Cells ot;
+        std::vector<std::array<int, 3>> groups;  // row, column, size
+    };
+    const Case cases[] = {
+        {"no move", {}, {}},
+        {"a diagonal line", {{0, 0}, {1, 1}, {2, 2}}, {{0, 0, 3}}},
+        {"up the left edge and along the top",
+         {{2, 0}, {3, 0}, {4, 0}, {8, 4}, {8, 5}, {8, 6}},
+         {{2, 0, 3}, {8, 4, 3}}},
+        {"a row's end beside the next row's start", {{3, 5}, {3, 6}, {4, 0}, {4, 1}}, {}},
+        {"the top right corner beside the top left", {{7, 5}, {8, 6}, {8, 0}, {8, 1}}, {}},
+        {"one group of five through a corner", {{5, 2}, {6, 3}, {6, 4}, {7, 4}, {7, 5}}, {{5, 2, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto kinds = noMoveKinds();
+        for (auto [r, col] : c.ot) put(kinds, r, col, boardtest::Ot);
+        nextKinds(kinds, 0);
+        auto& b = board();
+        std::vector<std::array<int, 3>> found;
+        for (const AutoPlayer::Cell& g : AutoPlayer::groups(b)) found.push_back({g.row, g.column, g.size});
+        EXPECT_EQ(found, c.groups);
+        e().destroy(b.gameObject());
+        step();
+    }
+}
+
+// The bot reads the kinds the board keeps beside its grid: a piece that leaves the
+// board any way at all is no longer part of a group.
+TEST_F(GameControllTest, ThePiecesTheBotSeesAreThoseStillOnTheBoard) {
+    nextKinds(twoTriples(), 0);
+    auto& b = board();
+    ASSERT_EQ(AutoPlayer::groups(b).size(), 2u);
+    e().destroy(*b.Keos[0][1].get());  // the Tao line loses its middle
+    step();
+    auto left = AutoPlayer::groups(b);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].row, 8);
+    b.putAway(*b.Keos[8][5].get());  // and the Ot line, with its handle left in the grid
+    EXPECT_TRUE(AutoPlayer::groups(b).empty());
 }
 
 TEST_F(GameControllTest, ATooSmallGroupOnlyPulsesAndDoesNotLock) {

@@ -105,6 +105,30 @@ TEST_F(ReduceMotionTest, TheChoiceIsStoredAndOtherwiseTheSettingDecides) {
     settings.set(game::setting::kReduceMotion, before);
 }
 
+// The answer is kept between calls (every piece asks every frame), yet follows the
+// store however it changes: written around ReduceMotion::set, wiped, or another store bound.
+TEST_F(ReduceMotionTest, TheKeptAnswerFollowsEveryChangeOfTheStore) {
+    engine::Settings& settings = engine::Settings::global();
+    const std::string before = settings.get(game::setting::kReduceMotion);
+    settings.set(game::setting::kReduceMotion, "0");
+    ReduceMotion::set(true);
+    EXPECT_TRUE(ReduceMotion::on());
+    engine::Prefs::setInt("REDUCE_MOTION", 0);
+    EXPECT_FALSE(ReduceMotion::on());
+    engine::Prefs::setInt("REDUCE_MOTION", 1);
+    EXPECT_TRUE(ReduceMotion::on());
+    engine::Prefs::deleteAll();
+    EXPECT_FALSE(ReduceMotion::on());  // the setting decides again
+    {
+        engine::MemoryPreferenceStore other;
+        other.setInt("REDUCE_MOTION", 1);
+        engine::Prefs::Binding bound(&other);
+        EXPECT_TRUE(ReduceMotion::on());
+    }
+    EXPECT_FALSE(ReduceMotion::on());
+    settings.set(game::setting::kReduceMotion, before);
+}
+
 TEST_F(ReduceMotionTest, FallsAndBurstsBecomeFadesAndPlayKeepsItsTimings) {
     const Trace moving = play(false);
     const Trace still = play(true);
