@@ -115,7 +115,7 @@ void GameControll::layout() {
 }
 
 engine::SceneObject& GameControll::createPiece(int r, int c, Entry entry) {
-    std::string path = GameData::getBean();
+    const std::string& path = GameData::getBean();
     engine::SceneObject& o = pool_.take(engine(), path);
     Keo* reused = o.getComponent<Keo>();
     Keo& k = reused ? *reused : o.addComponent<Keo>();

@@ -8,11 +8,6 @@
 namespace {
 // A piece of no known kind bursts red.
 constexpr std::string_view kUnknownKindBurst = "EF/explosionRed";
-
-std::string templateName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 }  // namespace
 
 void GameData::AllLoadData() { getlistIMGKEO(); }
@@ -25,12 +20,13 @@ void GameData::getlistIMGKEO() {
     }
 }
 
-std::string GameData::getBean() {
+const std::string& GameData::getBean() {
     if (listIMGKEO.empty())
         throw engine::Error("no piece templates under \"" + std::string(CandyKinds::kTemplateFolder) + "\"");
     int i = engine::Engine::current().random().range(0, static_cast<int>(listIMGKEO.size()));
     IMGKEO = listIMGKEO[static_cast<std::size_t>(i)];
-    Name = templateName(IMGKEO);
+    const auto slash = IMGKEO.rfind('/');
+    Name.assign(IMGKEO, slash == std::string::npos ? 0 : slash + 1);
     return IMGKEO;
 }
 

@@ -62,8 +62,9 @@ class GameData {
 
     static void AllLoadData();
     static void getlistIMGKEO();
-    // Draws the kind of a new piece; returns the template's resource path.
-    static std::string getBean();
+    // Draws the kind of a new piece; returns the template's resource path (IMGKEO,
+    // valid until the next draw: a copy would cost a new piece an allocation).
+    static const std::string& getBean();
     static KEOCOLLECTION getKeoCollection(const std::string& name);
     // The resource path of the explosion effect for a piece kind.
     static std::string loadEF(const std::string& type);

@@ -108,24 +108,33 @@ awk -v a="$get_rps" -v b="$nginx_rps" -v c="$post_rps" -v pa="$get_p99" -v pb="$
 # write path takes at full speed), so that the ratio shows whether storing stalls the
 # network threads, not how much CPU a POST flood takes from a GET flood on the same cores:
 # unbounded, the faster the write path the more CPU it would take, and the lower the ratio.
-# The GET alone runs on either side, as the machine's other load moves from one run to
-# the next.
+# The machine's other load moves from one run to the next, so the GET alone and the GET
+# under load take turns (alone, loaded, alone, loaded, alone, loaded, alone), each loaded
+# run is set against the mean of the runs alone on either side, and the median of the
+# three ratios is the figure.
 post_delay_ms=8
 paced_post_script() {
   local file; file=$(post_script)
   printf 'delay = function() return %d end\n' "$post_delay_ms" >>"$file"
   echo "$file"
 }
-wrk -t 1 -c 16 -d "$((duration + 2))s" -s "$(paced_post_script)" "http://127.0.0.1:$sp/withdraws/" >"$work/post-load.out" &
-post_load=$!
-sleep 1
-measure "service GET under POST load" "http://127.0.0.1:$sp/chainsAvalaible"; loaded_rps=$rps; loaded_p99=$p99
-wait "$post_load"
-posted_rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/post-load.out")
-printf '%-34s %10.0f req/s   (16 connections, %d ms pause after each answer)\n' "  POSTs stored meanwhile" "$posted_rps" "$post_delay_ms"
-measure "service GET /chainsAvalaible, again" "http://127.0.0.1:$sp/chainsAvalaible"
-awk -v a="$loaded_rps" -v b="$get_rps" -v c="$rps" -v pa="$loaded_p99" -v pb="$get_p99" 'BEGIN {
-  printf "ratio GET under POST load/GET alone: %.2f (target >= 0.8)   p99 %.2f ms against %.2f ms\n", a/((b+c)/2), pa, pb }'
+alones=("$get_rps"); loadeds=(); posteds=()
+for round in 1 2 3; do
+  wrk -t 1 -c 16 -d "$((duration + 2))s" -s "$(paced_post_script)" "http://127.0.0.1:$sp/withdraws/" >"$work/post-load.out" &
+  post_load=$!
+  sleep 1
+  measure "service GET under POST load" "http://127.0.0.1:$sp/chainsAvalaible"; loadeds+=("$rps")
+  wait "$post_load"
+  posted_rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/post-load.out"); posteds+=("$posted_rps")
+  printf '%-34s %10.0f req/s   (16 connections, %d ms pause after each answer)\n' "  POSTs stored meanwhile" "$posted_rps" "$post_delay_ms"
+  measure "service GET /chainsAvalaible, alone" "http://127.0.0.1:$sp/chainsAvalaible"; alones+=("$rps")
+done
+awk -v a="${alones[*]}" -v l="${loadeds[*]}" 'BEGIN {
+  split(a, A); k = split(l, L)
+  for (i = 1; i <= k; i++) { r[i] = L[i] / ((A[i] + A[i + 1]) / 2); line = line sprintf(" %.2f", r[i]) }
+  # median of three
+  if (r[1] > r[2]) { t = r[1]; r[1] = r[2]; r[2] = t } if (r[2] > r[3]) { t = r[2]; r[2] = r[3]; r[3] = t } if (r[1] > r[2]) { t = r[1]; r[1] = r[2]; r[2] = t }
+  printf "ratio GET under POST load/GET alone: %.2f (target >= 0.8; median of%s)\n", r[2], line }'
 
 # A write lock held by another process: the probe is still answered at once, and a POST
 # gets 503 with Retry-After within the short bound instead of waiting for the lock.
