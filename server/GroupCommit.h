@@ -11,6 +11,7 @@
 // thread of its own beside the next commits, so that no caller waits for it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -57,9 +58,14 @@ class GroupCommit {
         std::exception_ptr error;
         bool done = false;              // set before wake is released: committed, or failed
         std::binary_semaphore wake{0};  // released once: done, or this caller commits next
+        // Set with done: the callers of the same commit this one wakes in turn.
+        std::array<Job*, 2> passOn{};
     };
     using Clock = std::chrono::steady_clock;
     void lead(Job& self);
+    // Wakes a commit's callers (self aside) as a tree: each woken caller wakes two more.
+    static void wakeBatch(const std::vector<Job*>& batch, const Job& self);
+    static void passOnWake(const Job& job);
     // Holds a writer a moment for the callers the last commit answered (mutex_ held).
     void gather(std::unique_lock<std::mutex>& lock);
     // What the commit left for later.
