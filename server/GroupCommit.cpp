@@ -199,7 +199,21 @@ void GroupCommit::runTidy() noexcept {
     }
 }
 
+// Most writes succeed, so a batch first runs without a savepoint per write: those are
+// two statements a write inside the one commit every caller waits for. A write that
+// throws spoils that run: it is undone whole, and the batch runs again with each write in
+// a savepoint of its own, so that the failing one leaves the others' rows in place.
 void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {
+    if (!attempt(c, batch, false)) attempt(c, batch, true);
+}
+
+bool GroupCommit::attempt(SqlConnection& c, const std::vector<Job*>& batch, bool savepoints) {
+    auto rollback = [&c] {
+        try {
+            c.execute("ROLLBACK");
+        } catch (...) {
+        }
+    };
     // As queries, so that a connection that keeps its statements prepares these once.
     c.query(begin_, {});
     try {
@@ -210,7 +224,15 @@ void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {
             if (!keys.empty()) lockKeys_(c, keys);
         }
         for (Job* job : batch) {
-            // A savepoint per write: one that fails leaves the others' rows in place.
+            if (!savepoints) {
+                try {
+                    (*job->write)(c);
+                } catch (...) {
+                    rollback();
+                    return false;
+                }
+                continue;
+            }
             c.query("SAVEPOINT one_write", {});
             try {
                 (*job->write)(c);
@@ -223,12 +245,10 @@ void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {
         }
         c.query("COMMIT", {});
     } catch (...) {
-        try {
-            c.execute("ROLLBACK");
-        } catch (...) {
-        }
+        rollback();
         throw;
     }
+    return true;
 }
 
 }  // namespace server
