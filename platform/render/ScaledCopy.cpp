@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -53,7 +56,7 @@ void taps(int from, int to, int first, int count, std::vector<struct Tap>& out) 
 }
 
 // 0..255 to 0..256, so that a full weight multiplies exactly.
-std::uint32_t wide(std::uint32_t v) { return v + (v >> 7); }
+std::uint32_t widened(std::uint32_t v) { return v + (v >> 7); }
 
 // One source row blended toward the next by weight (out of 128).
 void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int n) {
@@ -92,7 +95,7 @@ std::uint32_t over(const std::uint32_t* row, Tap t, const std::uint32_t mod[4], 
         const std::uint32_t x = (row[t.at] >> (8 * c)) & 0xff, y = (row[t.at + 1] >> (8 * c)) & 0xff;
         s |= ((((x * (128 - t.weight) + y * t.weight) >> 7) * mod[c]) >> 8) << (8 * c);
     }
-    const std::uint32_t a = wide(s >> 24);
+    const std::uint32_t a = widened(s >> 24);
     std::uint32_t out = 0;
     for (int c = 0; c < 4; ++c) {
         const std::uint32_t x = (s >> (8 * c)) & 0xff, y = (d >> (8 * c)) & 0xff;
@@ -133,6 +136,85 @@ void overRow(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[
 #endif
     for (; i < n; ++i) dst[i] = over(row, taps[i], mod, dst[i]);
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same two passes four and eight pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) void blendRowsWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight,
+                                                   std::uint32_t* out, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(weight));
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(128 - weight));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
+                                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb)),
+                                             7);
+        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
+                                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb)),
+                                             7);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    blendRows(a + i, b + i, weight, out + i, n - i);
+}
+
+__attribute__((target("avx2"))) void overRowWide(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[4],
+                                                 std::uint32_t* dst, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i m = _mm256_setr_epi16(
+        static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]),
+        static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]),
+        static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]),
+        static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]));
+    auto pair = [&](const Tap& x, const Tap& y) {
+        return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x.at)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + y.at)));
+    };
+    auto weights = [&](const Tap& x, const Tap& y) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x.weights)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&y.weights)));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const Tap& t0 = taps[i];
+        const Tap& t1 = taps[i + 1];
+        const Tap& t2 = taps[i + 2];
+        const Tap& t3 = taps[i + 3];
+        if (((row[t0.at] | row[t0.at + 1] | row[t1.at] | row[t1.at + 1] | row[t2.at] | row[t2.at + 1] | row[t3.at] |
+              row[t3.at + 1]) >>
+             24) == 0)
+            continue;
+        const __m256i pq = _mm256_set_m128i(pair(t2, t3), pair(t0, t1));
+        const __m256i p = _mm256_unpacklo_epi8(pq, zero), q = _mm256_unpackhi_epi8(pq, zero);
+        const __m256i w = _mm256_set_m128i(weights(t2, t3), weights(t0, t1));
+        __m256i s = _mm256_add_epi16(p, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), w), 7));
+        s = _mm256_srli_epi16(_mm256_mullo_epi16(s, m), 8);
+        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+        a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+        const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)));
+        __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)));
+        v = _mm256_srli_epi16(v, 8);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm256_castsi256_si128(packed));
+    }
+    overRow(row, taps + i, mod, dst + i, n - i);
+}
+
+bool wide256() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+bool wide256() { return false; }
+void blendRowsWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int n) {
+    blendRows(a, b, weight, out, n);
+}
+void overRowWide(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[4], std::uint32_t* dst, int n) {
+    overRow(row, taps, mod, dst, n);
+}
+#endif
 
 struct Locked {
     SDL_Texture* texture = nullptr;
@@ -209,7 +291,8 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     for (Tap& t : columns) t.at -= first;
     const int n = last - first + 1;
     row.resize(static_cast<std::size_t>(n) + 2);
-    const std::uint32_t m[4] = {wide(mod.b), wide(mod.g), wide(mod.r), wide(mod.a)};
+    const std::uint32_t m[4] = {widened(mod.b), widened(mod.g), widened(mod.r), widened(mod.a)};
+    const bool wide = wide256();
     for (int j = 0; j < shown.h; ++j) {
         const Tap t = rows[static_cast<std::size_t>(j)];
         const int y0 = from.y + t.at, y1 = from.y + std::min(t.at + 1, from.h - 1);
@@ -219,12 +302,20 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
         const auto* b =
             reinterpret_cast<const std::uint32_t*>(pixels.pixels + static_cast<std::ptrdiff_t>(y1) * pixels.pitch) +
             from.x + first;
-        blendRows(a, b, t.weight, row.data(), n);
+        if (wide) {
+            blendRowsWide(a, b, t.weight, row.data(), n);
+        } else {
+            blendRows(a, b, t.weight, row.data(), n);
+        }
         row[static_cast<std::size_t>(n)] = row[static_cast<std::size_t>(n) - 1];  // the last pixel has no next
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
                                                      static_cast<std::ptrdiff_t>(shown.y + j) * target->pitch) +
                     shown.x;
-        overRow(row.data(), columns.data(), m, out, shown.w);
+        if (wide) {
+            overRowWide(row.data(), columns.data(), m, out, shown.w);
+        } else {
+            overRow(row.data(), columns.data(), m, out, shown.w);
+        }
     }
     return true;
 }
