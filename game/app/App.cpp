@@ -119,7 +119,12 @@ class StopAfter : public engine::FrameHost {
     }
     void present(engine::Engine& e) override { inner_.present(e); }
     void waitEvents(engine::Engine& e, double seconds) override {
-        if (seconds_ >= 0) seconds = std::min(seconds, std::max(0.0, seconds_ - e.time().unscaledTime()));
+        // Counted frames come only by stepping; the end comes at its time, not at an event.
+        if (frames_ >= 0) seconds = 0.0;
+        if (seconds_ >= 0) {
+            const double left = std::max(0.0, seconds_ - e.time().unscaledTime());
+            seconds = seconds < 0.0 ? left : std::min(seconds, left);
+        }
         inner_.waitEvents(e, seconds);
     }
 

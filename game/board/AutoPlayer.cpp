@@ -95,7 +95,10 @@ std::vector<engine::Key> AutoPlayer::keysBetween(int fromRow, int fromColumn, in
 
 void AutoPlayer::update() {
     wait_ -= engine().time().deltaTime();
-    if (wait_ > 0.0f) return;
+    if (wait_ > 0.0f) {
+        engine().time().wakeWithinGameTime(wait_);
+        return;
+    }
     GameControll* board = engine().findObjectOfType<GameControll>();
     if (!board || !board->click || GameControll::isGameOver || GameControll::isPause) return;
     auto all = groups(*board);

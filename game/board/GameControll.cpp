@@ -199,6 +199,8 @@ void GameControll::transferPoints(float elapsed) {
         GameData::Score += step;
         time_Score_plus += kScoreStepSeconds;
     }
+    // The shown score climbs by the clock, also under the end panel.
+    if (Score > 0) engine().time().wakeWithinGameTime(time_Score_plus);
 }
 
 int GameControll::takePendingPoints() {

@@ -1,5 +1,6 @@
 #include "game/board/MainGame.h"
 
+#include <cmath>
 #include <string>
 
 #include "game/board/BoardGeometry.h"
@@ -51,6 +52,9 @@ void MainGame::update() {
     if (timer > 0.0f) {
         timer -= engine().time().deltaTime();
         if (txtStart) BoardLook::setText(*txtStart, std::to_string(static_cast<int>(timer)));
+        // Shown in whole seconds, and the board comes at one: the next whole second is
+        // when anything changes.
+        if (timer > 0.0f) engine().time().wakeWithinGameTime(timer - std::floor(timer));
     }
     if (timer <= 1.0f && notAdd) {
         auto& board = gameObject().addComponent<GameControll>();

@@ -1,5 +1,7 @@
 #include "game/ui/Bouncer.h"
 
+#include <algorithm>
+
 #include "game/ui/ReduceMotion.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/RectTransform.h"
@@ -29,6 +31,12 @@ void Bouncer::update() {
     while (ticks_ >= 0.5f) {
         ticks_ -= 1.0f;
         tick();
+    }
+    // Only every second tick moves the button, and a turn moves it not at all: the
+    // frames between show nothing new, so the loop is asked for the next move's time.
+    if (objectToBounce) {
+        const float ticksToMove = (framesCounter % 2 != 0 ? 0.5f : 1.5f) - ticks_;
+        engine().time().wakeWithin(std::max(0.0f, ticksToMove) / 60.0f);
     }
 }
 

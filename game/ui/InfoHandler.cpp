@@ -51,6 +51,7 @@ void InfoHandler::update() {
         m_currentTime = m_maxTimeForPopup;
         SetDataInPanel();
     }
+    engine().time().wakeWithinGameTime(m_currentTime);
 }
 
 void InfoHandler::SetDataInPanel() {

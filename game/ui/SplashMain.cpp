@@ -25,6 +25,8 @@ void SplashMain::update() {
         // One full opacity a second whatever the phase's length; the drawing clamps.
         color.a += engine().time().deltaTime() * static_cast<float>(1 - state);
         splashTexture->setColor(color);
+        // The still phase shows nothing changing until it ends.
+        engine().time().wakeWithinGameTime(stateTime - now);
         return;
     }
     switch (state) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/Changes.h"
 
 namespace engine {
 
@@ -69,6 +70,8 @@ void AudioSource::channelFinished(int channel) {
     if (channel >= 0 && channel < static_cast<int>(gOwners.size()) && gOwners[channel]) {
         gOwners[channel]->finished_ = true;
     }
+    // Whoever looks at the voice (its next round, a poll of isPlaying) looks in a frame.
+    Changes::wakeFromAnyThread();
 }
 
 void AudioSource::countBytes(int, void*, int len, void* self) { static_cast<AudioSource*>(self)->played_ += len; }
@@ -107,6 +110,8 @@ void AudioSource::startStream(double from) {
     gStreamOwner = this;
     applyVolume();
     Mix_HaltMusic();
+    // Its end is news for whoever polls isPlaying, in a loop that may be asleep.
+    Mix_HookMusicFinished([] { Changes::wakeFromAnyThread(); });
     // The stream loops inside the decoder, so the seam is as clean as the file's.
     if (Mix_FadeInMusicPos(clip_->music(), loop_ ? -1 : 0, 0, from) != 0) gStreamOwner = nullptr;
 }

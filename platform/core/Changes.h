@@ -4,6 +4,7 @@
 // after a change and otherwise sleeps until the next event or the next due routine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace engine {
@@ -32,7 +33,19 @@ class Changes {
         return was;
     }
 
+    // Another thread has news the loop must see soon (a voice of the mixer ended):
+    // the loop steps a frame even while it sleeps until an event. Safe from any
+    // thread; what the news is, the components read from their own atomics.
+    static void wakeFromAnyThread() noexcept;
+    // How the host that sleeps is woken (the SDL host pushes an event); null for
+    // none. Hosts without events sleep in waitUntilWoken.
+    using Waker = void (*)() noexcept;
+    static void setWaker(Waker waker) noexcept { waker_.store(waker); }
+    // Sleeps until wakeFromAnyThread or the seconds are up (negative: no limit).
+    static void waitUntilWoken(double seconds);
+
   private:
+    static inline std::atomic<Waker> waker_{nullptr};
     static inline std::uint64_t count_ = 0;
     static inline bool busy_ = false;
 };

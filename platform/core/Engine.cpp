@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
+#include <utility>
 
 #include "platform/base/Error.h"
 #include "platform/core/Changes.h"
@@ -422,7 +424,10 @@ void Engine::resumeRoutines(bool endOfFrame) {
         due.swap(endOfFrameWaits_);
         std::sort(due.begin(), due.end(), byStart);
         for (const WaitTicket& t : due) {
-            if (RoutineState* r = waiting(t)) resume(*r, r->slot.resumePoint);
+            if (RoutineState* r = waiting(t)) {
+                resumedRoutines_ = true;
+                resume(*r, r->slot.resumePoint);
+            }
         }
         sweepRoutines();
         return;
@@ -463,6 +468,7 @@ void Engine::resumeRoutines(bool endOfFrame) {
                 continue;
             }
         }
+        resumedRoutines_ = true;
         resume(*r, r->slot.resumePoint);
     }
     for (const WaitTicket& t : held) {
@@ -634,40 +640,45 @@ void Engine::step(float frameTime) {
     applySceneLoad();
 }
 
-void FrameHost::waitEvents(Engine&, double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void FrameHost::waitEvents(Engine&, double seconds) { Changes::waitUntilWoken(seconds); }
 
-double Engine::secondsToNextDue() const {
-    if (!endOfFrameWaits_.empty() || requestedScene_) return 0.0;
+double Engine::secondsToNextDue() {
+    const double asked = time_.takeWake();
+    const bool resumed = std::exchange(resumedRoutines_, false);
+    // A condition is only known by asking it, frame after frame.
+    if (!endOfFrameWaits_.empty() || requestedScene_ || !conditionWaits_.empty() || resumed) return 0.0;
     double due = -1.0;
     auto sooner = [&due](double at) {
         if (due < 0.0 || at < due) due = at;
     };
     for (const auto& d : dueDestructions_) sooner(d.due);
     if (!timeQueue_.empty()) sooner(timeQueue_.front().due);
-    if (due < 0.0) return -1.0;
-    // Routines wait on scaled time; a stopped clock brings nothing due.
-    if (time_.timeScale() <= 0.0f) return -1.0;
-    return std::max(0.0, (due - time_.time()) / time_.timeScale());
+    // Routines and destructions wait on scaled time; a stopped clock brings none due.
+    double seconds =
+        due < 0.0 || time_.timeScale() <= 0.0f ? -1.0 : std::max(0.0, (due - time_.time()) / time_.timeScale());
+    if (asked >= 0.0 && (seconds < 0.0 || asked < seconds)) seconds = asked;
+    return seconds;
 }
 
 void Engine::run(FrameHost& host) {
     using Clock = std::chrono::steady_clock;
     double last = frameClock_.seconds();
     double lastInput = last;
-    double idleWait = 0.0;  // how long the loop chose to wait before this frame
+    double idleWait = 0.0;  // how long the loop chose to wait before this frame; negative: no limit
     auto deadline = Clock::now();
     drawOnlyChanges_ = true;
     drawnAt_ = Changes::count() - 1;  // the first frame is drawn
+    time_.takeWake();
     while (!quitRequested_) {
         const std::uint64_t before = Changes::count();
         host.pollEvents(*this);
         if (quitRequested_) break;
         double now = frameClock_.seconds();
         if (input_.hasQueued()) lastInput = now;
-        // A wait the loop chose is real time the game clock must see in full.
-        const double longest = std::max(static_cast<double>(Time::kMaximumDeltaTime), idleWait + 0.05);
+        // A wait the loop chose is real time the game clock must see in full (nothing
+        // moved during it, so nothing jumps).
+        const double longest = idleWait < 0.0 ? std::numeric_limits<double>::infinity()
+                                              : std::max(static_cast<double>(Time::kMaximumDeltaTime), idleWait + 0.05);
         float delta = static_cast<float>(std::clamp(now - last, 0.0, longest));
         last = now;
         idleWait = 0.0;
@@ -679,13 +690,14 @@ void Engine::run(FrameHost& host) {
         drawing_ = true;
         if (drew_) host.present(*this);
         const bool busy = Changes::takeBusy();
+        const double next = secondsToNextDue();
         if (background) {
             deadline +=
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kBackgroundFrameRate));
-        } else if (const double next = secondsToNextDue();
-                   !busy && next != 0.0 && Changes::count() == before && !input_.hasQueued()) {
-            // Nothing changed: sleep until the player or the next routine wakes us.
-            idleWait = next < 0.0 ? kIdleWakeSeconds : std::min(next, kIdleWakeSeconds);
+        } else if (!busy && next != 0.0 && Changes::count() == before && !input_.hasQueued()) {
+            // Nothing changed: sleep until the player, the next routine or whoever asked
+            // for a wake wakes us; with none of them, until an event.
+            idleWait = next;
             host.waitEvents(*this, idleWait);
             deadline = Clock::now();
             continue;

@@ -57,8 +57,9 @@ class FrameHost {
     // Queues this frame's events into the engine (input, focus, quit).
     virtual void pollEvents(Engine& engine) = 0;
     virtual void present(Engine&) {}
-    // Blocks until an event comes or the seconds are up, leaving the event to
-    // pollEvents. The real loop calls it while nothing on screen changes.
+    // Blocks until an event comes or the seconds are up (negative: no limit),
+    // leaving the event to pollEvents. The real loop calls it while nothing on
+    // screen changes. Changes::wakeFromAnyThread ends it too.
     virtual void waitEvents(Engine& engine, double seconds);
 };
 
@@ -143,7 +144,10 @@ class Engine {
     // The real loop: runs until quit, pacing itself to the target frame rate by sleeping.
     // A frame is drawn and presented only when something shown changed (see Changes);
     // a frame that changed nothing is followed by a wait for events, woken for the
-    // next due routine or after kIdleWakeSeconds at the latest. Frames that change
+    // next due routine or delayed destruction or the soonest Time::wakeWithin, and
+    // with no limit when none is due. It keeps stepping while something is busy,
+    // while a routine waits on a condition (conditions are polled) and for one frame
+    // after routines resumed (what they set, the updates read). Frames that change
     // without input for kAmbientAfterSeconds step at the ambient frame rate.
     // Without the focus it steps at kBackgroundFrameRate and neither draws nor presents.
     void run(FrameHost& host);
@@ -152,7 +156,6 @@ class Engine {
     // caller shuts down.
     void runFixedStep(FrameHost& host, float frameTime);
     static constexpr int kBackgroundFrameRate = 10;
-    static constexpr double kIdleWakeSeconds = 0.5;
     static constexpr double kAmbientAfterSeconds = 1.0;
     // Frames drawn by the real loop (the debug counter of its benchmarks and tests).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
@@ -222,10 +225,11 @@ class Engine {
     void buildScene(const SceneTable::Entry& entry);
     void compactComponents();
     void restackRenewed();
-    // Seconds of real time until the next timed routine or delayed destruction is due
-    // (the idle wait's limit), or a negative number when nothing but events can
-    // change what is shown; 0 when more is due in the very next frame.
-    double secondsToNextDue() const;
+    // Seconds of real time until the next timed routine, delayed destruction or wake
+    // request is due (the idle wait's limit; the request is taken), or a negative
+    // number when nothing but events can change what is shown; 0 when more is due in
+    // the very next frame.
+    double secondsToNextDue();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // in no order; each knows its slot
     ObjectIndex index_;                                  // the same objects, by id
@@ -250,6 +254,7 @@ class Engine {
     std::vector<WaitTicket> endOfFrameWaits_;
     std::vector<std::uint64_t> retired_;
     std::size_t liveRoutines_ = 0;
+    bool resumedRoutines_ = false;  // a routine went on from a wait in the last frame
     std::uint64_t nextRoutineId_ = 1;
 
     std::vector<DueDestruction> dueDestructions_;

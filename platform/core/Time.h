@@ -2,7 +2,9 @@
 // and per-frame motion; the unscaled figures follow the frame clock as it is.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace engine {
 
@@ -27,6 +29,22 @@ class Time {
     bool vSync() const { return vSync_; }
     void setVSync(bool on) { vSync_ = on; }
 
+    // Asks the real loop for a frame within seconds of real time, for what changes
+    // by the clock without showing it yet (a countdown shown in whole seconds, a
+    // check due later). A request holds until the loop has read it, after the frame
+    // it was made in: whoever still waits asks again. When nobody asks and nothing
+    // else is due, the loop sleeps until an event comes.
+    void wakeWithin(double seconds) {
+        const double s = std::max(0.0, seconds);
+        if (wake_ < 0.0 || s < wake_) wake_ = s;
+    }
+    // The same in scaled game time, what deltaTime counts: a stopped clock asks nothing.
+    void wakeWithinGameTime(double seconds) {
+        if (timeScale_ > 0.0f) wakeWithin(seconds / timeScale_);
+    }
+    // The soonest request since the loop last read it, or a negative number for none.
+    double wakeRequested() const { return wake_; }
+
     // The longest frame the game clock takes in one step, as a stall must not make
     // pieces jump through the board.
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
@@ -40,6 +58,7 @@ class Time {
         unscaledTime_ += unscaledDelta;
         ++frameCount_;
     }
+    double takeWake() { return std::exchange(wake_, -1.0); }
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
     double time_ = 0.0;
@@ -49,6 +68,7 @@ class Time {
     int targetFrameRate_ = 60;
     int ambientFrameRate_ = 0;
     bool vSync_ = false;
+    double wake_ = -1.0;
 };
 
 }  // namespace engine

@@ -153,6 +153,9 @@ Pending<HttpResult> HttpClient::postForm(const std::string& url, const HttpForm&
 
 Pending<HttpResult> HttpClient::start(const std::string& url, const std::string* postBody, const Options& options,
                                       const HttpHeaders& headers) {
+    // Started in the middle of a frame, after this frame's poll: the next frame hands
+    // the reply on, or the failure that comes at once.
+    Changes::busy();
     auto request = std::make_unique<Request>();
     Pending<HttpResult> pending = request->pending;
     // A line break in a name or value would let it add headers (or a body) of its

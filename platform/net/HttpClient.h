@@ -68,10 +68,14 @@ class HttpClient : public EngineSystem, public Locator<HttpClient> {
     // Applies to requests made from now on.
     void setOptions(Options options) { options_ = options; }
 
-    // A reply may come any moment: the loop keeps stepping to hand it over.
-    void afterEvents(Engine&) override {
+    // A reply may come any moment: the loop keeps stepping to hand it over (a socket
+    // is not an event it can sleep on), and steps once more after one came, for
+    // whoever reads the reply in their own step rather than awaiting it.
+    void afterEvents(Engine& engine) override {
+        const std::size_t before = inFlight();
         poll();
         if (inFlight() > 0) Changes::busy();
+        if (inFlight() < before) engine.time().wakeWithin(0.0);
     }
 
   private:

@@ -166,8 +166,8 @@ void InputScript::pollEvents(Engine& engine) {
         else if (c.verb == "quit")
             engine.quit();
     }
-    // The next command is due at a time, not at an event: the loop keeps stepping.
-    if (next_ < commands_.size()) Changes::busy();
+    // The next command is due at a time, not at an event: the loop wakes for it.
+    if (next_ < commands_.size()) engine.time().wakeWithin(commands_[next_].at - now);
     // A screenshot needs a picture drawn in its own frame.
     if (!shots_.empty()) Changes::mark();
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -66,10 +67,28 @@ const char* contentName(TextContent c) {
 
 }  // namespace
 
+namespace {
+// The event another thread pushes to end the loop's wait; pollEvents passes it by.
+std::atomic<Uint32> gWakeEvent{0};
+
+void pushWake() noexcept {
+    SDL_Event e{};
+    e.type = gWakeEvent.load();
+    if (e.type != 0) SDL_PushEvent(&e);
+}
+}  // namespace
+
 SdlHost::SdlHost(Display& display) : display_(display) {
     // Long compositions (more than SDL's 32-byte event text) come whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    if (gWakeEvent.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) gWakeEvent = type;
+    }
+    Changes::setWaker(&pushWake);
 }
+
+SdlHost::~SdlHost() { Changes::setWaker(nullptr); }
 
 void SdlHost::syncTextInput(const Input& in, float sx, float sy) {
     if (!in.textInputActive()) {
@@ -176,7 +195,13 @@ void SdlHost::pollEvents(Engine& engine) {
 void SdlHost::present(Engine&) { display_.present(); }
 
 void SdlHost::waitEvents(Engine&, double seconds) {
-    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000.0)));
+    if (seconds < 0.0) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    // Rounded up: a wake a hair early finds nothing due and waits once more.
+    const double ms = std::ceil(seconds * 1000.0);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp(ms, 1.0, 3600.0 * 1000.0)));
 }
 
 }  // namespace engine

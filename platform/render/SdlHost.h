@@ -8,7 +8,11 @@ namespace engine {
 
 class SdlHost : public FrameHost {
   public:
+    // While it lives, Changes::wakeFromAnyThread breaks its wait with an event.
     explicit SdlHost(Display& display);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
 
     // Pointer positions are queued in window pixels; Escape and the phone's back
     // key become the back key; focus and background changes become focus changes.

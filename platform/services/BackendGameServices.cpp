@@ -56,6 +56,8 @@ BackendGameServices::~BackendGameServices() { engine_.removeSystem(this); }
 void BackendGameServices::queue(std::function<std::optional<Pending<HttpResult>>()> send,
                                 std::function<void(const HttpResult*)> answer) {
     steps_.push_back({engine_.time().frameCount(), std::move(send), std::move(answer)});
+    // It goes out in the next frame, which an idle loop would not step on its own.
+    engine_.time().wakeWithin(0.0);
 }
 
 std::string BackendGameServices::boardPath(const std::string& leaderboardId) const {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -89,9 +90,15 @@ void DesktopBrowserOpener::poll() {
             it = children_.erase(it);
             continue;
         }
-        if (it->done && std::chrono::duration<double>(now - it->started).count() >= options_.patienceSeconds) {
-            due.emplace_back(std::move(it->done), std::make_pair(OpenResult::kOpened, std::string()));
-            it->done = nullptr;
+        if (it->done) {
+            const double waited = std::chrono::duration<double>(now - it->started).count();
+            if (waited >= options_.patienceSeconds) {
+                due.emplace_back(std::move(it->done), std::make_pair(OpenResult::kOpened, std::string()));
+                it->done = nullptr;
+            } else {
+                // A child's end is no event the loop sleeps on: it looks again soon.
+                if (engine_) engine_->time().wakeWithin(std::min(kLookAgainSeconds, options_.patienceSeconds - waited));
+            }
         }
         ++it;
     }

@@ -45,6 +45,8 @@ class DesktopBrowserOpener : public BrowserOpener, public EngineSystem {
     std::size_t running() const { return children_.size(); }
 
     void afterEvents(Engine&) override { poll(); }
+    // How often a running opener is looked at while its outcome is awaited.
+    static constexpr double kLookAgainSeconds = 0.1;
 
   private:
     struct Child {

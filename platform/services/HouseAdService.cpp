@@ -80,6 +80,8 @@ HouseAdService::~HouseAdService() {
 
 void HouseAdService::post(double delaySeconds, std::function<void()> deliver) {
     queue_.push_back({engine_.time().frameCount(), engine_.time().unscaledTime() + delaySeconds, std::move(deliver)});
+    // Handed out in a later frame, which an idle loop would not step on its own.
+    engine_.time().wakeWithin(delaySeconds);
 }
 
 bool HouseAdService::connected() const { return Reachability::currentStatus() == Reachability::Status::kConnected; }
@@ -257,6 +259,8 @@ void HouseAdService::afterEvents(Engine& engine) {
     queue_.erase(split, queue_.end());
     // Whatever these callbacks ask for is queued behind them, for a later frame.
     for (Event& e : due) Engine::guarded(e.deliver);
+    // What is still to come is due at a time, not at an event.
+    for (const Event& e : queue_) engine.time().wakeWithin(e.afterFrame < frame ? e.due - now : 0.0);
 }
 
 void HouseAdService::lateUpdate(Engine& engine) {
@@ -273,6 +277,9 @@ void HouseAdService::lateUpdate(Engine& engine) {
     }
     if (card_.countdown > 0.0f) card_.countdown = std::max(0.0f, card_.countdown - engine.time().unscaledDeltaTime());
     refreshCard();
+    // The countdown is shown in whole seconds: the next one is when it changes.
+    const double left = card_.countdown - kCountdownSlack;
+    if (left > 0.0) engine.time().wakeWithin(left - (std::ceil(left) - 1.0));
 }
 
 void HouseAdService::buildCard() {

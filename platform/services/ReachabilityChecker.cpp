@@ -69,7 +69,10 @@ void ReachabilityChecker::afterEvents(Engine& engine) {
         nextCheckAt_ = now + options_.recheckSeconds;
     }
     if (!continuous_ || inFlight_) return;
-    if (nextCheckAt_ && now < *nextCheckAt_) return;
+    if (nextCheckAt_ && now < *nextCheckAt_) {
+        engine.time().wakeWithin(*nextCheckAt_ - now);
+        return;
+    }
     beginCheck();
 }
 

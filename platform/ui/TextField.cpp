@@ -161,6 +161,8 @@ void TextField::focus() {
 void TextField::endEditing() {
     if (!focused_) return;
     focused_ = false;
+    caretLit_ = false;
+    Changes::mark();
     composition_.clear();
     anchor_ = caret_;
     bool another = false;
@@ -222,8 +224,10 @@ TextField::Marks TextField::marks(float pixelScale) const {
 
 void TextField::update() {
     if (!focused_) return;
-    // The caret blinks by the clock: the window keeps drawing while it does.
-    Changes::mark();
+    // The caret blinks by the clock: a change at each turn, and a wake for the next.
+    const double lit = std::fmod(engine().time().unscaledTime() - blinkStart_, 2.0 * kBlinkSeconds);
+    Changes::set(caretLit_, lit < kBlinkSeconds);
+    engine().time().wakeWithin(lit < kBlinkSeconds ? kBlinkSeconds - lit : 2.0 * kBlinkSeconds - lit);
     Input& in = engine().input();
     if (in.pointerDownRaw()) {
         auto* rt = gameObject().getComponent<RectTransform>();
@@ -396,7 +400,11 @@ void TextField::changed() {
     for (auto& [id, h] : handlers) Engine::guarded([&] { h(*this); });
 }
 
-void TextField::restartBlink() { blinkStart_ = engine().time().unscaledTime(); }
+void TextField::restartBlink() {
+    blinkStart_ = engine().time().unscaledTime();
+    // The caret shows again where it now is, whatever it showed before.
+    Changes::mark();
+}
 
 void TextField::requestTextInput() {
     auto* rt = gameObject().getComponent<RectTransform>();

@@ -150,6 +150,7 @@ class TextField : public Component, public PointerHandler {
     bool focused_ = false;
     bool interactable_ = true;
     double blinkStart_ = 0;
+    bool caretLit_ = false;  // as last drawn
     float scroll_ = 0;
     std::vector<std::pair<std::size_t, Handler>> submitHandlers_, changeHandlers_;
     std::size_t nextHandlerId_ = 1;

@@ -44,20 +44,27 @@ export DISPLAY=":$n" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=none
 
 # Nanoseconds every thread of a process has run.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f\n", s}'; }
+# How often the process's threads went to sleep of their own accord: each is a wake
+# later (the loop's waits and frame pauses, the window system's threads).
+sleeps() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}'; }
 
-# measure NAME COMMAND...: the command's CPU over the window, in ms, into $work/NAME.
+# measure NAME COMMAND...: the command's CPU over the window, in ms, into $work/NAME,
+# and its wakes over the window into $work/NAME.wakes.
 measure() {
   local name=$1
   shift
   "$@" >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$!
   sleep "$settle"
-  local a b
+  local a b wa wb
   a=$(cpu_ns "$pid")
+  wa=$(sleeps "$pid")
   sleep "$span"
   b=$(cpu_ns "$pid")
+  wb=$(sleeps "$pid")
   wait "$pid" || true
-  awk -v a="$a" -v b="$b" 'BEGIN {printf "%.1f\n", (b - a) / 1e6}' >"$work/$name"
+  awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f\n", (b - a) / 1e6}' >"$work/$name"
+  echo $((wb - wa)) >"$work/$name.wakes"
 }
 
 run_game() {
@@ -76,13 +83,24 @@ measure play run_game play --level 1 --autoplay --seed 1
 
 echo "== idle cost in a window (Xvfb, ${width} x ${height}, CPU over ${span} s after ${settle} s)"
 field() { awk -v k="$2" '/^stats:/ {for (i = 2; i < NF; i += 2) if ($i == k) print $(i + 1)}' "$work/$1.out"; }
-awk -v f="$(cat "$work/floor_idle")" -v g="$(cat "$work/map")" -v s="$span" 'BEGIN {
-  # A floor that blocks on events may use no measurable CPU at all: then only a game
-  # that never wakes matches it, and the ratio is left out rather than made up.
-  ratio = f > 0 ? sprintf("%.2fx", g / f) : "no ratio (the floor used no measurable CPU)"
-  met = f > 0 ? g <= 2 * f : g <= 0
-  printf "still map: %.0f ms CPU (%.2f %% of a core), idle SDL loop waiting on events %.0f ms (%.2f %%): %s (target at most 2x) %s\n",
-         g, g / s / 10, f, f / s / 10, ratio, (met ? "MET" : "NOT MET")
+# Below this many ms over the window two readings are not told apart: a process that
+# sleeps on events still runs a little now and then (the window system's timers, the
+# reading itself), and a ratio of two such slivers says nothing.
+resolution_ms=${IDLE_RESOLUTION_MS:-1}
+awk -v f="$(cat "$work/floor_idle")" -v g="$(cat "$work/map")" -v s="$span" -v r="$resolution_ms" \
+    -v fw="$(cat "$work/floor_idle.wakes")" -v gw="$(cat "$work/map.wakes")" 'BEGIN {
+  # A floor that blocks on events uses next to no CPU: the ratio is given only when
+  # both readings stand above the resolution; otherwise the game matches the floor
+  # when it is within the resolution of it.
+  if (f >= r && g >= r) {
+    verdict = sprintf("%.2fx (target at most 2x)", g / f)
+    met = g <= 2 * f
+  } else {
+    verdict = sprintf("no ratio below the %g ms resolution; within it of the floor: %s", r, (g - f < r ? "yes" : "no"))
+    met = g - f < r || g <= 2 * f
+  }
+  printf "still map: %.1f ms CPU (%.3f %% of a core), %d wakes; idle SDL loop waiting on events %.1f ms (%.3f %%), %d wakes: %s %s\n",
+         g, g / s / 10, gw, f, f / s / 10, fw, verdict, (met ? "MET" : "NOT MET")
 }'
 awk -v f="$(cat "$work/floor_redraw")" -v g="$(cat "$work/menu")" -v s="$span" 'BEGIN {
   r = f > 0 ? g / f : 1e9

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
 #include "EngineTestSupport.h"
 #include "platform/base/Error.h"
 #include "platform/core/Changes.h"
@@ -376,7 +382,7 @@ TEST(EngineLifecycle, TheRealLoopDrawsOnlyAfterAChangeAndOtherwiseWaitsForEvents
         void waitEvents(engine::Engine& engine, double seconds) override {
             waits.push_back(seconds);
             presentsAtWait.push_back(presents);
-            *clock += seconds;
+            *clock += seconds < 0.0 ? 1.0 : seconds;  // without a limit: an event comes later
             if (waits.size() == 3) piece->transform().setLocalPosition({1, 2, 0});
             if (waits.size() == 5) piece->transform().setLocalPosition({1, 2, 0});  // the same place: no change
             if (waits.size() == 7) engine.input().queueTap({5, 5});
@@ -387,16 +393,100 @@ TEST(EngineLifecycle, TheRealLoopDrawsOnlyAfterAChangeAndOtherwiseWaitsForEvents
     host.clock = &clock;
     e.run(host);
     // The first frame is drawn; then nothing changes and the loop waits, first until
-    // the routine is due, then as long as it may.
+    // the routine is due, then (one frame after the routine went on) for an event alone.
     ASSERT_GE(host.waits.size(), 9u);
     EXPECT_EQ(host.presentsAtWait[0], 1);
     EXPECT_NEAR(host.waits[0], 0.2, 1e-6);
     EXPECT_TRUE(woke);
-    EXPECT_DOUBLE_EQ(host.waits[1], engine::Engine::kIdleWakeSeconds);
+    EXPECT_LT(host.waits[1], 0.0) << "nothing is due: no limit";
     EXPECT_EQ(host.presentsAtWait[2], 1) << "a still scene presents nothing new";
     EXPECT_EQ(host.presentsAtWait[3], 2) << "a change is presented once";
     EXPECT_EQ(host.presentsAtWait[5], 2) << "setting what is already there changes nothing";
     EXPECT_EQ(host.presentsAtWait[7], 3) << "input wakes the loop and is drawn";
     EXPECT_EQ(host.presentsAtWait[8], 3);
     EXPECT_EQ(e.framesDrawn(), 3u);
+}
+
+namespace {
+// A countdown shown in whole seconds, as a level's start or an ad's close button:
+// nothing on screen changes between two seconds, so it asks to be woken for the next.
+struct SecondsCountdown : engine::Component {
+    explicit SecondsCountdown(int& out) : shown(out) {}
+    double left = 2.5;
+    int& shown;  // outlives the run, which ends with the engine shut down
+    void update() override {
+        left -= engine().time().deltaTime();
+        const double whole = std::ceil(left - 1e-6);
+        engine::Changes::set(shown, static_cast<int>(whole));
+        if (left > 1e-6) engine().time().wakeWithinGameTime(left - (whole - 1.0));
+    }
+};
+}  // namespace
+
+TEST(EngineLifecycle, TheRealLoopWakesForWhatWasAskedAndSleepsWithoutLimitWhenNothingIs) {
+    struct Case {
+        float timeScale;
+        std::vector<double> waits;  // the real seconds of each wait; the last has no limit
+    };
+    for (const Case& c : {Case{1.0f, {0.5, 1.0, 1.0, -1.0}}, Case{2.0f, {0.25, 0.5, 0.5, -1.0}}}) {
+        SCOPED_TRACE(c.timeScale);
+        engine::Engine e;
+        double clock = 0.0;  // moved on by the waits alone
+        e.frameClock().setSource([&clock] { return clock; });
+        e.time().setTimeScale(c.timeScale);
+        int shown = 3;
+        e.createObject("countdown").addComponent<SecondsCountdown>(shown);
+        struct Host : engine::FrameHost {
+            double* clock = nullptr;
+            std::vector<double> waits;
+            void pollEvents(engine::Engine&) override {}
+            void waitEvents(engine::Engine& engine, double seconds) override {
+                waits.push_back(seconds < 0.0 ? -1.0 : seconds);
+                *clock += std::max(0.0, seconds);
+                if (seconds < 0.0) engine.quit();
+            }
+        } host;
+        host.clock = &clock;
+        e.run(host);
+        EXPECT_EQ(shown, 0);
+        ASSERT_EQ(host.waits.size(), c.waits.size());
+        for (std::size_t i = 0; i < c.waits.size(); ++i) EXPECT_NEAR(host.waits[i], c.waits[i], 1e-6) << i;
+        // Each second shown is a frame that changed and one that found nothing more to do.
+        EXPECT_EQ(e.time().frameCount(), 7);
+    }
+}
+
+TEST(EngineLifecycle, TheRealLoopPollsConditionsAndIsWokenFromAnotherThread) {
+    engine::Engine e;
+    struct Host : engine::FrameHost {
+        int frames = 0;
+        std::vector<int> framesAtWait;
+        std::thread waker;
+        void pollEvents(engine::Engine&) override { ++frames; }
+        void waitEvents(engine::Engine& engine, double seconds) override {
+            framesAtWait.push_back(frames);
+            if (seconds >= 0.0 || framesAtWait.size() > 1) {
+                engine.quit();
+                return;
+            }
+            // The host's own wait, without a limit: only the other thread ends it.
+            waker = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                engine::Changes::wakeFromAnyThread();
+            });
+            FrameHost::waitEvents(engine, seconds);
+        }
+    } host;
+    bool ready = false;
+    engine::SceneObject& o = e.createObject("waiter");
+    e.startRoutine(o, [](bool& flag, Host& h) -> engine::Routine {
+        co_await engine::Wait::until([&h] { return h.frames >= 5; });
+        flag = true;
+    }(ready, host));
+    e.run(host);
+    host.waker.join();
+    EXPECT_TRUE(ready);
+    // A condition is polled every frame; once the routine went on, one more frame
+    // lets the updates see what it did. Then the wait, and one frame for the wake.
+    EXPECT_EQ(host.framesAtWait, (std::vector<int>{6, 7}));
 }
