@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/render/ScaledCopy.h"
+
 namespace engine {
 
 namespace {
@@ -81,6 +83,7 @@ void execute(SDL_Renderer* renderer, const DrawList::Call& c, const SDL_Vertex* 
             SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             if (c.kind == DrawList::Call::kCopy) {
+                if (softwareScaledCopy(renderer, c.texture, c.hasSrc ? &c.src : nullptr, c.dst, c.color)) break;
                 SDL_RenderCopyF(renderer, c.texture, c.hasSrc ? &c.src : nullptr, &c.dst);
             } else {
                 SDL_RenderCopyExF(renderer, c.texture, c.hasSrc ? &c.src : nullptr, &c.dst, c.angle, &c.center, c.flip);
@@ -302,7 +305,20 @@ bool DrawList::finish() {
     if (gRecording == this) gRecording = nullptr;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (!picture_ || w != pictureW_ || h != pictureH_) {
+    // The software renderer's window keeps its pixels: it is its own kept picture,
+    // so what differs is drawn again there, and all of a frame is drawn the same way.
+    const bool onWindow = drawsOnWindowPixels(renderer_);
+    if (onWindow && picture_) {
+        SDL_DestroyTexture(picture_);
+        picture_ = nullptr;
+        whole_ = true;
+    }
+    if (onWindow && (w != pictureW_ || h != pictureH_)) {
+        pictureW_ = w;
+        pictureH_ = h;
+        whole_ = true;
+    }
+    if (!onWindow && (!picture_ || w != pictureW_ || h != pictureH_)) {
         if (picture_) SDL_DestroyTexture(picture_);
         picture_ = w > 0 && h > 0
                        ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
@@ -319,7 +335,7 @@ bool DrawList::finish() {
     }
     const SDL_Rect window{0, 0, w, h};
     SDL_Rect dirty{};
-    if (whole_ || !picture_) {
+    if (whole_ || (!picture_ && !onWindow)) {
         dirty = window;
         moving_ = {};
     } else if (calls_.size() == before_.size()) {
@@ -345,7 +361,9 @@ bool DrawList::finish() {
     whole_ = false;
     lastDirty_ = dirty;
     if (!empty(dirty)) {
-        if (!picture_) {
+        if (onWindow) {
+            replay(calls_, vertices_, dirty);
+        } else if (!picture_) {
             // No picture to keep: the frame goes straight onto the window, whole.
             replay(calls_, vertices_, window);
         } else if (contains(moving_, dirty)) {

@@ -6,6 +6,7 @@
 
 #include "platform/render/Display.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/ScaledCopy.h"
 
 namespace engine {
 
@@ -17,9 +18,7 @@ TextureHandle::TextureHandle(SDL_Renderer* renderer, SDL_Texture* texture)
 }
 
 TextureHandle TextureHandle::fromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
-    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return TextureHandle(renderer, texture);
+    return TextureHandle(renderer, textureFromSurface(renderer, surface));
 }
 
 TextureHandle::TextureHandle(TextureHandle&& other) noexcept

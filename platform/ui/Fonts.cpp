@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -15,8 +17,23 @@ namespace {
 struct State {
     std::vector<std::string> folders{"/usr/share/fonts/truetype/dejavu"};
     std::map<std::tuple<std::string, unsigned, int>, TTF_Font*> open;
+    // How each font was opened, and its outlined fellows.
+    struct Opened {
+        std::string file;
+        int pixelSize = 0;
+        int synthetic = 0;
+    };
+    std::map<TTF_Font*, Opened> how;
+    struct Fellow {
+        TTF_Font* font = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<std::pair<TTF_Font*, int>, Fellow> outlined;
+    std::uint64_t uses = 0;
     bool warned = false;
 };
+// Outlined fonts kept open at most.
+constexpr std::size_t kOutlinedKept = 2;
 // Never destroyed, so closing the fonts is safe at any point of the program's end.
 State& state() {
     static State* s = new State;
@@ -68,11 +85,41 @@ TTF_Font* Fonts::get(const std::string& familyIn, unsigned style, int pixelSize)
     TTF_SetFontStyle(font, synthetic);
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     open[key] = font;
+    state().how[font] = {file, pixelSize, synthetic};
     return font;
 }
 
+TTF_Font* Fonts::outlined(TTF_Font* font, int outline) {
+    if (!font || outline <= 0) return font;
+    auto& fellows = state().outlined;
+    const std::uint64_t use = ++state().uses;
+    if (auto it = fellows.find({font, outline}); it != fellows.end()) {
+        it->second.lastUse = use;
+        return it->second.font;
+    }
+    auto how = state().how.find(font);
+    if (how == state().how.end()) return font;
+    if (fellows.size() >= kOutlinedKept) {
+        auto oldest = std::min_element(fellows.begin(), fellows.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        TTF_CloseFont(oldest->second.font);
+        fellows.erase(oldest);
+    }
+    TTF_Font* f = TTF_OpenFont(how->second.file.c_str(), how->second.pixelSize);
+    if (!f) return font;
+    TTF_SetFontStyle(f, how->second.synthetic);
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    TTF_SetFontOutline(f, outline);
+    fellows[{font, outline}] = {f, use};
+    return f;
+}
+
 void Fonts::closeAll() {
+    for (auto& [k, f] : state().outlined) TTF_CloseFont(f.font);
     for (auto& [k, f] : state().open) TTF_CloseFont(f);
+    state().outlined.clear();
+    state().how.clear();
     state().open.clear();
     if (TTF_WasInit()) TTF_Quit();
 }

@@ -256,6 +256,7 @@ void Text::rebuild(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, floa
     if (!target) return;
     SDL_FillRect(target.get(), nullptr, 0);
     const int align = static_cast<int>(alignment_) % 3;
+    const bool often = ++rebuilds_ >= kOftenRebuilt;
     bool first = true;
     // Shadow, then outline, then the glyphs themselves.
     for (int layer = 0; layer < 3; ++layer) {
@@ -268,9 +269,14 @@ void Text::rebuild(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, floa
                 if (p.text.find_first_not_of(' ') == std::string::npos) continue;
                 Color c = layer == 0 ? shadowColor_ : (layer == 1 ? outlineColor_ : p.color);
                 SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(layer == 2 ? 1.0f : c.a)};
-                if (layer == 1) TTF_SetFontOutline(p.font, pad);
-                SurfaceHandle g(TTF_RenderUTF8_Blended(p.font, p.text.c_str(), col));
-                if (layer == 1) TTF_SetFontOutline(p.font, 0);
+                // A text that keeps changing (a score counting up) draws its outline
+                // with a font of its own; any other sets the outline on the shared
+                // font for the while (which costs that font its drawn glyphs).
+                TTF_Font* font = layer == 1 && often ? Fonts::outlined(p.font, pad) : p.font;
+                const bool borrowed = layer == 1 && font == p.font;
+                if (borrowed) TTF_SetFontOutline(font, pad);
+                SurfaceHandle g(TTF_RenderUTF8_Blended(font, p.text.c_str(), col));
+                if (borrowed) TTF_SetFontOutline(font, 0);
                 if (!g) continue;
                 if (layer == 0 && c.a < 1.0f) SDL_SetSurfaceAlphaMod(g.get(), channel(c.a));
                 const int gx =

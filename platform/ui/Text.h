@@ -95,6 +95,10 @@ class Text : public Graphic {
     TextureHandle texture_;
     std::string key_;  // what the texture shows, the renderer's serial included
     int texW_ = 0, texH_ = 0;
+    // How often the texture was made: from kOftenRebuilt on, the text counts as one
+    // that keeps changing.
+    int rebuilds_ = 0;
+    static constexpr int kOftenRebuilt = 3;
 };
 
 // The rich-text label kind: a Text that reads inline tags.

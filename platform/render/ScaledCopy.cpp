@@ -1,0 +1,249 @@
+#include "platform/render/ScaledCopy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+bool software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The pixels the software renderer draws into: the window's own, when it draws on
+// the window (not into a texture) and they are 32-bit without alpha.
+SDL_Surface* windowPixels(SDL_Renderer* renderer) {
+    if (SDL_GetRenderTarget(renderer)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return nullptr;
+    return surface;
+}
+
+// Where SDL's linear stretch samples the source for each of to destination pixels
+// made from `from` source pixels: the pixel before the destination pixel's centre and
+// the weight of the one after it, out of 128 (in 1/65536 of a pixel, as it counts).
+struct Tap {
+    int at = 0;
+    std::uint32_t weight = 0;
+};
+void taps(int from, int to, int first, int count, std::vector<struct Tap>& out) {
+    const std::int64_t step = (std::int64_t{from} << 16) / to;
+    std::int64_t pos = (step + 1) / 2 - 32768 + step * first;
+    out.resize(static_cast<std::size_t>(count));
+    for (Tap& t : out) {
+        if (pos < 0) {
+            t = Tap{0, 0};
+        } else if ((pos >> 16) > from - 2) {
+            t = from >= 2 ? Tap{from - 2, 128} : Tap{0, 0};
+        } else {
+            t = Tap{static_cast<int>(pos >> 16), static_cast<std::uint32_t>((pos >> 9) & 127)};
+        }
+        pos += step;
+    }
+}
+
+// 0..255 to 0..256, so that a full weight multiplies exactly.
+std::uint32_t wide(std::uint32_t v) { return v + (v >> 7); }
+
+// One source row blended toward the next by weight (out of 128).
+void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(weight));
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(128 - weight));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        auto half = [&](__m128i x, __m128i y) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), 7);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c) {
+            const std::uint32_t x = (a[i] >> (8 * c)) & 0xff, y = (b[i] >> (8 * c)) & 0xff;
+            p |= ((x * (128 - weight) + y * weight) >> 7) << (8 * c);
+        }
+        out[i] = p;
+    }
+}
+
+// One destination pixel: row taken at tap t (the pixel there and the next, weighted),
+// tinted and faded by mod (0..256 per channel, in the pixels' B, G, R, A order) and
+// blended over d by its alpha.
+std::uint32_t over(const std::uint32_t* row, Tap t, const std::uint32_t mod[4], std::uint32_t d) {
+    std::uint32_t s = 0;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t x = (row[t.at] >> (8 * c)) & 0xff, y = (row[t.at + 1] >> (8 * c)) & 0xff;
+        s |= ((((x * (128 - t.weight) + y * t.weight) >> 7) * mod[c]) >> 8) << (8 * c);
+    }
+    const std::uint32_t a = wide(s >> 24);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t x = (s >> (8 * c)) & 0xff, y = (d >> (8 * c)) & 0xff;
+        out |= ((x * a + y * (256 - a)) >> 8) << (8 * c);
+    }
+    return out;
+}
+
+// A row of destination pixels [0, n) from the blended source row, over dst.
+void overRow(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[4], std::uint32_t* dst, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    auto sample = [&](Tap t) {
+        // The pixel and the next, bytes interleaved, weighted and summed per channel.
+        const __m128i pq = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + t.at));
+        const __m128i mixed = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pq, _mm_srli_si128(pq, 4)), zero);
+        const __m128i w = _mm_set1_epi32(static_cast<int>((t.weight << 16) | (128 - t.weight)));
+        return _mm_srli_epi32(_mm_madd_epi16(mixed, w), 7);
+    };
+    const __m128i m = _mm_setr_epi16(static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]),
+                                     static_cast<short>(mod[3]), static_cast<short>(mod[0]), static_cast<short>(mod[1]),
+                                     static_cast<short>(mod[2]), static_cast<short>(mod[3]));
+    for (; i + 2 <= n; i += 2) {
+        const __m128i s = _mm_srli_epi16(_mm_mullo_epi16(_mm_packs_epi32(sample(taps[i]), sample(taps[i + 1])), m), 8);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i)), zero);
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a)));
+        v = _mm_srli_epi16(v, 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = over(row, taps[i], mod, dst[i]);
+}
+
+struct Locked {
+    SDL_Texture* texture = nullptr;
+    const std::uint8_t* pixels = nullptr;
+    int pitch = 0;
+    explicit Locked(SDL_Texture* t) {
+        void* p = nullptr;
+        if (SDL_LockTexture(t, nullptr, &p, &pitch) != 0) return;
+        texture = t;
+        pixels = static_cast<const std::uint8_t*>(p);
+    }
+    ~Locked() {
+        if (texture) SDL_UnlockTexture(texture);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+}  // namespace
+
+bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
+                        SDL_Color mod) {
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &blend) != 0 ||
+        blend != SDL_BLENDMODE_BLEND || SDL_GetTextureScaleMode(texture, &scaleMode) != 0 ||
+        scaleMode != SDL_ScaleModeLinear || !software(renderer)) {
+        return false;
+    }
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    if (sx != 1.0f || sy != 1.0f) return false;
+    // The pixels SDL would cover: the source within the texture, the destination cut
+    // to whole pixels toward zero.
+    SDL_Rect from{0, 0, tw, th};
+    if (src && !SDL_IntersectRect(src, &from, &from)) return true;
+    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+    const int w = std::max(static_cast<int>(dst.w), 1), h = std::max(static_cast<int>(dst.h), 1);
+    // An unscaled copy stays SDL's: pixel for pixel what it always was.
+    if (w == from.w && h == from.h) return false;
+    SDL_Surface* target = windowPixels(renderer);
+    if (!target) return false;
+    if (mod.a == 0) return true;
+
+    // What is seen of it: within the viewport, its clip and the window.
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer, &view);
+    SDL_Rect seen{view.x, view.y, view.w, view.h};
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(renderer, &clip);
+    if (!SDL_RectEmpty(&clip)) {
+        const SDL_Rect c{view.x + clip.x, view.y + clip.y, clip.w, clip.h};
+        if (!SDL_IntersectRect(&seen, &c, &seen)) return true;
+    }
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    const SDL_Rect at{view.x + x, view.y + y, w, h};
+    SDL_Rect shown{};
+    if (!SDL_IntersectRect(&seen, &whole, &seen) || !SDL_IntersectRect(&at, &seen, &shown)) return true;
+
+    Locked pixels(texture);
+    if (!pixels.pixels) return false;
+    // What is queued so far goes on the window first.
+    SDL_RenderFlush(renderer);
+
+    static std::vector<Tap> columns, rows;
+    static std::vector<std::uint32_t> row;
+    taps(from.w, w, shown.x - at.x, shown.w, columns);
+    taps(from.h, h, shown.y - at.y, shown.h, rows);
+    // The source columns the shown ones reach, counted from the first.
+    const int first = columns.front().at, last = std::min(columns.back().at + 1, from.w - 1);
+    for (Tap& t : columns) t.at -= first;
+    const int n = last - first + 1;
+    row.resize(static_cast<std::size_t>(n) + 2);
+    const std::uint32_t m[4] = {wide(mod.b), wide(mod.g), wide(mod.r), wide(mod.a)};
+    for (int j = 0; j < shown.h; ++j) {
+        const Tap t = rows[static_cast<std::size_t>(j)];
+        const int y0 = from.y + t.at, y1 = from.y + std::min(t.at + 1, from.h - 1);
+        const auto* a =
+            reinterpret_cast<const std::uint32_t*>(pixels.pixels + static_cast<std::ptrdiff_t>(y0) * pixels.pitch) +
+            from.x + first;
+        const auto* b =
+            reinterpret_cast<const std::uint32_t*>(pixels.pixels + static_cast<std::ptrdiff_t>(y1) * pixels.pitch) +
+            from.x + first;
+        blendRows(a, b, t.weight, row.data(), n);
+        row[static_cast<std::size_t>(n)] = row[static_cast<std::size_t>(n) - 1];  // the last pixel has no next
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                     static_cast<std::ptrdiff_t>(shown.y + j) * target->pitch) +
+                    shown.x;
+        overRow(row.data(), columns.data(), m, out, shown.w);
+    }
+    return true;
+}
+
+bool drawsOnWindowPixels(SDL_Renderer* renderer) { return software(renderer) && windowPixels(renderer); }
+
+SDL_Texture* textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Texture* texture = nullptr;
+    if (software(renderer) && !SDL_HasColorKey(surface)) {
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (texture && (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0 ||
+                        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                          surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0)) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+        if (texture) SDL_UnlockTexture(texture);
+    }
+    if (!texture) texture = SDL_CreateTextureFromSurface(renderer, surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+}  // namespace engine
