@@ -44,14 +44,17 @@ void GroupCommit::run(const Write& write, const std::string& lockKey) {
         lead(job);
     } else {
         job.wake.acquire();
-        if (!job.done) lead(job);  // named the next writer
+        if (job.done)
+            passOnWake(job);
+        else
+            lead(job);  // named the next writer
     }
     if (job.error) std::rethrow_exception(job.error);
 }
 
-// Commits what waits now (self first among it) and wakes each caller in the batch, then
-// the next writer if more came meanwhile. A caller goes on (and its Job goes) as soon as
-// it is woken, so nothing of a Job is touched after its wake.
+// Commits what waits now (self first among it), names the next writer if more came
+// meanwhile, then wakes each caller in the batch. A caller goes on (and its Job goes) as
+// soon as it is woken, so nothing of a Job is touched after its wake.
 void GroupCommit::lead(Job& self) {
     std::vector<Job*> batch;
     {
@@ -63,22 +66,32 @@ void GroupCommit::lead(Job& self) {
     }
     const auto began = Clock::now();
     const SqlConnection::Tidying tidying = commit(batch);
+    // An overdue tidying runs before the next writer is named, the only moment no commit
+    // runs beside it; the callers that came meanwhile wait for it once. Otherwise the next
+    // commit begins at once, and this batch's callers are woken beside it: waking a
+    // thread costs several microseconds, a whole batch's worth would hold up every commit.
+    const bool overdue = tidying == SqlConnection::Tidying::kOverdue;
+    Job* next = nullptr;
     {
         std::lock_guard lock(mutex_);
         for (Job* j : batch) j->done = true;
         lastBatch_ = batch.size();
         lastEnd_ = Clock::now();
         lastTook_ = lastEnd_ - began;
+        if (!overdue) {
+            if (waiting_.empty())
+                committing_ = false;
+            else
+                next = waiting_.front();
+        }
     }
-    for (Job* j : batch)
-        if (j != &self) j->wake.release();
-    // An overdue tidying runs before the next writer is named, the only moment no commit
-    // runs beside it; the callers that came meanwhile wait for it once.
-    if (tidying == SqlConnection::Tidying::kOverdue)
-        tidyNow();
-    else if (tidying == SqlConnection::Tidying::kDue)
-        tidySoon();
-    Job* next = nullptr;
+    if (next) next->wake.release();
+    wakeBatch(batch, self);
+    if (!overdue) {
+        if (tidying == SqlConnection::Tidying::kDue) tidySoon();
+        return;
+    }
+    tidyNow();
     {
         std::lock_guard lock(mutex_);
         if (waiting_.empty())
@@ -87,6 +100,23 @@ void GroupCommit::lead(Job& self) {
             next = waiting_.front();
     }
     if (next) next->wake.release();
+}
+
+void GroupCommit::wakeBatch(const std::vector<Job*>& batch, const Job& self) {
+    std::vector<Job*> others;
+    others.reserve(batch.size());
+    for (Job* j : batch)
+        if (j != &self) others.push_back(j);
+    // Every pointer is set before the first wake, and a caller reads only its own.
+    for (std::size_t i = 0; i < others.size(); ++i)
+        for (std::size_t k = 0; k < 2; ++k)
+            if (std::size_t child = 2 * i + 1 + k; child < others.size()) others[i]->passOn[k] = others[child];
+    if (!others.empty()) others.front()->wake.release();
+}
+
+void GroupCommit::passOnWake(const Job& job) {
+    for (Job* j : job.passOn)
+        if (j) j->wake.release();
 }
 
 // Callers that are answered at once (a busy service's clients) come back with their next
@@ -169,7 +199,21 @@ void GroupCommit::runTidy() noexcept {
     }
 }
 
+// Most writes succeed, so a batch first runs without a savepoint per write: those are
+// two statements a write inside the one commit every caller waits for. A write that
+// throws spoils that run: it is undone whole, and the batch runs again with each write in
+// a savepoint of its own, so that the failing one leaves the others' rows in place.
 void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {
+    if (!attempt(c, batch, false)) attempt(c, batch, true);
+}
+
+bool GroupCommit::attempt(SqlConnection& c, const std::vector<Job*>& batch, bool savepoints) {
+    auto rollback = [&c] {
+        try {
+            c.execute("ROLLBACK");
+        } catch (...) {
+        }
+    };
     // As queries, so that a connection that keeps its statements prepares these once.
     c.query(begin_, {});
     try {
@@ -180,7 +224,15 @@ void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {
             if (!keys.empty()) lockKeys_(c, keys);
         }
         for (Job* job : batch) {
-            // A savepoint per write: one that fails leaves the others' rows in place.
+            if (!savepoints) {
+                try {
+                    (*job->write)(c);
+                } catch (...) {
+                    rollback();
+                    return false;
+                }
+                continue;
+            }
             c.query("SAVEPOINT one_write", {});
             try {
                 (*job->write)(c);
@@ -193,12 +245,10 @@ void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {
         }
         c.query("COMMIT", {});
     } catch (...) {
-        try {
-            c.execute("ROLLBACK");
-        } catch (...) {
-        }
+        rollback();
         throw;
     }
+    return true;
 }
 
 }  // namespace server

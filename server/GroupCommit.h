@@ -11,6 +11,7 @@
 // thread of its own beside the next commits, so that no caller waits for it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -45,7 +46,9 @@ class GroupCommit {
     // Runs write on the writer's connection inside the next shared transaction and
     // returns once that transaction is committed. What write throws undoes write's own
     // changes only and is thrown here; a transaction that cannot begin or commit throws
-    // its error to every caller in it, and none of their changes is kept.
+    // its error to every caller in it, and none of their changes is kept. Any write may
+    // run twice, its first run undone (a batch in which one throws runs again), so it
+    // does nothing but its statements and setting what it returns.
     // lockKey names what write must hold alone across instances of the service sharing
     // the store (a player), for LockKeys.
     void run(const Write& write, const std::string& lockKey = {});
@@ -57,14 +60,22 @@ class GroupCommit {
         std::exception_ptr error;
         bool done = false;              // set before wake is released: committed, or failed
         std::binary_semaphore wake{0};  // released once: done, or this caller commits next
+        // Set with done: the callers of the same commit this one wakes in turn.
+        std::array<Job*, 2> passOn{};
     };
     using Clock = std::chrono::steady_clock;
     void lead(Job& self);
+    // Wakes a commit's callers (self aside) as a tree: each woken caller wakes two more.
+    static void wakeBatch(const std::vector<Job*>& batch, const Job& self);
+    static void passOnWake(const Job& job);
     // Holds a writer a moment for the callers the last commit answered (mutex_ held).
     void gather(std::unique_lock<std::mutex>& lock);
     // What the commit left for later.
     SqlConnection::Tidying commit(const std::vector<Job*>& batch);
     void commitOn(SqlConnection& c, const std::vector<Job*>& batch);
+    // One run of the batch in one transaction, each write in a savepoint of its own or
+    // none; false when a write threw without one, and nothing of the run is kept.
+    bool attempt(SqlConnection& c, const std::vector<Job*>& batch, bool savepoints);
     // Hands the tidying to the tidying thread and returns at once.
     void tidySoon();
     // Tidies on this thread once the tidying thread is idle, while no commit runs.

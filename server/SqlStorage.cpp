@@ -346,44 +346,69 @@ void keepHeadroom(SqlConnection& c, const std::string& unityId, const std::strin
         {unityId, network, h.amount.toString(), h.at});
 }
 
-Decimal sumOf(const std::vector<SqlRow>& rows) {
-    Decimal sum;
-    for (const auto& r : rows)
-        if (auto amount = Decimal::tryParseStored(toText(r[0]))) sum = saturatingSum(sum, *amount);
-    return sum;
-}
-
 void addReview(std::optional<std::string>& review, const std::string& reason) {
     review = review ? *review + "; " + reason : reason;
 }
 
-// The rules that depend on what the installation has asked before; nothing when the
-// request may be stored (with the flags they raise added to `w`).
-std::optional<InsertOutcome> breakRules(SqlConnection& c, Withdrawal& w, const InsertRules& rules) {
-    static const std::string pendingSql =
-        "SELECT COUNT(*) FROM withdrawals WHERE unity_id = ? AND status NOT IN ('completed', 'error')";
-    static const std::string daySql =
-        "SELECT wei_requested FROM withdrawals WHERE unity_id = ? AND network = ? AND created_at > ? "
-        "AND status <> 'error'";
-    static const std::string owedSql =
-        "SELECT wei_requested FROM withdrawals WHERE unity_id = ? AND network = ? AND source = 'web' "
-        "AND reported_at IS NULL AND status <> 'error'";
-    if (rules.maxPending > 0) {
-        auto rows = c.query(pendingSql, {w.unityId});
-        if (!rows.empty() && toInt(rows[0][0]) >= rules.maxPending)
-            return InsertOutcome{InsertOutcome::Kind::kTooManyPending, Withdrawal{}, Decimal()};
-    }
-    const Decimal amount = Decimal::parse(w.weiRequested);
-    if (rules.dailyCap) {
-        Decimal asked = sumOf(c.query(daySql, {w.unityId, w.network, w.createdAt - 24LL * 3600 * 1000}));
-        if (saturatingSum(asked, amount) > *rules.dailyCap) {
-            Decimal left = asked < *rules.dailyCap ? *rules.dailyCap - asked : Decimal();
-            return InsertOutcome{InsertOutcome::Kind::kOverDailyCap, Withdrawal{}, left};
+// What the installation asked before that its next request is held to, read in one pass
+// over its rows: on a busy store every statement a request runs inside the shared commit
+// holds up every other request in it.
+struct AskedBefore {
+    std::optional<std::int64_t> repeatSeq;  // the earliest request this one repeats
+    std::int64_t pending = 0;               // not yet settled, every network
+    Decimal lastDay;                        // on this network in the last 24 hours, denied ones aside
+    Decimal owed;                           // web withdrawals on this network the game has not taken off
+};
+
+AskedBefore askedBefore(SqlConnection& c, const Withdrawal& w, const std::string& amountKey, std::int64_t dedupSince) {
+    // Only the rows one of the four counts wants come back. The flags are numbers, so
+    // that both stores give the same text.
+    static const std::string sql =
+        "SELECT seq, wei_requested, "
+        "CASE WHEN game = ? AND network = ? AND wallet_address = ? AND amount_key = ? AND created_at >= ? "
+        "THEN 1 ELSE 0 END, "
+        "CASE WHEN status NOT IN ('completed', 'error') THEN 1 ELSE 0 END, "
+        "CASE WHEN network = ? AND created_at > ? AND status <> 'error' THEN 1 ELSE 0 END, "
+        "CASE WHEN network = ? AND source = 'web' AND reported_at IS NULL AND status <> 'error' THEN 1 ELSE 0 END "
+        "FROM withdrawals WHERE unity_id = ? AND (status NOT IN ('completed', 'error') "
+        "OR (network = ? AND status <> 'error' AND (created_at > ? OR (source = 'web' AND reported_at IS NULL))) "
+        "OR (game = ? AND network = ? AND wallet_address = ? AND amount_key = ? AND created_at >= ?))";
+    const std::int64_t dayStart = w.createdAt - 24LL * 3600 * 1000;
+    const auto rows =
+        c.query(sql, {w.game, w.network, w.walletAddress, amountKey, dedupSince, w.network, dayStart, w.network,
+                      w.unityId, w.network, dayStart, w.game, w.network, w.walletAddress, amountKey, dedupSince});
+    AskedBefore asked;
+    auto flag = [](const std::optional<std::string>& v) { return v && *v == "1"; };
+    auto add = [](Decimal& sum, const std::optional<std::string>& v) {
+        if (auto amount = Decimal::tryParseStored(toText(v))) sum = saturatingSum(sum, *amount);
+    };
+    for (const auto& r : rows) {
+        if (flag(r[2])) {
+            const std::int64_t seq = toInt(r[0]);
+            if (!asked.repeatSeq || seq < *asked.repeatSeq) asked.repeatSeq = seq;
         }
+        if (flag(r[3])) ++asked.pending;
+        if (flag(r[4])) add(asked.lastDay, r[1]);
+        if (flag(r[5])) add(asked.owed, r[1]);
+    }
+    return asked;
+}
+
+// The rules that depend on what the installation has asked before; nothing when the
+// request may be stored (with the flags they raise added to `w`, and in `keep` the
+// headroom to keep for it). Writes nothing.
+std::optional<InsertOutcome> breakRules(SqlConnection& c, Withdrawal& w, const InsertRules& rules,
+                                        const AskedBefore& asked, std::optional<Headroom>& keep) {
+    if (rules.maxPending > 0 && asked.pending >= rules.maxPending)
+        return InsertOutcome{InsertOutcome::Kind::kTooManyPending, Withdrawal{}, Decimal()};
+    const Decimal amount = Decimal::parse(w.weiRequested);
+    if (rules.dailyCap && saturatingSum(asked.lastDay, amount) > *rules.dailyCap) {
+        Decimal left = asked.lastDay < *rules.dailyCap ? *rules.dailyCap - asked.lastDay : Decimal();
+        return InsertOutcome{InsertOutcome::Kind::kOverDailyCap, Withdrawal{}, left};
     }
     if (rules.shownBalance) {
         auto kept = keptHeadroom(c, w.unityId, w.network);
-        Decimal owed = sumOf(c.query(owedSql, {w.unityId, w.network}));
+        const Decimal& owed = asked.owed;
         BoundCheck check = checkBalanceBound(kept, *rules.shownBalance, owed, amount, w.createdAt, rules.pace);
         if (!check.allowed) return InsertOutcome{InsertOutcome::Kind::kOverBalance, Withdrawal{}, check.proven};
         const std::string unit = " " + w.network;
@@ -395,35 +420,40 @@ std::optional<InsertOutcome> breakRules(SqlConnection& c, Withdrawal& w, const I
             addReview(w.review, "balance grew faster than level rewards allow: first shows " +
                                     rules.shownBalance->toString() + unit + ", at most " +
                                     rules.earnableSinceInstall->toString() + unit + " since the installation");
-        keepHeadroom(c, w.unityId, w.network, check.next);
+        keep = check.next;
     }
     return std::nullopt;
 }
 
 InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64_t dedupSince,
                          const InsertRules& rules) {
-    static const std::string repeatSql = std::string("SELECT ") + kWithdrawalColumns +
-                                         " FROM withdrawals WHERE unity_id = ? AND game = ? AND network = ? "
-                                         "AND wallet_address = ? AND amount_key = ? AND created_at >= ? "
-                                         "ORDER BY seq LIMIT 1";
+    static const std::string bySeqSql = std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE seq = ?";
+    // The new row is the request as given; only its number comes back.
     static const std::string insertSql =
-        std::string(
-            "INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, "
-            "unity_id, wei_requested, amount_key, status, error_on, error_reason, pending_on, "
-            "completed_on, snapshot, created_at, updated_at, version, source, framework_id, reported_at, review) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ") +
-        kWithdrawalColumns;
+        "INSERT INTO withdrawals (id, game, transaction_hash, email, network, wallet_address, "
+        "unity_id, wei_requested, amount_key, status, error_on, error_reason, pending_on, "
+        "completed_on, snapshot, created_at, updated_at, version, source, framework_id, reported_at, review) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING seq";
     Withdrawal w = request;
-    auto earlier = c.query(repeatSql, {w.unityId, w.game, w.network, w.walletAddress, amountKeyOf(w), dedupSince});
-    if (!earlier.empty()) return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0]), Decimal()};
+    const std::string amountKey = amountKeyOf(w);
+    const AskedBefore asked = askedBefore(c, w, amountKey, dedupSince);
+    if (asked.repeatSeq) {
+        auto earlier = c.query(bySeqSql, {*asked.repeatSeq});
+        if (earlier.empty()) throw engine::Error("a repeated request vanished while it was read");
+        return InsertOutcome{InsertOutcome::Kind::kDuplicate, readWithdrawal(earlier[0]), Decimal()};
+    }
     if (w.frameworkId) {
         auto closed = c.query("UPDATE frameworks SET used_at = ? WHERE id = ? AND used_at IS NULL RETURNING id",
                               {w.createdAt, *w.frameworkId});
         if (closed.empty()) return InsertOutcome{InsertOutcome::Kind::kFrameworkUsed, Withdrawal{}, Decimal()};
     }
-    // A broken rule throws its outcome, so that the write's savepoint undoes the framework
-    // it closed and the headroom it kept.
-    if (auto broken = breakRules(c, w, rules)) throw RuleBroken{std::move(*broken)};
+    std::optional<Headroom> keep;
+    if (auto broken = breakRules(c, w, rules, asked, keep)) {
+        // Thrown, so that the write's savepoint undoes the framework it closed.
+        if (w.frameworkId) throw RuleBroken{std::move(*broken)};
+        return std::move(*broken);
+    }
+    if (keep) keepHeadroom(c, w.unityId, w.network, *keep);
     auto inserted = c.query(insertSql, {w.id,
                                         w.game,
                                         optValue(w.transactionHash),
@@ -432,7 +462,7 @@ InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64
                                         w.walletAddress,
                                         w.unityId,
                                         w.weiRequested,
-                                        amountKeyOf(w),
+                                        amountKey,
                                         w.status,
                                         optValue(w.errorOn),
                                         optValue(w.errorReason),
@@ -446,8 +476,9 @@ InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64
                                         optValue(w.frameworkId),
                                         optValue(w.reportedAt),
                                         optValue(w.review)});
-    if (inserted.empty()) throw engine::Error("the store did not return the new request");
-    return InsertOutcome{InsertOutcome::Kind::kCreated, readWithdrawal(inserted[0]), Decimal()};
+    if (inserted.empty() || !inserted[0][0]) throw engine::Error("the store did not return the new request");
+    w.seq = toInt(inserted[0][0]);
+    return InsertOutcome{InsertOutcome::Kind::kCreated, std::move(w), Decimal()};
 }
 
 }  // namespace

@@ -95,8 +95,10 @@ class SqliteConnection final : public SqlConnection {
             } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
                 sqlite3_bind_int64(statement, index, *number);
             } else {
+                // The parameters outlive the statement's run (it is reset before this returns),
+                // so SQLite reads the caller's text in place.
                 const auto& text = std::get<std::string>(value);
-                sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             }
         }
         std::vector<SqlRow> rows;

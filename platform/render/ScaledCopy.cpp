@@ -33,6 +33,7 @@ SDL_Surface* windowPixels(SDL_Renderer* renderer) {
 struct Tap {
     int at = 0;
     std::uint32_t weight = 0;
+    std::uint64_t weights = 0;  // the weight four times over, 16 bits each, for a pixel's four channels
 };
 void taps(int from, int to, int first, int count, std::vector<struct Tap>& out) {
     const std::int64_t step = (std::int64_t{from} << 16) / to;
@@ -40,12 +41,13 @@ void taps(int from, int to, int first, int count, std::vector<struct Tap>& out) 
     out.resize(static_cast<std::size_t>(count));
     for (Tap& t : out) {
         if (pos < 0) {
-            t = Tap{0, 0};
+            t = Tap{0, 0, 0};
         } else if ((pos >> 16) > from - 2) {
-            t = from >= 2 ? Tap{from - 2, 128} : Tap{0, 0};
+            t = from >= 2 ? Tap{from - 2, 128, 0} : Tap{0, 0, 0};
         } else {
-            t = Tap{static_cast<int>(pos >> 16), static_cast<std::uint32_t>((pos >> 9) & 127)};
+            t = Tap{static_cast<int>(pos >> 16), static_cast<std::uint32_t>((pos >> 9) & 127), 0};
         }
+        t.weights = t.weight * 0x0001000100010001ull;
         pos += step;
     }
 }
@@ -105,18 +107,22 @@ void overRow(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
-    auto sample = [&](Tap t) {
-        // The pixel and the next, bytes interleaved, weighted and summed per channel.
-        const __m128i pq = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + t.at));
-        const __m128i mixed = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pq, _mm_srli_si128(pq, 4)), zero);
-        const __m128i w = _mm_set1_epi32(static_cast<int>((t.weight << 16) | (128 - t.weight)));
-        return _mm_srli_epi32(_mm_madd_epi16(mixed, w), 7);
-    };
     const __m128i m = _mm_setr_epi16(static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]),
                                      static_cast<short>(mod[3]), static_cast<short>(mod[0]), static_cast<short>(mod[1]),
                                      static_cast<short>(mod[2]), static_cast<short>(mod[3]));
     for (; i + 2 <= n; i += 2) {
-        const __m128i s = _mm_srli_epi16(_mm_mullo_epi16(_mm_packs_epi32(sample(taps[i]), sample(taps[i + 1])), m), 8);
+        // Clear where both samples are (the corners of a glow): nothing to draw.
+        const Tap& ta = taps[i];
+        const Tap& tb = taps[i + 1];
+        if (((row[ta.at] | row[ta.at + 1] | row[tb.at] | row[tb.at + 1]) >> 24) == 0) continue;
+        // Both pixels' taps side by side: p the pixels before, q the ones after.
+        const __m128i pq = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ta.at)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tb.at)));
+        const __m128i p = _mm_unpacklo_epi8(pq, zero), q = _mm_unpackhi_epi8(pq, zero);
+        const __m128i w = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&ta.weights)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&tb.weights)));
+        __m128i s = _mm_add_epi16(p, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q, p), w), 7));
+        s = _mm_srli_epi16(_mm_mullo_epi16(s, m), 8);
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
         a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
         const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i)), zero);

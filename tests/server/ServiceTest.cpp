@@ -210,8 +210,8 @@ TEST_P(ServiceTest, FiftyRacingRequestsHandOutEachWebWithdrawalExactlyOnce) {
 }
 
 // Writes that arrive together may be committed together: each still gets its own answer,
-// a repeat among them is a repeat, one framework closes once, and one that fails spoils
-// none of the others.
+// a repeat among them is a repeat, one framework closes once, and one that fails or is
+// refused after closing its framework spoils none of the others and leaves that open.
 TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
     std::int64_t now = server::nowMillis();
     server::Withdrawal first = playerRequest("0.5", now);
@@ -221,13 +221,18 @@ TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
     // The failing write closes a framework of its own before it fails: the close is undone.
     server::Framework g{server::randomId(), "NON_LOGGED", "Fizzmarrow", "LTC", kPlayer, "{}", now, std::nullopt};
     storage().insertFramework(g);
+    server::Framework h{server::randomId(), "NON_LOGGED", "Fizzmarrow", "LTC", kPlayer, "{}", now, std::nullopt};
+    storage().insertFramework(h);
+    server::InsertRules nothingShown;
+    nothingShown.shownBalance = server::Decimal::parse("0");
 
-    enum class Kind { kDistinct, kRepeat, kSameFramework, kTakenId };
+    enum class Kind { kDistinct, kRepeat, kSameFramework, kTakenId, kOverBalance };
     std::vector<Kind> kinds;
     for (int i = 0; i < 40; ++i) kinds.push_back(Kind::kDistinct);
     for (int i = 0; i < 8; ++i) kinds.push_back(Kind::kRepeat);
     for (int i = 0; i < 8; ++i) kinds.push_back(Kind::kSameFramework);
     kinds.push_back(Kind::kTakenId);
+    kinds.push_back(Kind::kOverBalance);
     std::vector<std::optional<server::InsertOutcome::Kind>> outcomes(kinds.size());
     std::vector<std::thread> threads;
     std::atomic<bool> go{false};
@@ -240,9 +245,11 @@ TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
                 w.id = first.id;
                 w.frameworkId = g.id;
             }
+            if (kinds[t] == Kind::kOverBalance) w.frameworkId = h.id;
+            const server::InsertRules rules = kinds[t] == Kind::kOverBalance ? nothingShown : server::InsertRules{};
             while (!go) std::this_thread::yield();
             try {
-                outcomes[t] = storage().insertWithdrawal(w, now - 60000).kind;
+                outcomes[t] = storage().insertWithdrawal(w, now - 60000, rules).kind;
             } catch (const engine::Error&) {
             }
         });
@@ -258,7 +265,9 @@ TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
     EXPECT_EQ(by[Kind::kSameFramework].count(K::kCreated), 1u);
     EXPECT_EQ(by[Kind::kSameFramework].count(K::kFrameworkUsed), 7u);
     EXPECT_EQ(by[Kind::kTakenId].count(std::nullopt), 1u);  // refused with an error
+    EXPECT_EQ(by[Kind::kOverBalance].count(K::kOverBalance), 1u);
     EXPECT_FALSE(storage().framework(g.id).value().usedAt);
+    EXPECT_FALSE(storage().framework(h.id).value().usedAt);
     EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow", 1000).size(), 1u + 40u + 1u + 1u);
 }
 
