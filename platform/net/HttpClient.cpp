@@ -11,6 +11,15 @@
 #include "platform/base/Error.h"
 #include "platform/core/Log.h"
 
+// libcurl's RTMP and LDAP back ends bring in a second TLS library that this client
+// never uses (its TLS is OpenSSL's). Left alone, that library initialises itself the
+// moment it is loaded: it reads its system priority file, loads the list of PKCS#11
+// modules and builds its ASN.1 tables, about 0.8 MB of memory for nothing. A program
+// that defines this function (the library's own documented way out, exported from the
+// executable by platform/CMakeLists.txt) skips that start; anything that does use the
+// library initialises it explicitly, as it must anyway.
+extern "C" __attribute__((visibility("default"))) int _gnutls_global_init_skip() { return 1; }
+
 namespace engine {
 
 namespace {

@@ -4,9 +4,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/base/Error.h"
 #include "platform/render/Display.h"
@@ -16,14 +20,60 @@ namespace engine {
 
 namespace {
 
-// The SVG's own size: nanosvg in SDL_image reports it when asked for size 0.
+// The value of the root element's attribute name, as written; nullopt without one.
+std::optional<std::string> rootAttribute(const std::string& text, std::string_view name) {
+    const std::size_t root = text.find("<svg");
+    const std::size_t end = root == std::string::npos ? root : text.find('>', root);
+    if (end == std::string::npos) return std::nullopt;
+    const std::string_view tag(text.data() + root, end - root);
+    auto space = [&](std::size_t i) { return std::isspace(static_cast<unsigned char>(tag[i])) != 0; };
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        if (!space(at - 1)) continue;  // the tail of another name (stroke-width)
+        std::size_t i = at + name.size();
+        while (i < tag.size() && space(i)) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && space(i)) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+        const std::size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return std::string(tag.substr(i + 1, close - i - 1));
+    }
+    return std::nullopt;
+}
+
+// The SVG's own size. Where the root element states it in whole pixels, that is what
+// the rasteriser makes of it; any other document is rasterised at its own size to
+// learn it (nanosvg in SDL_image reports it when asked for size 0), which for a
+// full-screen picture costs a few megabytes and milliseconds.
 void svgSize(const std::string& text, int& w, int& h) {
+    auto whole = [](std::optional<std::string> value, int& out) {
+        if (!value) return false;
+        if (value->ends_with("px")) value->resize(value->size() - 2);
+        char* rest = nullptr;
+        const long n = std::strtol(value->c_str(), &rest, 10);
+        if (rest == value->c_str() || *rest != '\0' || n <= 0 || n > (1 << 15)) return false;
+        out = static_cast<int>(n);
+        return true;
+    };
+    if (whole(rootAttribute(text, "width"), w) && whole(rootAttribute(text, "height"), h)) return;
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     SurfaceHandle s(IMG_LoadSizedSVG_RW(rw, 0, 0));
     SDL_RWclose(rw);
     if (!s) throw Error(std::string("cannot read SVG: ") + IMG_GetError());
     w = s->w;
     h = s->h;
+}
+
+// The root element's data-raster-scale, within (0, 1]; 1 when it is missing or
+// malformed.
+float declaredRasterScale(const std::string& text) {
+    const std::optional<std::string> value = rootAttribute(text, "data-raster-scale");
+    if (!value) return 1.0f;
+    char* rest = nullptr;
+    const float scale = std::strtof(value->c_str(), &rest);
+    if (rest == value->c_str() || *rest != '\0' || !(scale > 0.0f) || scale > 1.0f) return 1.0f;
+    return scale;
 }
 
 }  // namespace
@@ -81,6 +131,7 @@ std::shared_ptr<Texture> Texture::load(const std::string& path) {
 std::shared_ptr<Texture> Texture::fromSvg(std::string svgText) {
     auto t = std::shared_ptr<Texture>(new Texture());
     svgSize(svgText, t->naturalWidth_, t->naturalHeight_);
+    t->rasterScale_ = declaredRasterScale(svgText);
     t->svg_ = std::move(svgText);
     return t;
 }
@@ -131,8 +182,10 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) 
 }
 
 SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int height) {
-    // Keep the document's aspect; the longer side decides.
-    const float want = std::clamp(std::max(static_cast<float>(width) / static_cast<float>(naturalWidth_),
+    // Keep the document's aspect; the longer side decides. A smooth picture's
+    // rasters are all that much smaller than shown.
+    const float want =
+        rasterScale_ * std::clamp(std::max(static_cast<float>(width) / static_cast<float>(naturalWidth_),
                                            static_cast<float>(height) / static_cast<float>(naturalHeight_)),
                                   0.01f, 16.0f);
     // The exact size shown, so a sprite at rest is copied pixel for pixel (sharpest,

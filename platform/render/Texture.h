@@ -34,6 +34,11 @@ class Texture {
     static SurfaceHandle rasteriseSvg(const std::string& svgText, int width, int height);
 
     bool isVector() const { return !svg_.empty(); }
+    // A vector picture made of smooth fills only (a gradient cover, say) may say in
+    // its root element, as data-raster-scale="0.25", that a raster this much smaller
+    // than the shown size looks the same scaled up: it costs that share of the memory
+    // squared. 1 for every other picture.
+    float rasterScale() const { return rasterScale_; }
     // The document's or bitmap's own size in pixels.
     int naturalWidth() const { return naturalWidth_; }
     int naturalHeight() const { return naturalHeight_; }
@@ -82,6 +87,7 @@ class Texture {
     int lastWidth_ = 0;
     int naturalWidth_ = 0;
     int naturalHeight_ = 0;
+    float rasterScale_ = 1.0f;
     int rasterWidth_ = 0;
     int rasterHeight_ = 0;
 };

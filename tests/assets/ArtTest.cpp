@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/state/CandyKinds.h"
+#include "platform/render/Texture.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +197,22 @@ TEST(Art, EverySvgRastersAtTwoSizes) {
                 EXPECT_GE(r.colours, 3) << p.filename() << " is flat";
             }
         }
+    }
+}
+
+// The game reads each picture's own size off its root element instead of rasterising
+// it: what it reads must be what the reader makes of the document.
+TEST(Art, EverySvgsOwnSizeIsTheReadersOwn) {
+    for (const auto& p : allSvgs()) {
+        const std::string text = readText(p);
+        SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, 0);
+        SDL_RWclose(rw);
+        ASSERT_NE(s, nullptr) << p;
+        const auto t = engine::Texture::fromSvg(text);
+        EXPECT_EQ(t->naturalWidth(), s->w) << p.filename();
+        EXPECT_EQ(t->naturalHeight(), s->h) << p.filename();
+        SDL_FreeSurface(s);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/render/Physics2D.h"
 #include "platform/render/ScaledCopy.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/SpriteDraw.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Tween.h"
@@ -433,6 +435,68 @@ TEST(Texture, AGrowingSizeIsRasterisedAtMostAtTheArtsOwnSize) {
     EXPECT_LE(largest, own);
     for (int i = 0; i < 12; ++i) t->textureFor(r, own * 3, own * 3 / 2);
     EXPECT_EQ(t->rasterWidth(), own * 3);
+}
+
+// A picture's own size is read off its root element where it is stated in whole
+// pixels and learnt from the rasteriser otherwise: the two agree in every form.
+TEST(Texture, OwnSizeIsTheRasterisersInEveryForm) {
+    const char* roots[] = {
+        R"(width="40" height="20")",    R"(width="40px" height = '20px' viewBox="0 0 8 4")",
+        R"(viewBox="0 0 30 10")",       R"(stroke-width="7" height="10" viewBox="0 0 30 10")",
+        R"(width="12.5" height="6.2")", R"(width="1in" height="48pt")",
+    };
+    for (const char* root : roots) {
+        const std::string text = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + root +
+                                 R"(><rect x="0" y="0" width="30" height="10" fill="#ff0000"/></svg>)";
+        SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+        engine::SurfaceHandle s(IMG_LoadSizedSVG_RW(rw, 0, 0));
+        SDL_RWclose(rw);
+        ASSERT_NE(s, nullptr) << root;
+        const auto t = Texture::fromSvg(text);
+        EXPECT_EQ(t->naturalWidth(), s->w) << root;
+        EXPECT_EQ(t->naturalHeight(), s->h) << root;
+    }
+}
+
+// A smooth picture that declares a coarser raster is rasterised that much smaller
+// than shown and drawn scaled over the whole shown area; any other declaration, or
+// one off the root element, leaves the raster at the shown size.
+TEST(Texture, ASmoothPictureIsRasterisedAtTheShareItDeclares) {
+    auto svg = [](const std::string& rootExtra, const std::string& childExtra = "") {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\" " + rootExtra +
+               "><rect width=\"40\" height=\"20\" fill=\"#00ff00\" " + childExtra + "/></svg>";
+    };
+    const struct {
+        std::string text;
+        float scale;
+    } cases[] = {
+        {svg("data-raster-scale=\"0.25\""), 0.25f},
+        {svg("data-raster-scale='0.5'"), 0.5f},
+        {svg(""), 1.0f},
+        {svg("data-raster-scale=\"2\""), 1.0f},
+        {svg("data-raster-scale=\"0\""), 1.0f},
+        {svg("data-raster-scale=\"a quarter\""), 1.0f},
+        {svg("data-raster-scale=\"0.25x\""), 1.0f},
+        {svg("", "data-raster-scale=\"0.25\""), 1.0f},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(Texture::fromSvg(c.text)->rasterScale(), c.scale) << c.text;
+
+    HeadlessStage s;
+    SDL_Renderer* r = s.display.renderer();
+    auto t = Texture::fromSvg(cases[0].text);
+    for (int i = 0; i < 12; ++i) ASSERT_NE(t->textureFor(r, 160, 80), nullptr);
+    EXPECT_EQ(t->rasterWidth(), 40);
+    EXPECT_EQ(t->rasterHeight(), 20);
+    EXPECT_EQ(t->rasterCount(), 1u);
+    // Drawn at 160 x 80, the quarter-size raster covers all of it.
+    auto sprite = std::make_shared<Sprite>("smooth", t, RectF{0, 0, 40, 20}, Vec2{0.5f, 0.5f}, 40.0f);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SpriteDraw::draw(r, *sprite, {10, 10, 160, 80}, Color{1, 1, 1, 1}, 0, 0, 1, 1, 0.0, {}, false, false, {});
+    Picture shot = ScreenCapture::captureScreen(s.display);
+    EXPECT_EQ(shot.at(11, 11), (Picture::Rgb{0, 255, 0}));
+    EXPECT_EQ(shot.at(168, 88), (Picture::Rgb{0, 255, 0}));
+    EXPECT_EQ(shot.at(172, 92), (Picture::Rgb{0, 0, 0}));
 }
 
 // The software renderer's scaled copies are drawn by the engine on the window's
