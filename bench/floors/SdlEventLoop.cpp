@@ -1,6 +1,6 @@
 // The floors the game's drawing is measured against in a real window (run under a
-// virtual X server): the renderer the windowed game makes (accelerated when there is
-// one, else software) on a window of the same size, in one of two ways:
+// virtual X server): the renderer the windowed game makes (the benchmark names the
+// game's choice through SDL's own hint) on a window of the same size, in one of two ways:
 //   idle    draws one frame, then waits on events, as a program that draws only on
 //           change does while nothing happens
 //   redraw  redraws the whole window 60 times a second: a clear and a full-window

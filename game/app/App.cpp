@@ -212,12 +212,12 @@ void printStats(const engine::Engine& e, const HeadlessFrames* frames, const Win
     std::printf(
         "stats: frames %zu frame_p50_ms %.3f frame_p99_ms %.3f play_frames %zu play_p50_ms %.3f "
         "play_p99_ms %.3f rasterisations %llu cpu_s %.3f peak_rss_kb %ld frames_drawn %llu play_drawn %llu "
-        "play_seconds %.3f\n",
+        "play_seconds %.3f renderer %s\n",
         all.frames(), all.percentileMs(50), all.percentileMs(99), play.frames(), play.percentileMs(50),
         play.percentileMs(99), static_cast<unsigned long long>(engine::Texture::rasterisations()),
         engine::FrameStats::cpuSeconds(), engine::FrameStats::peakResidentKb(),
         static_cast<unsigned long long>(e.framesDrawn()), static_cast<unsigned long long>(windowed.drawn),
-        windowed.seconds);
+        windowed.seconds, engine::Display::current() ? engine::Display::current()->rendererName().c_str() : "none");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 #include "platform/base/Error.h"
 #include "platform/render/DrawList.h"
@@ -18,6 +21,27 @@ std::map<SDL_Renderer*, std::uint64_t>& live() {
     return m;
 }
 std::uint64_t gNextSerial = 1;
+
+// Whether a GL renderer is drawn by the CPU (a machine without a graphics driver, a
+// virtual X server). Such a rasteriser runs every frame through its shader pipeline
+// on as many threads as there are cores; SDL's own software renderer draws the same
+// pictures into the window's memory and redraws only what changed, at a small part
+// of the cost (a still title, the board in play), so it is the better choice there.
+bool glDrawnByCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    std::string lower(reinterpret_cast<const char*>(name));
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "software rasterizer", "swrast"}) {
+        if (lower.find(cpu) != std::string::npos) return true;
+    }
+    return false;
+}
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
@@ -43,16 +67,22 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
         throw Error("no window: " + why);
     }
     if (!headless_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        software_ = true;
+    // A renderer asked for by name (SDL's own hint) is kept whatever draws it.
+    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glDrawnByCpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        // The window's pixels in plain memory, not a GL texture drawn by that same rasteriser.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw Error("no renderer: " + why);
     }
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     live()[renderer_] = gNextSerial++;
@@ -60,6 +90,11 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
     // A window someone looks at draws again only what changed; headless runs (tests,
     // screenshots) draw every frame whole.
     if (!headless_) setRetained(true);
+}
+
+std::string Display::rendererName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
 }
 
 Display::~Display() {

@@ -53,6 +53,8 @@ class Display {
     SDL_Renderer* renderer() const { return renderer_; }
     bool headless() const { return headless_; }
     bool software() const { return software_; }
+    // SDL's name of the renderer in use ("software", "opengl", ...).
+    std::string rendererName() const;
 
     // The drawable size in pixels.
     int width() const;

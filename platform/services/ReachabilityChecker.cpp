@@ -23,6 +23,18 @@ ReachabilityChecker::ReachabilityChecker(Engine& engine, HttpClient& http, Optio
     engine_.addSystem(this);
 }
 
+namespace {
+ReachabilityChecker::Options optionsFromSettings() {
+    ReachabilityChecker::Options o;
+    const double seconds = Settings::global().getNumber(setting::kReachabilityRecheck, o.recheckSeconds);
+    if (seconds > 0) o.recheckSeconds = seconds;
+    return o;
+}
+}  // namespace
+
+ReachabilityChecker::ReachabilityChecker(Engine& engine, HttpClient& http)
+    : ReachabilityChecker(engine, http, optionsFromSettings()) {}
+
 ReachabilityChecker::~ReachabilityChecker() { engine_.removeSystem(this); }
 
 ReachabilityChecker* ReachabilityChecker::currentOrNull() {

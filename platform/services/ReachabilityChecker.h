@@ -24,7 +24,10 @@ std::string_view toString(ReachabilityStatus status);
 class ReachabilityChecker : public EngineSystem, public Reachability {
   public:
     struct Options {
-        double recheckSeconds = 5.0;  // wall time between the end of a check and the next
+        // Wall time between the end of a check and the next. Each check wakes the
+        // loop (and a phone's radio) while nothing else may be happening, and the
+        // status is read only when a level pays, so it is not run every few seconds.
+        double recheckSeconds = 30.0;
         double connectTimeoutSeconds = 5.0;
         long stallTimeoutSeconds = 5;
     };
@@ -32,7 +35,8 @@ class ReachabilityChecker : public EngineSystem, public Reachability {
     // Registers itself with the engine, which steps it every frame, and binds itself
     // as the checker in force (Reachability::currentStatus()).
     ReachabilityChecker(Engine& engine, HttpClient& http, Options options);
-    ReachabilityChecker(Engine& engine, HttpClient& http) : ReachabilityChecker(engine, http, Options()) {}
+    // The options from the settings (kReachabilityRecheck), the rest as Options has them.
+    ReachabilityChecker(Engine& engine, HttpClient& http);
     ~ReachabilityChecker() override;
     ReachabilityChecker(const ReachabilityChecker&) = delete;
     ReachabilityChecker& operator=(const ReachabilityChecker&) = delete;
@@ -51,6 +55,7 @@ class ReachabilityChecker : public EngineSystem, public Reachability {
 
     ReachabilityStatus status() const override { return status_; }
     const std::string& address() const { return url_; }
+    const Options& options() const { return options_; }
 
     void afterEvents(Engine& engine) override;
 

@@ -75,13 +75,23 @@ mkdir -p "$work"/home-map "$work"/home-menu "$work"/home-play
 # Play on the title, then let the map's scroll come to rest.
 printf 'at 1 tap 360 680\n' >"$work/map.script"
 
-measure floor_idle "$floor" idle "$width" "$height" $((settle + span + 1))
-measure floor_redraw "$floor" redraw "$width" "$height" $((settle + span + 1))
 measure map run_game map --scene Map --script "$work/map.script"
+# The floors draw with the renderer the game chose (it takes SDL's own software
+# renderer where GL is drawn by the CPU), so each pair is the same renderer.
+renderer=$(awk '/^stats:/ {for (i = 2; i < NF; i += 2) if ($i == "renderer") print $(i + 1)}' "$work/map.out")
+renderer=${renderer:-unknown}
+floor_env=()
+case "$renderer" in
+  software) floor_env=(env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0) ;;
+  unknown | none) ;;
+  *) floor_env=(env SDL_RENDER_DRIVER="$renderer") ;;
+esac
+measure floor_idle "${floor_env[@]}" "$floor" idle "$width" "$height" $((settle + span + 1))
+measure floor_redraw "${floor_env[@]}" "$floor" redraw "$width" "$height" $((settle + span + 1))
 measure menu run_game menu --scene Map
 measure play run_game play --level 1 --autoplay --seed 1
 
-echo "== idle cost in a window (Xvfb, ${width} x ${height}, CPU over ${span} s after ${settle} s)"
+echo "== idle cost in a window (Xvfb, ${width} x ${height}, CPU over ${span} s after ${settle} s; renderer: $renderer, game and floors)"
 field() { awk -v k="$2" '/^stats:/ {for (i = 2; i < NF; i += 2) if ($i == k) print $(i + 1)}' "$work/$1.out"; }
 # Below this many ms over the window two readings are not told apart: a process that
 # sleeps on events still runs a little now and then (the window system's timers, the

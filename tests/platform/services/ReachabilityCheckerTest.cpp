@@ -90,7 +90,7 @@ TEST(ReachabilityChecker, ChecksAgainAndNeverRunsTwoChecksAtOnce) {
     EXPECT_LE(f.http.inFlight(), 1u);
 }
 
-TEST(ReachabilityChecker, TakesTheAddressFromTheSettingsByDefault) {
+TEST(ReachabilityChecker, TakesTheAddressAndTheIntervalFromTheSettingsByDefault) {
     LoopbackHttpServer peer([](const HttpRequestSeen&) { return HttpAnswer::noContent(); });
     engine::Settings saved = engine::Settings::global();
     engine::Settings::global().set(engine::setting::kReachabilityUrl, peer.url("/from-settings"));
@@ -99,6 +99,19 @@ TEST(ReachabilityChecker, TakesTheAddressFromTheSettingsByDefault) {
         f.checker.startCheckingContinuously();
         EXPECT_TRUE(stepUntil(f.engine, [&] { return f.checker.status() == ReachabilityStatus::kConnected; }));
         EXPECT_EQ(peer.requests().at(0).target, "/from-settings");
+    }
+    {
+        // The checker the game makes: its interval is the setting's, 30 s unless set.
+        engine::Engine engine;
+        engine::HttpClient http{&engine, engine::HttpClient::Options{5, 5}};
+        engine::ReachabilityChecker byDefault{engine, http};
+        EXPECT_EQ(byDefault.options().recheckSeconds, 30.0);
+        engine::Settings::global().set(engine::setting::kReachabilityRecheck, "0.2");
+        engine::ReachabilityChecker fromSettings{engine, http};
+        EXPECT_EQ(fromSettings.options().recheckSeconds, 0.2);
+        fromSettings.startCheckingContinuously();
+        const std::size_t before = peer.requests().size();
+        EXPECT_TRUE(stepUntil(engine, [&] { return peer.requests().size() >= before + 2; }));
     }
     engine::Settings::global() = saved;
 }
