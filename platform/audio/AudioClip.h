@@ -1,14 +1,23 @@
-// A sound clip: a short one decoded into memory, a long one (the music) streamed from
-// its file as it plays, so a track costs a decoder's state rather than its samples.
+// A sound clip, held in one of three ways by what it costs:
+//  - the music (kStreamedFrom seconds or more) streamed from its file on the mixer's
+//    one music stream;
+//  - a shorter Ogg Vorbis clip whose samples at the output format would outweigh its
+//    file and one decoder (an effect of a second or more) kept as its file's bytes,
+//    decoded by each voice as it plays;
+//  - the rest (short WAV effects) decoded whole into memory.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
+
+class VorbisStream;
 
 class AudioClip {
   public:
@@ -16,11 +25,13 @@ class AudioClip {
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    // Opens the sound output if needed. A clip of kStreamedFrom seconds or more is
-    // streamed. Throws engine::Error when the file cannot be read or decoded, or there
-    // is no sound output.
+    // Opens the sound output if needed. Throws engine::Error when the file cannot be
+    // read or decoded, or there is no sound output.
     static std::shared_ptr<AudioClip> load(const std::string& path);
     static constexpr double kStreamedFrom = 10.0;
+    // What one open decoder holds (measured on the game's files: 134-179 kB once it
+    // has decoded, whatever the clip's length).
+    static constexpr std::size_t kDecoderBytes = 160 * 1024;
     // The file of a clip named by its path without extension: the Ogg Vorbis file
     // when there is one (music and longer effects ship compressed), else the WAV.
     static std::string fileFor(const std::string& stem);
@@ -28,21 +39,32 @@ class AudioClip {
     const std::string& name() const { return name_; }
     // Seconds at the output rate.
     double length() const { return length_; }
-    // Exactly one of the two: the decoded samples, or the stream (played on the
-    // mixer's one music voice).
+    // A voice plays chunk() on a channel, or music() on the music stream. For a clip
+    // decoded as it plays, the chunk is silence of the clip's length that costs no
+    // memory (read-only pages that are never written), so the mixer ends, loops and
+    // counts the voice's rounds as it does a decoded clip's; the voice's own decoder
+    // writes the sound over it.
     Mix_Chunk* chunk() const { return chunk_; }
     Mix_Music* music() const { return music_; }
     bool streamed() const { return music_ != nullptr; }
+    bool decodedAsPlayed() const { return !encoded_.empty(); }
+    // A decoder at the clip's start, for a voice (main thread); null when the clip is
+    // not decoded as it plays.
+    std::unique_ptr<VorbisStream> openStream() const;
     // Frees the mixer's part of every clip alive, before the output closes (the mixer
     // cannot free them after); the clips then play silently.
     static void releaseAll();
 
   private:
     AudioClip() = default;
+    void holdEncoded(std::vector<std::uint8_t> file, long long frames);
+
     Mix_Chunk* chunk_ = nullptr;
     Mix_Music* music_ = nullptr;
     double length_ = 0.0;
     std::string name_;
+    std::vector<std::uint8_t> encoded_;
+    std::unique_ptr<Mix_Chunk> silence_;
 };
 
 }  // namespace engine

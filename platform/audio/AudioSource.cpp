@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/VorbisStream.h"
 #include "platform/core/Changes.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 
@@ -74,7 +76,13 @@ void AudioSource::channelFinished(int channel) {
     Changes::wakeFromAnyThread();
 }
 
-void AudioSource::countBytes(int, void*, int len, void* self) { static_cast<AudioSource*>(self)->played_ += len; }
+void AudioSource::onMix(int, void* stream, int len, void* self) {
+    auto& voice = *static_cast<AudioSource*>(self);
+    // Each call lies within one round of the clip's length, so the decoder's rounds
+    // and the channel's stay in step.
+    if (voice.decoder_) voice.decoder_->fill(static_cast<std::uint8_t*>(stream), len);
+    voice.played_ += len;
+}
 
 void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
     stop();
@@ -92,8 +100,20 @@ void AudioSource::startChannel(int loops) {
     played_ = 0;
     finished_ = false;
     nextRound_ = false;
+    if (!clip_->decodedAsPlayed()) {
+        decoder_.reset();
+    } else if (decoder_) {
+        decoder_->rewind();
+    } else {
+        try {
+            decoder_ = clip_->openStream();
+        } catch (const std::exception& e) {
+            Log::warning(e.what());
+            return;
+        }
+    }
     applyVolume();
-    Mix_RegisterEffect(channel_, &AudioSource::countBytes, nullptr, this);
+    Mix_RegisterEffect(channel_, &AudioSource::onMix, nullptr, this);
     Mix_PlayChannel(channel_, clip_->chunk(), loops);
     loopingChannel_ = loops != 0;
 }
@@ -130,6 +150,7 @@ void AudioSource::stop() {
         gStreamOwner = nullptr;
     }
     if (channel_ >= 0 && AudioDevice::isOpen()) Mix_HaltChannel(channel_);
+    decoder_.reset();
     finished_ = false;
     nextRound_ = false;
 }
@@ -196,8 +217,14 @@ double AudioSource::time() const {
 }
 
 void AudioSource::update() {
+    if (!finished_.exchange(false)) return;
     // A voice set to loop while it played a single round starts its next round here.
-    if (finished_.exchange(false) && nextRound_ && loop_) startChannel(-1);
+    if (nextRound_ && loop_) {
+        startChannel(-1);
+        return;
+    }
+    // A decoder's state is worth its memory only while a round plays.
+    if (!isPlaying()) decoder_.reset();
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // go on. Muting keeps the voice running silently, so unmuting resumes the music
 // where it now is rather than where it was muted. A streamed clip plays on the
 // mixer's one music stream instead: the voice that plays one last has the stream,
-// and any other voice that had it stops.
+// and any other voice that had it stops. A clip decoded as it plays gets a decoder of
+// the voice's own while a round plays; it writes the sound on the voice's channel.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include "platform/core/Component.h"
 
 namespace engine {
+
+class VorbisStream;
 
 class AudioSource : public Component {
   public:
@@ -49,7 +52,7 @@ class AudioSource : public Component {
     void startStream(double from);
     bool ownsStream() const;
     static void channelFinished(int channel);
-    static void countBytes(int channel, void* stream, int len, void* self);
+    static void onMix(int channel, void* stream, int len, void* self);
 
     std::shared_ptr<AudioClip> clip_;
     int channel_ = -1;
@@ -58,6 +61,9 @@ class AudioSource : public Component {
     float volume_ = 1.0f;
     bool loopingChannel_ = false;
     bool nextRound_ = false;
+    // Opened on the main thread before the channel starts and closed only while it is
+    // silent; between the two only the mixer's thread uses it.
+    std::unique_ptr<VorbisStream> decoder_;
     // Written on the mixer's thread.
     std::atomic<long long> played_{0};
     std::atomic<bool> finished_{false};

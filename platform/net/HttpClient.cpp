@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,12 @@ namespace {
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // libcurl's TLS start loads the texts of every crypto-library error, about
+        // 0.5 MB of tables kept for the whole run, for messages this client shows only
+        // when a TLS set-up fails. Without them such a message names the error by its
+        // code ("lib(N)::reason(M)"); TLS protocol errors keep their texts. It must come
+        // before libcurl's own start, which would load them once and for all.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
         curl_global_init(CURL_GLOBAL_DEFAULT);
         const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
         if (!(info->features & CURL_VERSION_ASYNCHDNS)) {

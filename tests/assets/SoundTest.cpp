@@ -19,6 +19,7 @@
 
 #include "game/scenes/SceneCommon.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +144,7 @@ const ClipCase kClips[] = {
     {"MainMenuNight", 45, 90, true},
     {"BackGroundMorning", 45, 90, true},
     {"BackGroundNight", 45, 90, true},
-    // The background track loops under the music, held in memory beside its stream.
+    // The background track loops under the music, decoded by its voice as it plays.
     {"Fizz", 4, engine::AudioClip::kStreamedFrom - 0.5, true},
 };
 
@@ -218,6 +219,19 @@ TEST_P(Clips, LoadThroughSdl) {
     EXPECT_EQ(format.format, AUDIO_S16LSB);
     EXPECT_GT(len, 0u);
     SDL_FreeWAV(buf);
+}
+
+TEST_P(Clips, AreHeldAsTheirLengthMakesCheapest) {
+    // Music streams from its file; an Ogg effect is decoded by its voice as it plays
+    // (the game's come to 1.2-8 s, well over what a decoder holds); a WAV is short.
+    const ClipCase c = GetParam();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(engine::AudioDevice::open());
+    const std::string file = engine::AudioClip::fileFor((kShipped / c.name).string());
+    const auto clip = engine::AudioClip::load(file);
+    const bool ogg = file.ends_with(".ogg");
+    EXPECT_EQ(clip->streamed(), clip->length() >= engine::AudioClip::kStreamedFrom) << c.name;
+    EXPECT_EQ(clip->decodedAsPlayed(), ogg && !clip->streamed()) << c.name;
 }
 
 std::string clipName(const ::testing::TestParamInfo<ClipCase>& p) { return p.param.name; }
