@@ -12,6 +12,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/VorbisStream.h"
 #include "platform/base/Error.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 
@@ -21,6 +22,9 @@ std::vector<AudioClip*>& liveClips() {
     static std::vector<AudioClip*> clips;
     return clips;
 }
+
+// The clip whose music stream is open (main thread only).
+AudioClip* gOpenMusic = nullptr;
 
 bool isOgg(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -50,9 +54,31 @@ bool decodeAsPlayed(const VorbisStream::Format& f, std::size_t fileBytes) {
 AudioClip::~AudioClip() {
     std::erase(liveClips(), this);
     if (silence_) munmap(silence_->abuf, silence_->alen);
+    if (gOpenMusic == this) gOpenMusic = nullptr;
     if (!AudioDevice::isOpen()) return;
     if (chunk_ && chunk_ != silence_.get()) Mix_FreeChunk(chunk_);
     if (music_) Mix_FreeMusic(music_);
+}
+
+Mix_Music* AudioClip::openMusic() {
+    if (!streamed_ || !AudioDevice::isOpen()) return nullptr;
+    if (music_) return music_;
+    if (gOpenMusic) gOpenMusic->closeMusic();
+    music_ = Mix_LoadMUS(path_.c_str());
+    if (!music_) {
+        Log::warning("cannot stream sound " + path_ + ": " + Mix_GetError());
+        streamed_ = false;  // silent from now on, without trying the file each time
+        return nullptr;
+    }
+    gOpenMusic = this;
+    return music_;
+}
+
+void AudioClip::closeMusic() {
+    if (!music_) return;
+    if (AudioDevice::isOpen()) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    if (gOpenMusic == this) gOpenMusic = nullptr;
 }
 
 void AudioClip::releaseAll() {
@@ -62,8 +88,7 @@ void AudioClip::releaseAll() {
             Mix_FreeChunk(clip->chunk_);
             clip->chunk_ = nullptr;
         }
-        if (clip->music_) Mix_FreeMusic(clip->music_);
-        clip->music_ = nullptr;
+        clip->closeMusic();
     }
 }
 
@@ -98,9 +123,15 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     liveClips().push_back(clip.get());
     clip->name_ = std::filesystem::path(path).stem().string();
+    clip->path_ = path;
     if (isOgg(path)) {
         const VorbisStream::Format f = VorbisStream::probe(path);
         const double seconds = static_cast<double>(f.frames) / f.rate;
+        if (seconds >= kStreamedFrom) {
+            clip->streamed_ = true;
+            clip->length_ = seconds;
+            return clip;
+        }
         std::error_code ec;
         const auto fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
         if (!ec && seconds < kStreamedFrom && decodeAsPlayed(f, fileBytes)) {
@@ -111,12 +142,12 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
     }
     if (Mix_Music* m = Mix_LoadMUS(path.c_str())) {
         const double seconds = Mix_MusicDuration(m);
+        Mix_FreeMusic(m);
         if (seconds >= kStreamedFrom) {
-            clip->music_ = m;
+            clip->streamed_ = true;
             clip->length_ = seconds;
             return clip;
         }
-        Mix_FreeMusic(m);
     }
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
     if (!c) throw Error("cannot load sound " + path + ": " + Mix_GetError());

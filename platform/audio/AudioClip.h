@@ -1,6 +1,6 @@
 // A sound clip, held in one of three ways by what it costs:
 //  - the music (kStreamedFrom seconds or more) streamed from its file on the mixer's
-//    one music stream;
+//    one music stream while it plays;
 //  - a shorter Ogg Vorbis clip whose samples at the output format would outweigh its
 //    file and one decoder (an effect of a second or more) kept as its file's bytes,
 //    decoded by each voice as it plays;
@@ -39,14 +39,21 @@ class AudioClip {
     const std::string& name() const { return name_; }
     // Seconds at the output rate.
     double length() const { return length_; }
-    // A voice plays chunk() on a channel, or music() on the music stream. For a clip
+    // A voice plays chunk() on a channel, or the music on the music stream. For a clip
     // decoded as it plays, the chunk is silence of the clip's length that costs no
     // memory (read-only pages that are never written), so the mixer ends, loops and
     // counts the voice's rounds as it does a decoded clip's; the voice's own decoder
     // writes the sound over it.
     Mix_Chunk* chunk() const { return chunk_; }
+    bool streamed() const { return streamed_; }
+    // The music's stream, opened from its file when a voice plays it (main thread):
+    // one track is open at a time, so opening one closes any other, and a track that
+    // no voice plays holds no decoder. Null, said once in the log, when the file has
+    // gone since it loaded.
+    Mix_Music* openMusic();
+    // The stream while it is open, else null.
     Mix_Music* music() const { return music_; }
-    bool streamed() const { return music_ != nullptr; }
+    void closeMusic();
     bool decodedAsPlayed() const { return !encoded_.empty(); }
     // A decoder at the clip's start, for a voice (main thread); null when the clip is
     // not decoded as it plays.
@@ -61,6 +68,8 @@ class AudioClip {
 
     Mix_Chunk* chunk_ = nullptr;
     Mix_Music* music_ = nullptr;
+    bool streamed_ = false;
+    std::string path_;
     double length_ = 0.0;
     std::string name_;
     std::vector<std::uint8_t> encoded_;

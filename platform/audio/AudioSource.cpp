@@ -58,6 +58,7 @@ AudioSource::AudioSource(std::shared_ptr<AudioClip> clip) : clip_(std::move(clip
 AudioSource::~AudioSource() {
     if (ownsStream()) {
         Mix_HaltMusic();
+        clip_->closeMusic();
         gStreamOwner = nullptr;
     }
     if (channel_ >= 0 && AudioDevice::isOpen()) {
@@ -127,13 +128,15 @@ bool AudioSource::ownsStream() const {
 
 void AudioSource::startStream(double from) {
     if (!AudioDevice::open()) return;
+    Mix_Music* music = clip_->openMusic();
+    if (!music) return;
     gStreamOwner = this;
     applyVolume();
     Mix_HaltMusic();
     // Its end is news for whoever polls isPlaying, in a loop that may be asleep.
     Mix_HookMusicFinished([] { Changes::wakeFromAnyThread(); });
     // The stream loops inside the decoder, so the seam is as clean as the file's.
-    if (Mix_FadeInMusicPos(clip_->music(), loop_ ? -1 : 0, 0, from) != 0) gStreamOwner = nullptr;
+    if (Mix_FadeInMusicPos(music, loop_ ? -1 : 0, 0, from) != 0) gStreamOwner = nullptr;
 }
 
 void AudioSource::play() {
@@ -147,6 +150,7 @@ void AudioSource::play() {
 void AudioSource::stop() {
     if (ownsStream()) {
         Mix_HaltMusic();
+        clip_->closeMusic();
         gStreamOwner = nullptr;
     }
     if (channel_ >= 0 && AudioDevice::isOpen()) Mix_HaltChannel(channel_);

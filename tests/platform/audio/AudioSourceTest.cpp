@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -225,6 +226,7 @@ TEST_F(AudioSourceTest, LongClipsStreamOnTheOneMusicStream) {
     SceneObject& o = engine.createObject("music");
     auto& menu = o.addComponent<AudioSource>(track);
     auto& level = o.addComponent<AudioSource>(other);
+    EXPECT_EQ(track->music(), nullptr);  // a track holds no decoder until it plays
     menu.play();
     menu.setMute(true);
     sleepMs(1200);
@@ -241,6 +243,7 @@ TEST_F(AudioSourceTest, LongClipsStreamOnTheOneMusicStream) {
     level.play();
     EXPECT_TRUE(level.isPlaying());
     EXPECT_FALSE(menu.isPlaying());
+    EXPECT_EQ(track->music(), nullptr);  // one track is open at a time
     menu.stop();
     EXPECT_TRUE(level.isPlaying());
     level.play();
@@ -250,6 +253,16 @@ TEST_F(AudioSourceTest, LongClipsStreamOnTheOneMusicStream) {
     EXPECT_LT(level.time(), before);  // played again, from the start
     level.stop();
     EXPECT_FALSE(level.isPlaying());
+    EXPECT_EQ(other->music(), nullptr);
+    // A track whose file went after it loaded stays silent.
+    const std::string gonePath = writeTone("gone", AudioClip::kStreamedFrom + 0.5);
+    auto gone = AudioClip::load(gonePath);
+    std::remove(gonePath.c_str());
+    auto& lost = o.addComponent<AudioSource>(gone);
+    lost.play();
+    EXPECT_FALSE(lost.isPlaying());
+    lost.play();
+    EXPECT_FALSE(lost.isPlaying());
 }
 
 TEST_F(AudioSourceTest, AnOggEffectDecodedAsItPlaysSoundsAsDecodedWholeAcrossItsLoopSeam) {
