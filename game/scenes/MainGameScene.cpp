@@ -166,6 +166,12 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
         roundButton(e, round.gameObject(), "ReplayWenWin", "ui/iconReplay", kTopLeft, {0, 0}, 116.0f, "replay");
     auto& share = roundButton(e, round.gameObject(), "Share", "ui/iconShare", kTopLeft, {0, 0}, 116.0f, "share");
 
+    // The card shows once the verdict is in. Hidden from the start: the panel's first
+    // frame is drawn before it starts, and would show every part of it at once (and
+    // rasterise art the ending may never show).
+    bg.setFillAmount(0.0f);
+    card.setActive(false);
+
     auto& panel = root.addComponent<PanelGameOver>();
     panel.BG_GameOver = &card;
     panel.keo1 = &keo1;

@@ -11,6 +11,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Texture.h"
 
 namespace engine {
 
@@ -152,6 +153,7 @@ Vec2 Display::screenToReference(Vec2 screen) const {
 }
 
 void Display::beginFrame(Color background) {
+    Texture::frameBegins();
     if (list_) list_->begin();
     Draw::setClip(renderer_, nullptr);
     const RectF v = viewport();

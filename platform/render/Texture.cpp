@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -78,10 +81,16 @@ float declaredRasterScale(const std::string& text) {
 
 }  // namespace
 
-Texture::~Texture() = default;
-
 namespace {
 std::uint64_t gRasterisations = 0;
+// The frames drawn so far, the one that last rasterised, and the vector pictures
+// holding rasters (all on the one thread that draws).
+std::uint64_t gFrame = 0;
+std::uint64_t gLastRasterised = 0;
+std::vector<Texture*>& holders() {
+    static std::vector<Texture*> all;
+    return all;
+}
 // A raster serves sizes from this much smaller to this much larger than itself.
 constexpr float kSmallestShare = 0.6f;
 constexpr float kLargestShare = 1.15f;
@@ -102,8 +111,44 @@ constexpr float kShrinkingRoom = 0.9f;
 
 std::uint64_t Texture::rasterisations() { return gRasterisations; }
 
+Texture::~Texture() {
+    if (!rasters_.empty()) std::erase(holders(), this);
+}
+
+void Texture::frameBegins() { ++gFrame; }
+
+std::size_t Texture::releaseUndrawn(std::uint64_t frames) { return releaseUndrawn(frames, nullptr); }
+
+std::size_t Texture::releaseUndrawn(std::uint64_t frames, const Texture* keep) {
+    if (gFrame < frames) return 0;
+    std::size_t bytes = 0;
+    std::erase_if(holders(), [&](Texture* t) {
+        if (t == keep) return false;
+        bytes += t->releaseDrawnBefore(gFrame - frames);
+        return t->rasters_.empty();
+    });
+#ifdef __GLIBC__
+    // The allocator keeps what was freed inside its heap, resident, and the next
+    // screen's pictures need not fit in those holes: give the pages back.
+    if (bytes > 0) malloc_trim(0);
+#endif
+    return bytes;
+}
+
+std::size_t Texture::releaseDrawnBefore(std::uint64_t frame) {
+    std::size_t bytes = 0;
+    std::erase_if(rasters_, [&](const Raster& r) {
+        if (r.lastFrame >= frame) return false;
+        bytes += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 4;
+        return true;
+    });
+    if (rasters_.empty()) rasterWidth_ = rasterHeight_ = 0;
+    return bytes;
+}
+
 void Texture::release() {
     texture_.reset();
+    if (!rasters_.empty()) std::erase(holders(), this);
     rasters_.clear();
     for (Asked& a : asked_) a = Asked{};
     rasterWidth_ = rasterHeight_ = 0;
@@ -260,12 +305,16 @@ SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int he
         }
     }
     best->lastUse = uses_;
+    best->lastFrame = gFrame;
     rasterWidth_ = best->width;
     rasterHeight_ = best->height;
     return best->texture.get();
 }
 
 SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w) {
+    // (Not this picture's own: the caller may hold one of them.)
+    if (gFrame - gLastRasterised >= kQuietFrames) releaseUndrawn(kIdleFrames, this);
+    gLastRasterised = gFrame;
     const int h = std::max(2, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
     SurfaceHandle surface;
     try {
@@ -282,7 +331,8 @@ SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w) {
                                        [](const Raster& a, const Raster& b) { return a.lastUse < b.lastUse; });
         rasters_.erase(oldest);
     }
-    rasters_.push_back(Raster{std::move(texture), w, h, uses_});
+    if (rasters_.empty()) holders().push_back(this);
+    rasters_.push_back(Raster{std::move(texture), w, h, uses_, gFrame});
     return rasters_.back().texture.get();
 }
 

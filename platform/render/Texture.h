@@ -60,6 +60,22 @@ class Texture {
     // debug counter the benchmarks read.
     static std::uint64_t rasterisations();
 
+    // A frame is being drawn (the display calls it): rasters are told apart by the
+    // frame that last drew from them.
+    static void frameBegins();
+    // The first rasterisation after this many frames that made none is a new screen
+    // coming up (a level's end panel, the next scene): before it, every raster that
+    // no frame drew from for kIdleFrames goes (the countdown's cover, the bursts of a
+    // board at rest, the scene before), and the memory goes back to the system, so
+    // pictures hold memory only while they are shown. One drawn again later is made
+    // again at the size it rested at. Sizes that only pass by between two such
+    // spells never wait on it.
+    static constexpr std::uint64_t kQuietFrames = 300;
+    static constexpr std::uint64_t kIdleFrames = 30;
+    // Lets go of every raster that no frame drew from in the last frames frames; the
+    // bytes let go.
+    static std::size_t releaseUndrawn(std::uint64_t frames);
+
   private:
     Texture() = default;
     void release();
@@ -71,7 +87,11 @@ class Texture {
         int width = 0;
         int height = 0;
         std::uint64_t lastUse = 0;
+        std::uint64_t lastFrame = 0;  // the frame that last drew from it
     };
+    // Lets go of the rasters no frame drew from since frame; the bytes let go.
+    std::size_t releaseDrawnBefore(std::uint64_t frame);
+    static std::size_t releaseUndrawn(std::uint64_t frames, const Texture* keep);
     // A size asked for lately and how often, to tell a resting size from one passing by.
     struct Asked {
         int width = 0;

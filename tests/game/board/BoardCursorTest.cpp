@@ -9,6 +9,8 @@
 #include "game/levels/LevelTable.h"
 #include "game/scenes/MainGameScene.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
 
 using boardtest::BoardFixture;
 
@@ -128,6 +130,9 @@ TEST_F(BoardCursorTest, LevelOneIsWonByTheKeyboardAlone) {
         d.second = static_cast<int>(t % 60);
         return d;
     });
+    // The panel records the win before it offers the next level.
+    engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding{&store};
     e().scenes().add(MainGameScene::kIndex, MainGameScene::kName, MainGameScene::build);
     const LevelDefinition* level = LevelTable::game().level(1);
     ASSERT_NE(level, nullptr);

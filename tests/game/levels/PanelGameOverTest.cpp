@@ -246,6 +246,9 @@ TEST_F(PanelGameOverTest, TheCardFitsItsEndingWithNothingTouching) {
 TEST_F(PanelGameOverTest, AWinLeftOpenIsPaidRecordedHeardAndAdvertisedOnce) {
     Coordinator::setCryptoAmount("LTC", Decimal::parse("0.5"));
     PanelGameOver& panel = endLevel();
+    // The frame that brings the panel up is drawn before the panel starts: it shows
+    // no part of the card yet.
+    EXPECT_FALSE(shown(panel.BG_GameOver));
     step();
     EXPECT_FALSE(shown(panel.BG_GameOver)) << "the panel waits a second before it judges";
     EXPECT_FALSE(shown(panel.Next));

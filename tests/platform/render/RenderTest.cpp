@@ -437,6 +437,45 @@ TEST(Texture, AGrowingSizeIsRasterisedAtMostAtTheArtsOwnSize) {
     EXPECT_EQ(t->rasterWidth(), own * 3);
 }
 
+// A screen that comes up after a quiet spell (no rasterisation for a while) first
+// lets go of the rasters no frame drew lately; what is drawn again comes back at the
+// size it rested at, and what was drawn lately stays.
+TEST(Texture, ANewScreenLetsGoOfRastersNotDrawnLately) {
+    HeadlessStage s;
+    SDL_Renderer* r = s.display.renderer();
+    auto gone = Texture::load(fixture("target.svg"));
+    auto shown = Texture::load(fixture("white.svg"));
+    auto next = Texture::load(fixture("target.svg"));
+    for (int i = 0; i < 12; ++i) ASSERT_NE(gone->textureFor(r, 46, 23), nullptr);  // at rest at 46
+    ASSERT_NE(shown->textureFor(r, 30, 30), nullptr);
+    ASSERT_EQ(gone->rasterWidth(), 46);
+    // Frames go by drawing only one of them, then a new picture is rasterised.
+    for (std::uint64_t f = 0; f < Texture::kQuietFrames; ++f) {
+        Texture::frameBegins();
+        ASSERT_NE(shown->textureFor(r, 30, 30), nullptr);
+    }
+    const auto before = Texture::rasterisations();
+    ASSERT_NE(next->textureFor(r, 40, 20), nullptr);
+    EXPECT_EQ(gone->rasterCount(), 0u);
+    EXPECT_EQ(shown->rasterCount(), 1u);
+    EXPECT_EQ(next->rasterCount(), 1u);
+    // Drawn again, at the size it rested at, pixel for pixel.
+    Texture::frameBegins();
+    ASSERT_NE(gone->textureFor(r, 46, 23), nullptr);
+    EXPECT_EQ(gone->rasterWidth(), 46);
+    EXPECT_EQ(gone->rasterHeight(), 23);
+    EXPECT_EQ(Texture::rasterisations() - before, 2u);
+    // Rasterisations close together let go of nothing, however old a raster is.
+    for (std::uint64_t f = 0; f < Texture::kIdleFrames * 2; ++f) Texture::frameBegins();
+    ASSERT_NE(next->textureFor(r, 120, 60), nullptr);
+    EXPECT_EQ(shown->rasterCount(), 1u);
+    // Asked outright, all but what this frame drew go, and their bytes are counted.
+    EXPECT_EQ(Texture::releaseUndrawn(Texture::kIdleFrames), (46u * 23u + 30u * 30u + 40u * 20u) * 4u);
+    EXPECT_EQ(gone->rasterCount() + shown->rasterCount(), 0u);
+    EXPECT_EQ(next->rasterCount(), 1u);
+    EXPECT_EQ(next->rasterWidth(), 120);
+}
+
 // A picture's own size is read off its root element where it is stated in whole
 // pixels and learnt from the rasteriser otherwise: the two agree in every form.
 TEST(Texture, OwnSizeIsTheRasterisersInEveryForm) {
