@@ -70,7 +70,7 @@ class Texture {
     // pictures hold memory only while they are shown. One drawn again later is made
     // again at the size it rested at. Sizes that only pass by between two such
     // spells never wait on it.
-    static constexpr std::uint64_t kQuietFrames = 300;
+    static constexpr std::uint64_t kQuietFrames = 240;
     static constexpr std::uint64_t kIdleFrames = 30;
     // Lets go of every raster that no frame drew from in the last frames frames; the
     // bytes let go.
