@@ -159,59 +159,160 @@ __attribute__((target("avx2"))) void blendRowsWide(const std::uint32_t* a, const
     blendRows(a + i, b + i, weight, out + i, n - i);
 }
 
-__attribute__((target("avx2"))) void overRowWide(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[4],
+// Four pixels the way overRow does them, their taps fetched one by one.
+__attribute__((target("avx2"))) __m256i fourGathered(const std::uint32_t* row, const Tap* taps) {
+    auto pair = [&](const Tap& x, const Tap& y) {
+        return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x.at)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + y.at)));
+    };
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pq = _mm256_set_m128i(pair(taps[2], taps[3]), pair(taps[0], taps[1]));
+    const __m256i p = _mm256_unpacklo_epi8(pq, zero), q = _mm256_unpackhi_epi8(pq, zero);
+    const __m256i w =
+        _mm256_set_m128i(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&taps[2].weights)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&taps[3].weights))),
+                         _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&taps[0].weights)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&taps[1].weights))));
+    return _mm256_add_epi16(p, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), w), 7));
+}
+
+// Four pixels from their taps' two pixels p and q (8 bits a channel) and the taps' weights.
+__attribute__((target("avx2"))) __m256i fourSampled(__m128i p, __m128i q, const std::uint64_t* weights) {
+    const __m256i p4 = _mm256_cvtepu8_epi16(p), q4 = _mm256_cvtepu8_epi16(q);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights));
+    return _mm256_add_epi16(p4, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q4, p4), w), 7));
+}
+
+// Four sampled pixels (16-bit channels) tinted, faded and blended over dst.
+__attribute__((target("avx2"))) __m256i fourOver(__m256i s, __m256i m, const std::uint32_t* dst) {
+    const __m256i full = _mm256_set1_epi16(256);
+    s = _mm256_srli_epi16(_mm256_mullo_epi16(s, m), 8);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+    const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
+    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)));
+    return _mm256_srli_epi16(v, 8);
+}
+
+// The pixels' 16-bit channels back to 8 bits, four pixels from each of lo and hi, in order.
+__attribute__((target("avx2"))) __m256i packed(__m256i lo, __m256i hi) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xd8);
+}
+
+// overRow eight pixels at a time. Where the eight taps lie within eight source pixels
+// (a copy grown, or shrunk little), both pixels of every tap come from two loads of
+// the row and a shuffle each; elsewhere they are fetched one by one. at holds the
+// taps' positions and weights again, one array each, and row is readable 8 pixels
+// past the last tap.
+__attribute__((target("avx2"))) void overRowWide(const std::uint32_t* row, const Tap* taps, const std::int32_t* at,
+                                                 const std::uint64_t* weights, const std::uint32_t mod[4],
                                                  std::uint32_t* dst, int n) {
     int i = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(256);
     const __m256i m = _mm256_setr_epi16(
         static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]),
         static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]),
         static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]),
         static_cast<short>(mod[0]), static_cast<short>(mod[1]), static_cast<short>(mod[2]), static_cast<short>(mod[3]));
-    auto pair = [&](const Tap& x, const Tap& y) {
-        return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x.at)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + y.at)));
-    };
-    auto weights = [&](const Tap& x, const Tap& y) {
-        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x.weights)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&y.weights)));
-    };
-    for (; i + 4 <= n; i += 4) {
-        const Tap& t0 = taps[i];
-        const Tap& t1 = taps[i + 1];
-        const Tap& t2 = taps[i + 2];
-        const Tap& t3 = taps[i + 3];
-        if (((row[t0.at] | row[t0.at + 1] | row[t1.at] | row[t1.at + 1] | row[t2.at] | row[t2.at + 1] | row[t3.at] |
-              row[t3.at + 1]) >>
-             24) == 0)
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 8 <= n; i += 8) {
+        const int base = at[i];
+        if (at[i + 7] - base <= 7) {
+            const __m256i which =
+                _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i)), _mm256_set1_epi32(base));
+            const __m256i p =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)), which);
+            const __m256i q = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 1)), which);
+            // Clear where all the samples are (the corners of a glow): nothing to draw.
+            if (_mm256_testz_si256(_mm256_or_si256(p, q), alpha)) continue;
+            const __m256i lo =
+                fourOver(fourSampled(_mm256_castsi256_si128(p), _mm256_castsi256_si128(q), weights + i), m, dst + i);
+            const __m256i hi =
+                fourOver(fourSampled(_mm256_extracti128_si256(p, 1), _mm256_extracti128_si256(q, 1), weights + i + 4),
+                         m, dst + i + 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), packed(lo, hi));
             continue;
-        const __m256i pq = _mm256_set_m128i(pair(t2, t3), pair(t0, t1));
-        const __m256i p = _mm256_unpacklo_epi8(pq, zero), q = _mm256_unpackhi_epi8(pq, zero);
-        const __m256i w = _mm256_set_m128i(weights(t2, t3), weights(t0, t1));
-        __m256i s = _mm256_add_epi16(p, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), w), 7));
-        s = _mm256_srli_epi16(_mm256_mullo_epi16(s, m), 8);
-        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
-        a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
-        const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)));
-        __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)));
-        v = _mm256_srli_epi16(v, 8);
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm256_castsi256_si128(packed));
+        }
+        for (int k = i; k < i + 8; k += 4) {
+            const Tap* t = taps + k;
+            if (((row[t[0].at] | row[t[0].at + 1] | row[t[1].at] | row[t[1].at + 1] | row[t[2].at] | row[t[2].at + 1] |
+                  row[t[3].at] | row[t[3].at + 1]) >>
+                 24) == 0)
+                continue;
+            const __m256i v = fourOver(fourGathered(row, t), m, dst + k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm256_castsi256_si128(packed(v, v)));
+        }
     }
     overRow(row, taps + i, mod, dst + i, n - i);
+}
+
+// overRowWide sixteen pixels at a time, where the processor has AVX-512: the same
+// steps on twice as many pixels. Row is readable 16 pixels past the last tap.
+__attribute__((target("avx512f,avx512bw"))) __m512i eightSampled(__m256i p, __m256i q, const std::uint64_t* weights) {
+    const __m512i p8 = _mm512_cvtepu8_epi16(p), q8 = _mm512_cvtepu8_epi16(q);
+    const __m512i w = _mm512_loadu_si512(weights);
+    return _mm512_add_epi16(p8, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(q8, p8), w), 7));
+}
+
+__attribute__((target("avx512f,avx512bw"))) __m512i eightOver(__m512i s, __m512i m, const std::uint32_t* dst) {
+    const __m512i full = _mm512_set1_epi16(256);
+    s = _mm512_srli_epi16(_mm512_mullo_epi16(s, m), 8);
+    __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xff), 0xff);
+    a = _mm512_add_epi16(a, _mm512_srli_epi16(a, 7));
+    const __m512i d = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)));
+    const __m512i v = _mm512_add_epi16(_mm512_mullo_epi16(s, a), _mm512_mullo_epi16(d, _mm512_sub_epi16(full, a)));
+    return _mm512_srli_epi16(v, 8);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void overRowWidest(const std::uint32_t* row, const Tap* taps,
+                                                               const std::int32_t* at, const std::uint64_t* weights,
+                                                               const std::uint32_t mod[4], std::uint32_t* dst, int n) {
+    int i = 0;
+    const __m512i m = _mm512_set1_epi64(static_cast<long long>(mod[0] | static_cast<std::uint64_t>(mod[1]) << 16 |
+                                                               static_cast<std::uint64_t>(mod[2]) << 32 |
+                                                               static_cast<std::uint64_t>(mod[3]) << 48));
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    for (; i + 16 <= n; i += 16) {
+        const int base = at[i];
+        if (at[i + 15] - base > 15) {
+            overRowWide(row, taps + i, at + i, weights + i, mod, dst + i, 16);
+            continue;
+        }
+        const __m512i which = _mm512_sub_epi32(_mm512_loadu_si512(at + i), _mm512_set1_epi32(base));
+        const __m512i p = _mm512_permutexvar_epi32(which, _mm512_loadu_si512(row + base));
+        const __m512i q = _mm512_permutexvar_epi32(which, _mm512_loadu_si512(row + base + 1));
+        if (_mm512_test_epi32_mask(_mm512_or_si512(p, q), alpha) == 0) continue;
+        const __m512i lo =
+            eightOver(eightSampled(_mm512_castsi512_si256(p), _mm512_castsi512_si256(q), weights + i), m, dst + i);
+        const __m512i hi =
+            eightOver(eightSampled(_mm512_extracti64x4_epi64(p, 1), _mm512_extracti64x4_epi64(q, 1), weights + i + 8),
+                      m, dst + i + 8);
+        _mm512_storeu_si512(dst + i, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(lo, hi)));
+    }
+    overRowWide(row, taps + i, at + i, weights + i, mod, dst + i, n - i);
 }
 
 bool wide256() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+bool wide512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
 #else
 bool wide256() { return false; }
+bool wide512() { return false; }
 void blendRowsWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int n) {
     blendRows(a, b, weight, out, n);
 }
-void overRowWide(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[4], std::uint32_t* dst, int n) {
+void overRowWide(const std::uint32_t* row, const Tap* taps, const std::int32_t*, const std::uint64_t*,
+                 const std::uint32_t mod[4], std::uint32_t* dst, int n) {
+    overRow(row, taps, mod, dst, n);
+}
+void overRowWidest(const std::uint32_t* row, const Tap* taps, const std::int32_t*, const std::uint64_t*,
+                   const std::uint32_t mod[4], std::uint32_t* dst, int n) {
     overRow(row, taps, mod, dst, n);
 }
 #endif
@@ -283,16 +384,25 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     SDL_RenderFlush(renderer);
 
     static std::vector<Tap> columns, rows;
+    static std::vector<std::int32_t> columnAt;
+    static std::vector<std::uint64_t> columnWeights;
     static std::vector<std::uint32_t> row;
     taps(from.w, w, shown.x - at.x, shown.w, columns);
     taps(from.h, h, shown.y - at.y, shown.h, rows);
     // The source columns the shown ones reach, counted from the first.
     const int first = columns.front().at, last = std::min(columns.back().at + 1, from.w - 1);
-    for (Tap& t : columns) t.at -= first;
+    columnAt.resize(columns.size());
+    columnWeights.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        columns[i].at -= first;
+        columnAt[i] = columns[i].at;
+        columnWeights[i] = columns[i].weights;
+    }
     const int n = last - first + 1;
-    row.resize(static_cast<std::size_t>(n) + 2);
+    // Room past the last pixel for the wide passes' loads of eight and sixteen pixels.
+    row.resize(static_cast<std::size_t>(n) + 17);
     const std::uint32_t m[4] = {widened(mod.b), widened(mod.g), widened(mod.r), widened(mod.a)};
-    const bool wide = wide256();
+    const bool wide = wide256(), widest = wide512();
     for (int j = 0; j < shown.h; ++j) {
         const Tap t = rows[static_cast<std::size_t>(j)];
         const int y0 = from.y + t.at, y1 = from.y + std::min(t.at + 1, from.h - 1);
@@ -311,8 +421,10 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
                                                      static_cast<std::ptrdiff_t>(shown.y + j) * target->pitch) +
                     shown.x;
-        if (wide) {
-            overRowWide(row.data(), columns.data(), m, out, shown.w);
+        if (widest) {
+            overRowWidest(row.data(), columns.data(), columnAt.data(), columnWeights.data(), m, out, shown.w);
+        } else if (wide) {
+            overRowWide(row.data(), columns.data(), columnAt.data(), columnWeights.data(), m, out, shown.w);
         } else {
             overRow(row.data(), columns.data(), m, out, shown.w);
         }

@@ -295,7 +295,13 @@ void Text::rebuild(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, floa
 }
 
 void Text::draw(const UiDrawContext& ctx, RectF rect) {
-    if (text_.empty()) return;
+    if (text_.empty()) {
+        // A label emptied for good (a countdown done) holds no picture of what it said.
+        texture_.reset();
+        key_.clear();
+        texW_ = texH_ = 0;
+        return;
+    }
     const float scale = ctx.pixelScale;
     const int pixelWidth = static_cast<int>(std::lround(rect.w));
     const int pixelHeight = static_cast<int>(std::lround(rect.h));

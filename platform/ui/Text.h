@@ -68,6 +68,9 @@ class Text : public Graphic {
 
     // The text without rich tags.
     std::string plainText() const;
+    // The size of the picture the text was last drawn from (0 while it holds none).
+    int rasterWidth() const { return texW_; }
+    int rasterHeight() const { return texH_; }
     // The size the text takes in canvas units for a given width (0: no wrapping).
     Vec2 preferredSize(float width = 0) const;
     // The width of one line of plain text in this label's font, size and style, in

@@ -670,6 +670,9 @@ TEST(ScaledCopy, ShowsWhatSdlsOwnScaledCopyShows) {
     const Case cases[] = {
         {"grown", {10.5f, 12.7f, 90.4f, 61.9f}, {255, 255, 255, 255}, false, {}},
         {"shrunk and squashed", {40, 20, 20, 9}, {255, 255, 255, 255}, false, {}},
+        // Eight taps just within and just beyond eight source pixels: both ways of fetching them.
+        {"grown a little", {7.3f, 60.2f, 41, 25}, {255, 255, 255, 255}, false, {}},
+        {"shrunk a little", {90.6f, 3.4f, 33, 20}, {255, 255, 255, 255}, false, {}},
         {"tinted and faded", {5, 5, 120, 80}, {255, 128, 60, 140}, false, {}},
         {"half off the window", {-30.2f, 70, 80, 60}, {255, 255, 255, 200}, false, {}},
         {"clipped", {10, 10, 140, 100}, {255, 255, 255, 255}, false, {30, 20, 50, 40}},

@@ -304,6 +304,29 @@ TEST(Text, BreaksLinesAndReadsRichTags) {
     EXPECT_EQ(rich.plainText(), "Gold 100 x <q>");
 }
 
+// A label emptied (a countdown that ended) lets go of the picture of what it said,
+// and makes one again for what it says next.
+TEST(Text, AnEmptiedLabelHoldsNoPicture) {
+    HeadlessStage s(360, 640);
+    SceneObject& cam = s.engine.createObject("cam");
+    cam.addComponent<Camera>().setBackgroundColor(Color::black());
+    SceneObject& canvas = ui::canvas(s.engine, "Canvas");
+    Text& t = ui::text(s.engine, canvas, "Count", "3", 120, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    t.setColor(Color::white());
+    captureAfterFrame(s, cam);
+    EXPECT_GT(t.rasterWidth() * t.rasterHeight(), 0);
+    t.setText("");
+    Picture blank = captureAfterFrame(s, cam);
+    EXPECT_EQ(t.rasterWidth() * t.rasterHeight(), 0);
+    int lit = 0;
+    for (int y = 0; y < blank.height; ++y)
+        for (int x = 0; x < blank.width; ++x) lit += blank.at(x, y).r > 128;
+    EXPECT_EQ(lit, 0);
+    t.setText("2");
+    captureAfterFrame(s, cam);
+    EXPECT_GT(t.rasterWidth() * t.rasterHeight(), 0);
+}
+
 TEST(Text, ALongerTextShrinksIntoItsBoxInsteadOfSpilling) {
     // The box spans reference x 260..460 and y 600..680 (pixels: half of that).
     // Bright pixels outside it would be text that spilled.
