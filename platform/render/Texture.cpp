@@ -194,6 +194,36 @@ TextureHandle rasteriseInBands(SDL_Renderer* renderer, const std::string& text, 
     return texture;
 }
 
+// The texture a raster is copied into, made before the rasteriser's picture: the
+// picture, freed as soon as it is copied, is then the last thing the heap took and
+// its memory goes back instead of staying as a hole under the texture. Only on the
+// software renderer, whose textures are plain memory kept streaming in ARGB (see
+// textureFromSurface); empty elsewhere.
+TextureHandle uploadTarget(SDL_Renderer* renderer, int w, int h) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) return {};
+    return TextureHandle(renderer,
+                         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+}
+
+// Copies surface into texture (of its size), blended; false, texture emptied, when it cannot.
+bool upload(TextureHandle& texture, SDL_Surface* surface) {
+    if (!texture) return false;
+    int w = 0, h = 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool done = SDL_QueryTexture(texture.get(), nullptr, nullptr, &w, &h) == 0 && w == surface->w && h == surface->h &&
+                SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) == 0;
+    if (done) {
+        done = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                                 SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+        SDL_UnlockTexture(texture.get());
+    }
+    done = done && SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND) == 0;
+    if (!done) texture.reset();
+    return done;
+}
+
 // The root element's data-raster-scale, within (0, 1]; 1 when it is missing or
 // malformed.
 float declaredRasterScale(const std::string& text) {
@@ -475,8 +505,9 @@ SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w, int height) {
             texture = rasteriseInBands(renderer, svg_, w, h, naturalWidth_, naturalHeight_);
         }
         if (!texture) {
+            texture = uploadTarget(renderer, w, h);
             SurfaceHandle surface = rasteriseShaped(svg_, w, h, stretched, naturalWidth_, naturalHeight_);
-            texture = TextureHandle::fromSurface(renderer, surface.get());
+            if (!upload(texture, surface.get())) texture = TextureHandle::fromSurface(renderer, surface.get());
         }
     } catch (const Error&) {
         return nullptr;

@@ -476,6 +476,49 @@ TEST(Texture, ANewScreenLetsGoOfRastersNotDrawnLately) {
     EXPECT_EQ(next->rasterWidth(), 120);
 }
 
+// On the software renderer a raster is copied into a texture made before it: the
+// texture holds the rasteriser's pixels exactly, translucent edges and all, and is
+// the streaming, blended kind the engine's scaled copy reads.
+TEST(Texture, ARasterHoldsExactlyTheRasterisersPixels) {
+    const std::string svg =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><defs><linearGradient id="g">)svg"
+        R"svg(<stop offset="0" stop-color="#ff8000" stop-opacity="0.3"/><stop offset="1" stop-color="#2040ff"/>)svg"
+        R"svg(</linearGradient></defs><circle cx="20" cy="10" r="9" fill="url(#g)"/></svg>)svg";
+    HeadlessStage s;
+    auto t = Texture::fromSvg(svg);
+    SDL_Texture* tex = t->textureFor(s.display.renderer(), 50, 25);
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(t->rasterWidth(), 50);
+    engine::SurfaceHandle made = Texture::rasteriseSvg(svg, 50, 25);
+    engine::SurfaceHandle want(SDL_ConvertSurfaceFormat(made.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    ASSERT_NE(want, nullptr);
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    ASSERT_EQ(SDL_QueryTexture(tex, &format, &access, &w, &h), 0);
+    EXPECT_EQ(format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+    EXPECT_EQ(access, SDL_TEXTUREACCESS_STREAMING);
+    ASSERT_EQ(SDL_GetTextureBlendMode(tex, &blend), 0);
+    EXPECT_EQ(blend, SDL_BLENDMODE_BLEND);
+    ASSERT_EQ(w, 50);
+    ASSERT_EQ(h, 25);
+    void* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SDL_LockTexture(tex, nullptr, &pixels, &pitch), 0);
+    int differ = 0, translucent = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* got = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
+        const auto* ref = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(want->pixels) + y * want->pitch);
+        for (int x = 0; x < w; ++x) {
+            differ += got[x] != ref[x];
+            translucent += (ref[x] >> 24) > 0 && (ref[x] >> 24) < 255;
+        }
+    }
+    SDL_UnlockTexture(tex);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(translucent, 50);
+}
+
 // A picture's own size is read off its root element where it is stated in whole
 // pixels and learnt from the rasteriser otherwise: the two agree in every form.
 TEST(Texture, OwnSizeIsTheRasterisersInEveryForm) {
