@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -66,6 +67,131 @@ void svgSize(const std::string& text, int& w, int& h) {
     if (!s) throw Error(std::string("cannot read SVG: ") + IMG_GetError());
     w = s->w;
     h = s->h;
+}
+
+// The part of the document a raster shows, in its own units: its view box.
+struct ViewBox {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+ViewBox viewBoxOf(const std::string& text, int naturalWidth, int naturalHeight) {
+    ViewBox box{0, 0, static_cast<double>(naturalWidth), static_cast<double>(naturalHeight)};
+    const std::optional<std::string> value = rootAttribute(text, "viewBox");
+    if (!value) return box;
+    double n[4] = {};
+    const char* at = value->c_str();
+    for (double& v : n) {
+        while (*at == ' ' || *at == ',' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
+        char* rest = nullptr;
+        v = std::strtod(at, &rest);
+        if (rest == at) return box;
+        at = rest;
+    }
+    if (!(n[2] > 0) || !(n[3] > 0)) return box;
+    return {n[0], n[1], n[2], n[3]};
+}
+
+// The document with its root element saying it is exactly width x height pixels
+// showing box, stretched onto them without keeping the aspect. The rasteriser then
+// draws that part in that shape itself: a stretched picture sharper than a raster of
+// its own aspect squeezed and no larger than what is shown, or one band of a raster.
+std::string documentShowing(const std::string& text, int width, int height, const ViewBox& box) {
+    const std::size_t root = text.find("<svg");
+    const std::size_t end = root == std::string::npos ? root : text.find('>', root);
+    if (end == std::string::npos) return text;
+    char view[128];
+    std::snprintf(view, sizeof view, "%.9g %.9g %.9g %.9g", box.x, box.y, box.width, box.height);
+    std::string tag = "<svg viewBox=\"" + std::string(view) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
+                      std::to_string(height) + "\" preserveAspectRatio=\"none\"";
+    // The root's other attributes as they are; these four are said above.
+    const std::string_view old(text.data() + root + 4, end - root - 4);
+    std::size_t i = 0;
+    while (i < old.size()) {
+        const std::size_t start = i;
+        while (i < old.size() && old[i] != '"' && old[i] != '\'') ++i;
+        if (i >= old.size()) {
+            tag.append(old.substr(start));
+            break;
+        }
+        const std::size_t close = old.find(old[i], i + 1);
+        if (close == std::string_view::npos) return text;
+        std::string_view attribute = old.substr(start, close + 1 - start);
+        i = close + 1;
+        std::string_view name = attribute.substr(0, attribute.find('='));
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+        if (name == "width" || name == "height" || name == "preserveAspectRatio" || name == "viewBox") continue;
+        tag.append(attribute);
+    }
+    return text.substr(0, root) + tag + text.substr(end);
+}
+
+SurfaceHandle rasteriseDocument(const std::string& document, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
+    SurfaceHandle s(IMG_LoadSizedSVG_RW(rw, width, height));
+    SDL_RWclose(rw);
+    if (!s) throw Error(std::string("cannot rasterise SVG: ") + IMG_GetError());
+    return s;
+}
+
+// Rasterises the document at width x height; stretched, by the document itself
+// (above), where that shape is not its own aspect.
+SurfaceHandle rasteriseShaped(const std::string& text, int width, int height, bool stretched, int naturalWidth,
+                              int naturalHeight) {
+    SurfaceHandle s =
+        stretched
+            ? rasteriseDocument(documentShowing(text, width, height, viewBoxOf(text, naturalWidth, naturalHeight)),
+                                width, height)
+            : rasteriseDocument(text, width, height);
+    if (s->w == width && s->h == height) return s;
+    // The rasteriser rounds the document's aspect its own way; stretch onto the
+    // asked size (a pixel at most).
+    SurfaceHandle out(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(s.get(), nullptr, out.get(), nullptr);
+    return out;
+}
+
+// Rasters from this many bytes up are made band by band straight into their
+// texture: a whole raster beside its upload would briefly hold the picture twice
+// (2.5 MB for a full-screen card, at the moment a screen comes up).
+constexpr std::size_t kBandedFrom = 512 * 1024;
+constexpr int kBandRows = 128;
+
+// The document rasterised at width x height (stretched or not, as above) into a new
+// texture on renderer, kBandRows rows at a time. Empty when a band cannot be made.
+TextureHandle rasteriseInBands(SDL_Renderer* renderer, const std::string& text, int width, int height, int naturalWidth,
+                               int naturalHeight) {
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Streaming on the software renderer, as every other picture there (see
+    // textureFromSurface); elsewhere a streaming texture would keep a second copy.
+    TextureHandle texture(
+        renderer, SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height));
+    if (!texture) return texture;
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    const ViewBox box = viewBoxOf(text, naturalWidth, naturalHeight);
+    for (int y = 0; y < height; y += kBandRows) {
+        const int rows = std::min(kBandRows, height - y);
+        const ViewBox band{box.x, box.y + box.height * y / height, box.width, box.height * rows / height};
+        SurfaceHandle s = rasteriseDocument(documentShowing(text, width, rows, band), width, rows);
+        if (s->w != width || s->h != rows) return {};
+        const SDL_Rect at{0, y, width, rows};
+        if (software) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture.get(), &at, &pixels, &pitch) != 0) return {};
+            const int converted = SDL_ConvertPixels(width, rows, s->format->format, s->pixels, s->pitch,
+                                                    SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+            SDL_UnlockTexture(texture.get());
+            if (converted != 0) return {};
+        } else {
+            SurfaceHandle argb(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+            if (!argb || SDL_UpdateTexture(texture.get(), &at, argb->pixels, argb->pitch) != 0) return {};
+        }
+    }
+    return texture;
 }
 
 // The texture a raster is copied into, made before the rasteriser's picture: the
@@ -137,6 +263,9 @@ constexpr int kTimesToRest = 8;
 constexpr float kMoving = 1.2f;
 constexpr float kGrowingRoom = 1.6f;
 constexpr float kShrinkingRoom = 0.9f;
+// Drawn this much wider than tall, or taller than wide, than the picture's own
+// aspect, a picture counts as stretched (a card drawn as a bar).
+constexpr float kStretched = 1.1f;
 }  // namespace
 
 std::uint64_t Texture::rasterisations() { return gRasterisations; }
@@ -229,16 +358,13 @@ std::shared_ptr<Texture> Texture::fromPicture(const Picture& picture) {
 }
 
 SurfaceHandle Texture::rasteriseSvg(const std::string& svgText, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
-    SurfaceHandle s(IMG_LoadSizedSVG_RW(rw, width, height));
-    SDL_RWclose(rw);
-    if (!s) throw Error(std::string("cannot rasterise SVG: ") + IMG_GetError());
-    if (s->w == width && s->h == height) return s;
-    // The rasteriser keeps the document's aspect; stretch onto the asked size.
-    SurfaceHandle out(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-    SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
-    SDL_BlitScaled(s.get(), nullptr, out.get(), nullptr);
-    return out;
+    int naturalWidth = 0, naturalHeight = 0;
+    svgSize(svgText, naturalWidth, naturalHeight);
+    // More than a pixel off the document's aspect either way: a stretched shape.
+    const double wide = static_cast<double>(height) * naturalWidth / naturalHeight;
+    const double tall = static_cast<double>(width) * naturalHeight / naturalWidth;
+    const bool stretched = std::fabs(wide - width) > 1.0 && std::fabs(tall - height) > 1.0;
+    return rasteriseShaped(svgText, width, height, stretched, naturalWidth, naturalHeight);
 }
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) {
@@ -259,25 +385,30 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* renderer, int width, int height) 
 SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int height) {
     // Keep the document's aspect; the longer side decides. A smooth picture's
     // rasters are all that much smaller than shown.
-    const float want =
-        rasterScale_ * std::clamp(std::max(static_cast<float>(width) / static_cast<float>(naturalWidth_),
-                                           static_cast<float>(height) / static_cast<float>(naturalHeight_)),
-                                  0.01f, 16.0f);
+    const float kx = std::clamp(static_cast<float>(width) / static_cast<float>(naturalWidth_), 0.01f, 16.0f);
+    const float ky = std::clamp(static_cast<float>(height) / static_cast<float>(naturalHeight_), 0.01f, 16.0f);
+    const float want = rasterScale_ * std::max(kx, ky);
     // The exact size shown, so a sprite at rest is copied pixel for pixel (sharpest,
     // and the software renderer's fastest path).
     const int w = std::max(2, static_cast<int>(std::lround(naturalWidth_ * want)));
+    // A stretched picture's own shape, for the raster it gets once it rests there
+    // (the aspect's raster would be that much larger than what is shown).
+    const bool stretched = std::max(kx, ky) > std::min(kx, ky) * kStretched;
+    const int stretchedWidth = std::max(2, static_cast<int>(std::lround(naturalWidth_ * rasterScale_ * kx)));
+    const int stretchedHeight =
+        stretched ? std::max(2, static_cast<int>(std::lround(naturalHeight_ * rasterScale_ * ky))) : 0;
     ++uses_;
     // How often this size was asked for lately.
     Asked* seen = nullptr;
     for (Asked& a : asked_) {
-        if (a.width == w) seen = &a;
+        if (a.width == w && a.height == stretchedHeight) seen = &a;
     }
     if (!seen) {
         seen = &asked_[0];
         for (Asked& a : asked_) {
             if (a.times < seen->times) seen = &a;
         }
-        *seen = Asked{w, 0};
+        *seen = Asked{w, stretchedHeight, 0};
     }
     if (seen->times < kTimesToRest) ++seen->times;
     for (Asked& a : asked_) {
@@ -290,10 +421,33 @@ SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int he
     const float step = previous > 0 ? static_cast<float>(w) / static_cast<float>(previous) : 0.0f;
     const bool growing = !resting && step > 1.0f && step <= kMoving;
     const bool shrinking = !resting && step < 1.0f && step >= 1.0f / kMoving;
-    // The raster to draw from: the exact one, else the nearest that may be scaled.
+    auto handOut = [&](Raster& r) {
+        r.lastUse = uses_;
+        r.lastFrame = gFrame;
+        rasterWidth_ = r.width;
+        rasterHeight_ = r.height;
+        return r.texture.get();
+    };
     Raster* best = nullptr;
+    if (stretched) {
+        for (Raster& r : rasters_) {
+            if (r.stretched && r.width == stretchedWidth && r.height == stretchedHeight) best = &r;
+        }
+        // At rest in that shape, or with nothing to draw from: a raster of that shape.
+        if (!best && (resting || rasters_.empty()) && rasterise(renderer, stretchedWidth, stretchedHeight)) {
+            best = &rasters_.back();
+            const Raster* kept = best;
+            std::erase_if(rasters_, [&](const Raster& r) {
+                return &r != kept && r.lastUse + static_cast<std::uint64_t>(kTimesToRest) < uses_;
+            });
+            best = &rasters_.back();
+        }
+        if (best) return handOut(*best);
+    }
+    // The raster to draw from: the exact one, else the nearest that may be scaled.
     float bestDistance = 0.0f;
     for (Raster& r : rasters_) {
+        if (r.stretched) continue;  // serves its own shape only
         const float have = static_cast<float>(r.width) / static_cast<float>(naturalWidth_);
         if (r.width == w) {
             best = &r;
@@ -334,28 +488,31 @@ SDL_Texture* Texture::vectorTextureFor(SDL_Renderer* renderer, int width, int he
             return nullptr;
         }
     }
-    best->lastUse = uses_;
-    best->lastFrame = gFrame;
-    rasterWidth_ = best->width;
-    rasterHeight_ = best->height;
-    return best->texture.get();
+    return handOut(*best);
 }
 
-SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w) {
+SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w, int height) {
     // (Not this picture's own: the caller may hold one of them.)
     if (gFrame - gLastRasterised >= kQuietFrames) releaseUndrawn(kIdleFrames, this);
     gLastRasterised = gFrame;
-    const int h = std::max(2, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
-    TextureHandle texture = uploadTarget(renderer, w, h);
-    SurfaceHandle surface;
+    const bool stretched = height > 0;
+    const int h =
+        stretched ? height
+                  : std::max(2, static_cast<int>(std::lround(static_cast<float>(w) * naturalHeight_ / naturalWidth_)));
+    TextureHandle texture;
     try {
-        surface = rasteriseSvg(svg_, w, h);
+        if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >= kBandedFrom) {
+            texture = rasteriseInBands(renderer, svg_, w, h, naturalWidth_, naturalHeight_);
+        }
+        if (!texture) {
+            texture = uploadTarget(renderer, w, h);
+            SurfaceHandle surface = rasteriseShaped(svg_, w, h, stretched, naturalWidth_, naturalHeight_);
+            if (!upload(texture, surface.get())) texture = TextureHandle::fromSurface(renderer, surface.get());
+        }
     } catch (const Error&) {
         return nullptr;
     }
     ++gRasterisations;
-    if (!upload(texture, surface.get())) texture = TextureHandle::fromSurface(renderer, surface.get());
-    surface.reset();
     if (!texture) return nullptr;
     if (rasters_.size() >= kRastersKept) {
         // The one drawn from longest ago makes room.
@@ -364,7 +521,7 @@ SDL_Texture* Texture::rasterise(SDL_Renderer* renderer, int w) {
         rasters_.erase(oldest);
     }
     if (rasters_.empty()) holders().push_back(this);
-    rasters_.push_back(Raster{std::move(texture), w, h, uses_, gFrame});
+    rasters_.push_back(Raster{std::move(texture), w, h, uses_, gFrame, stretched});
     return rasters_.back().texture.get();
 }
 

@@ -80,7 +80,9 @@ class Texture {
     Texture() = default;
     void release();
     SDL_Texture* vectorTextureFor(SDL_Renderer* renderer, int width, int height);
-    SDL_Texture* rasterise(SDL_Renderer* renderer, int width);
+    // A raster width wide, of the picture's aspect; or, given a height, stretched to
+    // exactly that shape.
+    SDL_Texture* rasterise(SDL_Renderer* renderer, int width, int height = 0);
 
     struct Raster {
         TextureHandle texture;
@@ -88,6 +90,7 @@ class Texture {
         int height = 0;
         std::uint64_t lastUse = 0;
         std::uint64_t lastFrame = 0;  // the frame that last drew from it
+        bool stretched = false;       // out of the picture's aspect: serves that shape only
     };
     // Lets go of the rasters no frame drew from since frame; the bytes let go.
     std::size_t releaseDrawnBefore(std::uint64_t frame);
@@ -95,6 +98,7 @@ class Texture {
     // A size asked for lately and how often, to tell a resting size from one passing by.
     struct Asked {
         int width = 0;
+        int height = 0;  // 0: the picture's aspect
         int times = 0;
     };
 

@@ -581,6 +581,93 @@ TEST(Texture, ASmoothPictureIsRasterisedAtTheShareItDeclares) {
     EXPECT_EQ(shot.at(172, 92), (Picture::Rgb{0, 0, 0}));
 }
 
+// The picture shown by texture, copied unscaled onto a cleared screen.
+Picture shown(HeadlessStage& s, SDL_Texture* texture, int w, int h) {
+    SDL_Renderer* r = s.display.renderer();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const SDL_Rect at{0, 0, w, h};
+    SDL_RenderCopy(r, texture, nullptr, &at);
+    return ScreenCapture::captureScreen(s.display);
+}
+
+// A picture drawn out of its aspect (a card drawn as a bar) gets one raster, of the
+// shape shown, drawn in that shape by the rasteriser: no raster of its own aspect,
+// which would be that much larger than what is shown.
+TEST(Texture, AStretchedPictureGetsOneRasterOfTheShapeShown) {
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                            R"(<rect width="100" height="50" fill="#ff0000"/>)"
+                            R"(<rect y="50" width="100" height="50" fill="#0000ff"/></svg>)";
+    HeadlessStage s(320, 120);
+    SDL_Renderer* r = s.display.renderer();
+    auto t = Texture::fromSvg(svg);
+    const auto before = Texture::rasterisations();
+    SDL_Texture* tex = nullptr;
+    for (int i = 0; i < 12; ++i) ASSERT_NE(tex = t->textureFor(r, 300, 60), nullptr);
+    EXPECT_EQ(Texture::rasterisations() - before, 1u);
+    EXPECT_EQ(t->rasterWidth(), 300);
+    EXPECT_EQ(t->rasterHeight(), 60);
+    const Picture shot = shown(s, tex, 300, 60);
+    EXPECT_EQ(shot.at(150, 28), (Picture::Rgb{255, 0, 0}));
+    EXPECT_EQ(shot.at(150, 31), (Picture::Rgb{0, 0, 255}));
+    EXPECT_EQ(shot.at(299, 59), (Picture::Rgb{0, 0, 255}));
+    // At its own aspect it is not drawn from the stretched raster.
+    for (int i = 0; i < 12; ++i) ASSERT_NE(t->textureFor(r, 100, 100), nullptr);
+    EXPECT_EQ(t->rasterWidth(), 100);
+    EXPECT_EQ(t->rasterHeight(), 100);
+}
+
+// A raster too large to hold twice (the rasteriser's picture beside the texture made
+// from it) is made band by band into its texture. It shows what the whole raster
+// shows across the bands' edges, at the picture's aspect or stretched, whatever its
+// root says of its view box. (A long diagonal stroke is left out: the rasteriser puts
+// its edge up to a pixel apart when the view box is moved, whole raster or not.)
+TEST(Texture, ARasterMadeInBandsShowsWhatAWholeOneShows) {
+    const std::string body =
+        R"(<defs><linearGradient id="g" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="100">)"
+        R"(<stop offset="0" stop-color="#ff8000"/><stop offset="1" stop-color="#2040ff"/></linearGradient></defs>)"
+        R"svg(<rect width="100" height="100" fill="url(#g)"/>)svg"
+        R"(<circle cx="50" cy="50" r="40" fill="#ffffff" fill-opacity="0.5" stroke="#000000" stroke-width="3"/>)"
+        R"(<rect y="33.1" width="100" height="0.7" fill="#00ff00"/>)"
+        "</svg>";
+    const struct {
+        const char* root;
+        int w, h;
+    } cases[] = {
+        {R"(width="400" height="400" viewBox="0 0 100 100")", 400, 400},
+        {R"(width="400" height="400" viewBox="0,0,100,100")", 640, 420},
+        {R"(width="100" height="100")", 500, 500},
+        {R"(viewBox="-10 -10 120 120" width="120" height="120")", 480, 480},
+    };
+    HeadlessStage s(640, 500);
+    for (const auto& c : cases) {
+        const std::string svg = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") + c.root + ">" + body;
+        auto t = Texture::fromSvg(svg);
+        SDL_Texture* banded = t->textureFor(s.display.renderer(), c.w, c.h);
+        ASSERT_NE(banded, nullptr) << c.root;
+        ASSERT_EQ(t->rasterWidth(), c.w);
+        ASSERT_EQ(t->rasterHeight(), c.h);
+        const Picture a = shown(s, banded, c.w, c.h);
+        engine::SurfaceHandle whole = Texture::rasteriseSvg(svg, c.w, c.h);
+        ASSERT_NE(whole, nullptr);
+        engine::TextureHandle wholeTexture = engine::TextureHandle::fromSurface(s.display.renderer(), whole.get());
+        const Picture b = shown(s, wholeTexture.get(), c.w, c.h);
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const Picture::Rgb p = a.at(x, y), q = b.at(x, y);
+                const int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+                if (d > worst) {
+                    worst = d;
+                    worstX = x;
+                    worstY = y;
+                }
+            }
+        }
+        EXPECT_LE(worst, 4) << c.root << " at " << worstX << "," << worstY;
+    }
+}
+
 // The software renderer's scaled copies are drawn by the engine on the window's
 // pixels; what they show must be what SDL's own scaled copy shows, over a background
 // with edges, for a picture with clear, soft and opaque parts.
