@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Level 1 played by the bot, headless: how often the art was rasterised (a debug
 # counter the game prints with --stats), and the spread of the frames' CPU time while
-# the board is live; and the size of the asset folder the game ships.
+# the board is live; the game's own peak memory beside a bare SDL program's; and the
+# size of the asset folder the game ships. The level is played three times (a shared
+# machine's speed moves within seconds): each round's figures are printed and the
+# verdicts are on their medians.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-build-release}
@@ -11,16 +14,33 @@ game="$build/game/fizzmarrow"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
-line=$(HOME="$home" XDG_DATA_HOME="$home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  timeout 600 "$game" --assets "$build/assets" --headless --level 1 --autoplay --seed 1 --stats 2>/dev/null |
-  grep '^stats:')
-field() { awk -v k="$1" '{for (i = 2; i < NF; i += 2) if ($i == k) print $(i + 1)}' <<<"$line"; }
-echo "== level 1 played by the bot, headless"
-echo "$line"
-awk -v r="$(field rasterisations)" -v p50="$(field play_p50_ms)" -v p99="$(field play_p99_ms)" 'BEGIN {
+rounds=${LEVEL_ROUNDS:-3}
+floor="$build/bench/floor_sdl_window_loop"
+ratios=() rasters=() own=()
+echo "== level 1 played by the bot, headless ($rounds rounds)"
+for ((round = 1; round <= rounds; round++)); do
+  rm -rf "$home"/* "$home"/.[!.]* 2>/dev/null || true
+  line=$(HOME="$home" XDG_DATA_HOME="$home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    timeout 600 "$game" --assets "$build/assets" --headless --level 1 --autoplay --seed 1 --stats 2>/dev/null |
+    grep '^stats:')
+  field() { awk -v k="$1" '{for (i = 2; i < NF; i += 2) if ($i == k) print $(i + 1)}' <<<"$line"; }
+  echo "$line"
+  rasters+=("$(field rasterisations)")
+  ratios+=("$(awk -v a="$(field play_p50_ms)" -v b="$(field play_p99_ms)" 'BEGIN {printf "%.3f", b / a}')")
+  # Memory: the game's peak beside the bare SDL floor's, same driver, window and renderer.
+  if [ -x "$floor" ]; then
+    read -r floor_kb _ < <(SDL_VIDEODRIVER=offscreen "$floor" 720 1280 600)
+    own+=("$(awk -v g="$(field peak_rss_kb)" -v f="$floor_kb" 'BEGIN {printf "%.1f", (g - f) / 1024}')")
+    echo "round $round: frame p99/p50 ${ratios[-1]}, game peak $(field peak_rss_kb) kB, floor $floor_kb kB, the game's own ${own[-1]} MB"
+  else
+    echo "round $round: frame p99/p50 ${ratios[-1]}"
+  fi
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+awk -v r="$(median "${rasters[@]}")" -v q="$(median "${ratios[@]}")" -v all="${ratios[*]}" 'BEGIN {
   printf "rasterisations in level 1: %d (target at most 50) %s\n", r, (r <= 50 ? "MET" : "NOT MET")
-  printf "frame CPU time while playing: p50 %.3f ms, p99 %.3f ms, p99/p50 %.2f (target at most 1.5) %s\n",
-         p50, p99, p99 / p50, (p99 <= 1.5 * p50 ? "MET" : "NOT MET")
+  printf "frame CPU time while playing: p99/p50 median %.2f of %s (target at most 1.5) %s\n", q, all,
+         (q <= 1.5 ? "MET" : "NOT MET")
 }'
 
 # What the install carries: the build's asset folder.
@@ -31,12 +51,9 @@ awk -v kb="$kb" -v m="${music:-0}" 'BEGIN {
          (kb <= 6 * 1024 ? "MET" : "NOT MET")
 }'
 
-# Memory: the game's peak beside the bare SDL floor's, same driver, window and renderer.
-floor="$build/bench/floor_sdl_window_loop"
-if [ -x "$floor" ]; then
-  read -r floor_kb _ < <(SDL_VIDEODRIVER=offscreen "$floor" 720 1280 600)
-  awk -v g="$(field peak_rss_kb)" -v f="$floor_kb" 'BEGIN {
-    printf "peak memory: game %.1f MB, bare SDL floor %.1f MB, the game'"'"'s own %.1f MB (target at most 30 MB) %s\n",
-           g / 1024, f / 1024, (g - f) / 1024, ((g - f) <= 30 * 1024 ? "MET" : "NOT MET")
+if [ "${#own[@]}" -gt 0 ]; then
+  awk -v m="$(median "${own[@]}")" -v all="${own[*]}" 'BEGIN {
+    printf "peak memory: the game'"'"'s own (game - bare SDL floor) median %.1f MB of %s (target at most 30 MB) %s\n", m, all,
+           (m <= 30 ? "MET" : "NOT MET")
   }'
 fi
