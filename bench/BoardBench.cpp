@@ -82,11 +82,7 @@ void BM_SearchAndRefill(benchmark::State& state) {
             g.Keos[m->Row][m->Column] = {};
             g.putAway(*h.get());
         }
-        for (int i = GameData::MaxRow - 1; i >= 0; --i) {
-            for (int j = GameControll::Column - 1; j >= 0; --j) {
-                if (!g.Keos[i][j]) g.updateKeo_Column(g.Keos, i, j);
-            }
-        }
+        g.refill();
         g.CheckAfterUpdateList();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         b.e.step(kFrame);  // the cleared pieces go, as they would in the next frame

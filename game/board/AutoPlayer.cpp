@@ -27,13 +27,27 @@ constexpr std::uint64_t column(int c) {
 
 constexpr std::uint64_t kBoard = ~std::uint64_t{0} >> (64 - GameControll::kViewRows * kColumns);
 
+// The cells left and right of these. A step sideways must not wrap into the next row,
+// nor past the board's last cell (from where the step down would come back onto the
+// board).
+std::uint64_t sideways(std::uint64_t cells) {
+    return ((cells >> 1) & ~column(kColumns - 1)) | ((cells << 1) & ~column(0) & kBoard);
+}
 // The cells next to any of these (the eight around each) and the cells themselves.
-// A step sideways must not wrap into the next row, nor past the board's last cell
-// (from where the step down would come back onto the board).
 std::uint64_t widened(std::uint64_t cells) {
-    const std::uint64_t row = cells | ((cells >> 1) & ~column(kColumns - 1)) | ((cells << 1) & ~column(0) & kBoard);
+    const std::uint64_t row = cells | sideways(cells);
     return row | (row << kColumns) | (row >> kColumns);
 }
+// The cells with at least one neighbour among them: the others are groups of one.
+std::uint64_t touching(std::uint64_t cells) {
+    const std::uint64_t side = sideways(cells);
+    const std::uint64_t row = cells | side;
+    return cells & (side | (row << kColumns) | (row >> kColumns));
+}
+
+// Kind numbers below this index a mask directly; a run that met more names than this
+// keeps the rest in a short list.
+constexpr int kDirectKinds = 64;
 }  // namespace
 
 std::vector<AutoPlayer::Cell> AutoPlayer::groups(const GameControll& board) {
@@ -43,33 +57,45 @@ std::vector<AutoPlayer::Cell> AutoPlayer::groups(const GameControll& board) {
     const int cols = static_cast<int>(board.Keos[0].size());
     const auto& view = board.cellView();
     // The open cells of each kind on the board.
-    std::array<int, GameControll::kViewRows * kColumns> kinds{};
-    std::array<std::uint64_t, GameControll::kViewRows * kColumns> cellsOf{};
-    int kindCount = 0;
+    std::array<std::uint64_t, kDirectKinds> cellsOf{};
+    std::uint64_t present = 0;  // the kinds of cellsOf with a cell
+    std::array<int, GameControll::kViewRows * kColumns> moreKinds{};
+    std::array<std::uint64_t, GameControll::kViewRows * kColumns> cellsOfMore{};
+    int moreCount = 0;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const GameControll::CellView& v = view[static_cast<std::size_t>(r * kColumns + c)];
             if (!v.open || v.kind < 0) continue;
+            const std::uint64_t bit = std::uint64_t{1} << (r * kColumns + c);
+            if (v.kind < kDirectKinds) {
+                cellsOf[static_cast<std::size_t>(v.kind)] |= bit;
+                present |= std::uint64_t{1} << v.kind;
+                continue;
+            }
             int i = 0;
-            while (i < kindCount && kinds[static_cast<std::size_t>(i)] != v.kind) ++i;
-            if (i == kindCount) kinds[static_cast<std::size_t>(kindCount++)] = v.kind;
-            cellsOf[static_cast<std::size_t>(i)] |= std::uint64_t{1} << (r * kColumns + c);
+            while (i < moreCount && moreKinds[static_cast<std::size_t>(i)] != v.kind) ++i;
+            if (i == moreCount) moreKinds[static_cast<std::size_t>(moreCount++)] = v.kind;
+            cellsOfMore[static_cast<std::size_t>(i)] |= bit;
         }
     }
     // Each group, by its first cell in reading order (rows from the bottom, each row
     // from the left), as a scan cell by cell finds them.
-    for (int i = 0; i < kindCount; ++i) {
-        const std::uint64_t mine = cellsOf[static_cast<std::size_t>(i)];
-        for (std::uint64_t rest = mine; rest != 0;) {
+    auto groupsOf = [&found](std::uint64_t mine) {
+        const std::uint64_t linked = touching(mine);
+        for (std::uint64_t rest = linked; rest != 0;) {
             std::uint64_t group = rest & (~rest + 1);
-            for (std::uint64_t grown = widened(group) & mine; grown != group; grown = widened(group) & mine)
+            for (std::uint64_t grown = widened(group) & linked; grown != group; grown = widened(group) & linked)
                 group = grown;
             rest &= ~group;
-            const int size = std::popcount(group);
+            const std::uint64_t lessOne = group & (group - 1);
+            if ((lessOne & (lessOne - 1)) == 0) continue;  // two cells
             const int first = std::countr_zero(group);
-            if (size >= 3) found.push_back(Cell{first / kColumns, first % kColumns, size});
+            found.push_back(Cell{first / kColumns, first % kColumns, std::popcount(group)});
         }
-    }
+    };
+    for (std::uint64_t kinds = present; kinds != 0; kinds &= kinds - 1)
+        groupsOf(cellsOf[static_cast<std::size_t>(std::countr_zero(kinds))]);
+    for (int i = 0; i < moreCount; ++i) groupsOf(cellsOfMore[static_cast<std::size_t>(i)]);
     std::sort(found.begin(), found.end(),
               [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     return found;

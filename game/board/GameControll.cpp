@@ -1,5 +1,7 @@
 #include "game/board/GameControll.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -323,12 +325,71 @@ engine::Routine GameControll::ReturnClick(float time) {
 
 engine::Routine GameControll::UpdateKeo(float time) {
     co_await engine::Wait::seconds(time);
-    for (int i = GameData::MaxRow - 1; i >= 0; --i) {
-        for (int j = Column - 1; j >= 0; --j) {
-            if (!Keos[i][j].get()) updateKeo_Column(Keos, i, j);
+    refill();
+    CheckAfterUpdateList();
+}
+
+void GameControll::refill() {
+    const int rows = GameData::MaxRow;
+    const int cols = Column;
+    const bool fits = rows >= 0 && rows <= kViewRows && cols >= 0 && cols <= kViewColumns &&
+                      static_cast<int>(Keos.size()) >= rows &&
+                      std::all_of(Keos.begin(), Keos.begin() + rows,
+                                  [cols](const auto& row) { return static_cast<int>(row.size()) >= cols; });
+    if (!fits) {
+        for (int i = rows - 1; i >= 0; --i) {
+            for (int j = cols - 1; j >= 0; --j) {
+                if (!Keos[i][j].get()) updateKeo_Column(Keos, i, j);
+            }
+        }
+        return;
+    }
+    auto at = [](int r, int c) { return static_cast<std::size_t>(r * kViewColumns + c); };
+    std::array<engine::SceneObject*, kViewRows * kViewColumns> held{};
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) held[at(r, c)] = Keos[r][c].get();
+    }
+    // Cell by cell, each hole's new piece is made at the top of its column and pushed
+    // down by the holes below it that come later: a column ends with what stayed, in
+    // order, and then its new pieces in the order they were made.
+    std::array<engine::SceneObject*, kViewRows * kViewColumns> fresh{};  // by column, then order made
+    std::array<int, kViewColumns> freshCount{};
+    for (int i = rows - 1; i >= 0; --i) {
+        for (int j = cols - 1; j >= 0; --j) {
+            if (!held[at(i, j)]) {
+                const auto n = freshCount[static_cast<std::size_t>(j)]++;
+                fresh[static_cast<std::size_t>(j * kViewRows + n)] = &newKeo(nullptr, rows - 1, j);
+            }
         }
     }
-    CheckAfterUpdateList();
+    auto move = [&](engine::SceneObject& piece, int r, int c) {
+        Keos[r][c] = piece.handle();
+        Keo& k = keoOf(piece);
+        k.Row = r;
+        k.Column = c;
+        piece.setName(cellName("dau", r, c));
+        see(r, c, piece, k);
+    };
+    for (int c = 0; c < cols; ++c) {
+        const int made = freshCount[static_cast<std::size_t>(c)];
+        if (made == 0) continue;
+        int to = 0;
+        for (int r = 0; r < rows; ++r) {
+            engine::SceneObject* piece = held[at(r, c)];
+            if (!piece) continue;
+            if (r != to) move(*piece, to, c);
+            ++to;
+        }
+        for (int n = 0; n < made; ++n, ++to) {
+            engine::SceneObject& piece = *fresh[static_cast<std::size_t>(c * kViewRows + n)];
+            if (to != rows - 1) {
+                move(piece, to, c);
+            } else {  // the last one made stays where it was made
+                Keos[to][c] = piece.handle();
+                see(to, c, piece, keoOf(piece));
+            }
+        }
+    }
 }
 
 void GameControll::updateKeo_Column(Grid& keos, int x, int y) {

@@ -83,6 +83,10 @@ class GameControll : public engine::Component {
     void UpDateCollection();
     engine::SceneObject& newKeo(engine::SceneObject* keo, int row, int column);
     void updateKeo_Column(Grid& keos, int x, int y);
+    // Fills every empty cell of the board, as updateKeo_Column on each of them from the
+    // top row down (each row from the right) would: the same pieces drawn in the same
+    // order, ending in the same cells under the same names, but each moved once.
+    void refill();
     void CheckAfterUpdateList();
     void CheckNull(engine::SceneObject* keo, int x, int y, const std::string& type);
     void removeCheckNull();
@@ -115,9 +119,9 @@ class GameControll : public engine::Component {
     engine::Routine putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay);
 
   private:
-    // The group of one kind around a cell, each piece marked as it joins the list.
     // Notes in the view what a cell of the grid now holds.
     void see(int r, int c, engine::SceneObject& piece, const Keo& k) const;
+    // The group of one kind around a cell, each piece marked as it joins the list.
     void searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,
                      std::vector<engine::ObjectHandle>& into);
     enum class Entry { LevelStart, Refill, Rebuild };

@@ -8,9 +8,7 @@
 namespace engine {
 
 ObjectHandle::ObjectHandle(SceneObject* object)
-    : engine_(object ? &object->engine() : nullptr), id_(object ? object->id() : 0) {}
-
-SceneObject* ObjectHandle::get() const { return engine_ ? engine_->objectById(id_) : nullptr; }
+    : index_(object ? &object->engine().index_ : nullptr), id_(object ? object->id() : 0) {}
 
 SceneObject::SceneObject(Engine& engine, std::uint64_t id, std::string name)
     : engine_(engine), id_(id), name_(std::move(name)), transform_(*this) {}

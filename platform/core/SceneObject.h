@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ObjectIndex.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
@@ -24,14 +25,15 @@ class ObjectHandle {
   public:
     ObjectHandle() = default;
     explicit ObjectHandle(SceneObject* object);
-    SceneObject* get() const;
+    // Inline: a board reaches its pieces through handles many times a frame.
+    SceneObject* get() const { return index_ ? index_->find(id_) : nullptr; }
     SceneObject* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     std::uint64_t id() const { return id_; }
     friend bool operator==(const ObjectHandle& a, const ObjectHandle& b) { return a.id_ == b.id_; }
 
   private:
-    Engine* engine_ = nullptr;
+    const ObjectIndex* index_ = nullptr;  // its engine's
     std::uint64_t id_ = 0;
 };
 

@@ -193,6 +193,76 @@ TEST_F(GameControllTest, AVerticalLineOfThreeDropsItsColumnAndRefillsFromTheTop)
     }
 }
 
+// The refill moves each piece once; the board it leaves is the one the cell-by-cell
+// refill leaves: the same pieces (by id) in the same cells, under the same names,
+// landing in the same places.
+TEST_F(GameControllTest, TheRefillLeavesTheBoardTheCellByCellRefillLeaves) {
+    using Cells = std::vector<std::pair<int, int>>;
+    const std::vector<std::pair<const char*, Cells>> cases = {
+        {"a line of three", {{0, 2}, {1, 2}, {2, 2}}},
+        {"holes apart in a column, two columns, the top cell",
+         {{1, 3}, {5, 3}, {3, 0}, {4, 0}, {8, 6}, {7, 1}, {0, 1}}},
+        {"a whole column", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}},
+        {"an L", {{4, 2}, {4, 3}, {4, 4}, {5, 4}}},
+    };
+    struct Held {
+        std::uint64_t id;
+        std::string kind, name;
+        int row, column;
+        engine::Vec3 placed, landed;
+        bool operator==(const Held&) const = default;
+    };
+    auto refilled = [&](const Cells& holes, bool cellByCell) {
+        TearDown();
+        counter_ = 0;
+        SetUp();
+        auto& b = board();
+        settle();
+        for (auto [r, c] : holes) {
+            engine::SceneObject* o = b.Keos[r][c].get();
+            b.Keos[r][c] = {};
+            b.putAway(*o);
+        }
+        if (cellByCell) {
+            for (int i = GameData::MaxRow - 1; i >= 0; --i) {
+                for (int j = GameControll::Column - 1; j >= 0; --j) {
+                    if (!b.Keos[i][j].get()) b.updateKeo_Column(b.Keos, i, j);
+                }
+            }
+        } else {
+            b.refill();
+        }
+        std::vector<Held> cells;
+        for (int r = 0; r < 9; ++r) {
+            for (int c = 0; c < 7; ++c) {
+                engine::SceneObject* o = b.Keos[r][c].get();
+                EXPECT_NE(o, nullptr) << r << "," << c;
+                if (!o) return cells;
+                const Keo& k = keo(b, r, c);
+                cells.push_back(Held{o->id(), k.type, o->name(), k.Row, k.Column, o->transform().position(), {}});
+            }
+        }
+        settle();
+        for (Held& h : cells) h.landed = b.Keos[h.row][h.column]->transform().position();
+        // What the searches read of the board is what it holds.
+        const auto view = b.cellView();
+        for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(view[i].id, cells[i].id) << i;
+        return cells;
+    };
+    for (const auto& [what, holes] : cases) {
+        const auto byCell = refilled(holes, true);
+        const auto once = refilled(holes, false);
+        ASSERT_EQ(once.size(), byCell.size()) << what;
+        for (std::size_t i = 0; i < once.size(); ++i) {
+            const Held& a = once[i];
+            const Held& x = byCell[i];
+            EXPECT_TRUE(a == x) << what << ": cell " << i / 7 << "," << i % 7 << " holds " << a.name << " (" << a.kind
+                                << ", id " << a.id << ") where cell by cell it holds " << x.name << " (" << x.kind
+                                << ", id " << x.id << ")";
+        }
+    }
+}
+
 TEST_F(GameControllTest, ARefillPieceStartsHighAboveItsHome) {
     nextKinds({}, boardtest::Dau);
     auto& b = board();
