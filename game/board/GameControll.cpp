@@ -32,17 +32,24 @@ Keo& keoOf(engine::SceneObject& o) {
     return *k;
 }
 
-// "<prefix><row>_<column>", made without the temporaries of a chain of +.
-std::string cellName(std::string_view prefix, int r, int c) {
-    char text[32];
-    char* end = std::to_chars(text, text + sizeof text, r).ptr;
-    *end++ = '_';
-    end = std::to_chars(end, text + sizeof text, c).ptr;
-    std::string name;
-    name.reserve(prefix.size() + static_cast<std::size_t>(end - text));
-    name.append(prefix).append(text, end);
-    return name;
-}
+// "<prefix><row>_<column>", made in place: a refill renames every piece it moves.
+class CellName {
+  public:
+    CellName(std::string_view prefix, int r, int c) {
+        const std::size_t n = std::min(prefix.size(), sizeof text_ - 2 * kNumberRoom);
+        char* end = std::copy_n(prefix.data(), n, text_);
+        end = std::to_chars(end, end + kNumberRoom, r).ptr;
+        *end++ = '_';
+        end = std::to_chars(end, end + kNumberRoom, c).ptr;
+        size_ = static_cast<std::size_t>(end - text_);
+    }
+    operator std::string_view() const { return {text_, size_}; }
+
+  private:
+    static constexpr std::size_t kNumberRoom = 12;  // an int with its sign, and what follows it
+    char text_[40];
+    std::size_t size_ = 0;
+};
 
 std::string goalText(int collected, int count) { return std::to_string(collected) + "/" + std::to_string(count); }
 }  // namespace
@@ -130,7 +137,7 @@ engine::SceneObject& GameControll::createPiece(int r, int c, Entry entry) {
         k.NameCollection = GameData::getKeoCollection(GameData::Name);
         o.setTag("keo");
     }
-    o.setName(cellName("dau ", r, c));
+    o.setName(CellName("dau ", r, c));
     o.transform().setLocalScale(GameData::KeoScale);
     engine::Vec3 e = k.extents();
     float fr = static_cast<float>(r);
@@ -233,11 +240,12 @@ void GameControll::tapPiece(engine::SceneObject& piece) {
 
 void GameControll::checkKeo(engine::SceneObject* keo, int x, int y, const std::string& type) {
     cellView();
-    searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::addtoList, listKeos);
+    std::uint64_t looked = 0;
+    searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::addtoList, listKeos, looked);
 }
 
 void GameControll::searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,
-                               std::vector<engine::ObjectHandle>& into) {
+                               std::vector<engine::ObjectHandle>& into, std::uint64_t& looked) {
     if (!keo) return;
     Keo* k = keo->getComponent<Keo>();
     if (!k || k->kindId() != kind || k->*mark) return;
@@ -245,10 +253,14 @@ void GameControll::searchGroup(engine::SceneObject* keo, int x, int y, int kind,
     k->*mark = true;
     const int maxRow = GameData::MaxRow;
     // The view (made current by the caller) turns away the other kinds and the empty
-    // cells without a look at their objects.
+    // cells without a look at their objects, and a cell looked at once gives the same
+    // answer again: taken, it is marked; turned away, it stays so.
     auto visit = [&](int r, int c) {
-        if (view_[static_cast<std::size_t>(r * kViewColumns + c)].kind == kind)
-            searchGroup(Keos[r][c].get(), r, c, kind, mark, into);
+        const int cell = r * kViewColumns + c;
+        const std::uint64_t bit = std::uint64_t{1} << cell;
+        if (view_[static_cast<std::size_t>(cell)].kind != kind || (looked & bit) != 0) return;
+        looked |= bit;
+        searchGroup(Keos[r][c].get(), r, c, kind, mark, into, looked);
     };
     // The order of the neighbours is the order of the group's list.
     if (x + 1 < maxRow) visit(x + 1, y);
@@ -345,9 +357,29 @@ void GameControll::refill() {
         return;
     }
     auto at = [](int r, int c) { return static_cast<std::size_t>(r * kViewColumns + c); };
+    // A cell of the view read for the handle it still holds tells without a lookup
+    // whether its piece is there (the view is let go of whenever a piece leaves some
+    // other way than putAway). Only the pieces that will move are looked up.
+    const bool viewHolds = viewDepartures_ == Keo::departures();
+    std::array<bool, kViewRows * kViewColumns> hole{};
+    std::array<int, kViewColumns> lowestHole{};
+    lowestHole.fill(rows);
+    for (int r = rows - 1; r >= 0; --r) {
+        for (int c = 0; c < cols; ++c) {
+            const engine::ObjectHandle& h = Keos[r][c];
+            const CellView& v = view_[at(r, c)];
+            const bool empty = h.id() == 0 || ((viewHolds && v.id == h.id()) ? v.kind == kNoPiece : !h.get());
+            hole[at(r, c)] = empty;
+            if (empty) lowestHole[static_cast<std::size_t>(c)] = r;
+        }
+    }
     std::array<engine::SceneObject*, kViewRows * kViewColumns> held{};
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) held[at(r, c)] = Keos[r][c].get();
+    for (int c = 0; c < cols; ++c) {
+        for (int r = lowestHole[static_cast<std::size_t>(c)] + 1; r < rows; ++r) {
+            if (hole[at(r, c)]) continue;
+            held[at(r, c)] = Keos[r][c].get();
+            hole[at(r, c)] = !held[at(r, c)];
+        }
     }
     // Cell by cell, each hole's new piece is made at the top of its column and pushed
     // down by the holes below it that come later: a column ends with what stayed, in
@@ -356,7 +388,7 @@ void GameControll::refill() {
     std::array<int, kViewColumns> freshCount{};
     for (int i = rows - 1; i >= 0; --i) {
         for (int j = cols - 1; j >= 0; --j) {
-            if (!held[at(i, j)]) {
+            if (hole[at(i, j)]) {
                 const auto n = freshCount[static_cast<std::size_t>(j)]++;
                 fresh[static_cast<std::size_t>(j * kViewRows + n)] = &newKeo(nullptr, rows - 1, j);
             }
@@ -367,18 +399,15 @@ void GameControll::refill() {
         Keo& k = keoOf(piece);
         k.Row = r;
         k.Column = c;
-        piece.setName(cellName("dau", r, c));
+        piece.setName(CellName("dau", r, c));
         see(r, c, piece, k);
     };
     for (int c = 0; c < cols; ++c) {
         const int made = freshCount[static_cast<std::size_t>(c)];
         if (made == 0) continue;
-        int to = 0;
-        for (int r = 0; r < rows; ++r) {
-            engine::SceneObject* piece = held[at(r, c)];
-            if (!piece) continue;
-            if (r != to) move(*piece, to, c);
-            ++to;
+        int to = lowestHole[static_cast<std::size_t>(c)];
+        for (int r = to + 1; r < rows; ++r) {
+            if (engine::SceneObject* piece = held[at(r, c)]) move(*piece, to++, c);
         }
         for (int n = 0; n < made; ++n, ++to) {
             engine::SceneObject& piece = *fresh[static_cast<std::size_t>(c * kViewRows + n)];
@@ -400,7 +429,7 @@ void GameControll::updateKeo_Column(Grid& keos, int x, int y) {
         Keo& k = keoOf(*above);
         k.Row = x;
         k.Column = y;
-        above->setName(cellName("dau", x, y));
+        above->setName(CellName("dau", x, y));
         if (board) see(x, y, *above, k);
         x = x + 1;
     }
@@ -458,7 +487,8 @@ void GameControll::CheckAfterUpdateList() {
 
 void GameControll::CheckNull(engine::SceneObject* keo, int x, int y, const std::string& type) {
     cellView();
-    searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::isCheck, checkList);
+    std::uint64_t looked = 0;
+    searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::isCheck, checkList, looked);
 }
 
 void GameControll::removeCheckNull() {

@@ -122,8 +122,9 @@ class GameControll : public engine::Component {
     // Notes in the view what a cell of the grid now holds.
     void see(int r, int c, engine::SceneObject& piece, const Keo& k) const;
     // The group of one kind around a cell, each piece marked as it joins the list.
+    // looked: the cells of the board already looked at in this search (bit r * 7 + c).
     void searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,
-                     std::vector<engine::ObjectHandle>& into);
+                     std::vector<engine::ObjectHandle>& into, std::uint64_t& looked);
     enum class Entry { LevelStart, Refill, Rebuild };
     engine::SceneObject& createPiece(int r, int c, Entry entry);
     void layout();

@@ -49,7 +49,7 @@ class SceneObject {
     ObjectHandle handle() { return ObjectHandle(this); }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string_view name) { name_.assign(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
