@@ -240,8 +240,11 @@ void GameControll::tapPiece(engine::SceneObject& piece) {
 
 void GameControll::checkKeo(engine::SceneObject* keo, int x, int y, const std::string& type) {
     cellView();
+    // A tap passes the piece's own type: its number is known without a look through the names.
+    const Keo* k = keo ? keo->getComponent<Keo>() : nullptr;
+    const int kind = k && &k->type == &type ? k->kindId() : Keo::kindNumber(type);
     std::uint64_t looked = 0;
-    searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::addtoList, listKeos, looked);
+    searchGroup(keo, x, y, kind, &Keo::addtoList, listKeos, looked);
 }
 
 void GameControll::searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,
