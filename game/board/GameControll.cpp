@@ -263,7 +263,7 @@ void GameControll::searchGroup(engine::SceneObject* keo, int x, int y, int kind,
         const std::uint64_t bit = std::uint64_t{1} << cell;
         if (view_[static_cast<std::size_t>(cell)].kind != kind || (looked & bit) != 0) return;
         looked |= bit;
-        searchGroup(Keos[r][c].get(), r, c, kind, mark, into, looked);
+        searchGroup(inCell(r, c), r, c, kind, mark, into, looked);
     };
     // The order of the neighbours is the order of the group's list.
     if (x + 1 < maxRow) visit(x + 1, y);
@@ -360,28 +360,13 @@ void GameControll::refill() {
         return;
     }
     auto at = [](int r, int c) { return static_cast<std::size_t>(r * kViewColumns + c); };
-    // A cell of the view read for the handle it still holds tells without a lookup
-    // whether its piece is there (the view is let go of whenever a piece leaves some
-    // other way than putAway). Only the pieces that will move are looked up.
-    const bool viewHolds = viewDepartures_ == Keo::departures();
-    std::array<bool, kViewRows * kViewColumns> hole{};
+    std::array<engine::SceneObject*, kViewRows * kViewColumns> held{};
     std::array<int, kViewColumns> lowestHole{};
     lowestHole.fill(rows);
     for (int r = rows - 1; r >= 0; --r) {
         for (int c = 0; c < cols; ++c) {
-            const engine::ObjectHandle& h = Keos[r][c];
-            const CellView& v = view_[at(r, c)];
-            const bool empty = h.id() == 0 || ((viewHolds && v.id == h.id()) ? v.kind == kNoPiece : !h.get());
-            hole[at(r, c)] = empty;
-            if (empty) lowestHole[static_cast<std::size_t>(c)] = r;
-        }
-    }
-    std::array<engine::SceneObject*, kViewRows * kViewColumns> held{};
-    for (int c = 0; c < cols; ++c) {
-        for (int r = lowestHole[static_cast<std::size_t>(c)] + 1; r < rows; ++r) {
-            if (hole[at(r, c)]) continue;
-            held[at(r, c)] = Keos[r][c].get();
-            hole[at(r, c)] = !held[at(r, c)];
+            held[at(r, c)] = inCell(r, c);
+            if (!held[at(r, c)]) lowestHole[static_cast<std::size_t>(c)] = r;
         }
     }
     // Cell by cell, each hole's new piece is made at the top of its column and pushed
@@ -391,7 +376,7 @@ void GameControll::refill() {
     std::array<int, kViewColumns> freshCount{};
     for (int i = rows - 1; i >= 0; --i) {
         for (int j = cols - 1; j >= 0; --j) {
-            if (hole[at(i, j)]) {
+            if (!held[at(i, j)]) {
                 const auto n = freshCount[static_cast<std::size_t>(j)]++;
                 fresh[static_cast<std::size_t>(j * kViewRows + n)] = &newKeo(nullptr, rows - 1, j);
             }
@@ -444,7 +429,20 @@ void GameControll::updateKeo_Column(Grid& keos, int x, int y) {
 void GameControll::see(int r, int c, engine::SceneObject& piece, const Keo& k) const {
     if (r >= kViewRows || c >= kViewColumns) return;
     view_[static_cast<std::size_t>(r * kViewColumns + c)] =
-        CellView{piece.id(), k.kindId(), !k.big && !k.isCombo && !k.reset};
+        CellView{piece.id(), k.kindId(), !k.big && !k.isCombo && !k.reset, &piece};
+}
+
+engine::SceneObject* GameControll::inCell(int r, int c) const {
+    const engine::ObjectHandle& h = Keos[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    if (h.id() == 0) return nullptr;
+    // The view holds while no piece left but by putAway (which drops it from the view):
+    // a piece it saw under this id is still there, and an id once gone never returns.
+    if (r < kViewRows && c < kViewColumns && viewDepartures_ == Keo::departures()) {
+        const CellView& v = view_[static_cast<std::size_t>(r * kViewColumns + c)];
+        if (v.id == h.id() && v.kind >= 0) return v.object;
+        if (v.id == h.id() && v.kind == kNoPiece) return nullptr;
+    }
+    return h.get();
 }
 
 void GameControll::CheckAfterUpdateList() {

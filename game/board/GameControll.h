@@ -99,9 +99,10 @@ class GameControll : public engine::Component {
     // A cell is read again when its handle changed, and the whole board when a piece
     // went some other way than putAway, or a rebuild began.
     struct CellView {
-        std::uint64_t id = 0;  // the handle's id it was read for
-        int kind = -1;         // Keo::kind; kNoPiece or kNotAPiece
-        bool open = false;     // a piece a tap could take: not cleared, not leaving
+        std::uint64_t id = 0;                  // the handle's id it was read for
+        int kind = -1;                         // Keo::kind; kNoPiece or kNotAPiece
+        bool open = false;                     // a piece a tap could take: not cleared, not leaving
+        engine::SceneObject* object = nullptr;  // the piece, for as long as the view holds
     };
     static constexpr int kNoPiece = -1;
     static constexpr int kNotAPiece = -2;  // an object without a Keo
@@ -121,6 +122,9 @@ class GameControll : public engine::Component {
   private:
     // Notes in the view what a cell of the grid now holds.
     void see(int r, int c, engine::SceneObject& piece, const Keo& k) const;
+    // The object in a cell of the grid (nullptr if none), from the view where it holds
+    // for the cell's handle, else by the handle.
+    engine::SceneObject* inCell(int r, int c) const;
     // The group of one kind around a cell, each piece marked as it joins the list.
     // looked: the cells of the board already looked at in this search (bit r * 7 + c).
     void searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,

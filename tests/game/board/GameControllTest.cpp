@@ -198,12 +198,20 @@ TEST_F(GameControllTest, AVerticalLineOfThreeDropsItsColumnAndRefillsFromTheTop)
 // landing in the same places.
 TEST_F(GameControllTest, TheRefillLeavesTheBoardTheCellByCellRefillLeaves) {
     using Cells = std::vector<std::pair<int, int>>;
-    const std::vector<std::pair<const char*, Cells>> cases = {
+    enum class Gone { PutAway, PutAwayHandleLeft, DestroyedHandleLeft };
+    struct Case {
+        const char* what;
+        Cells holes;
+        Gone gone = Gone::PutAway;
+    };
+    const Cells apart = {{1, 3}, {5, 3}, {3, 0}, {4, 0}, {8, 6}, {7, 1}, {0, 1}};
+    const std::vector<Case> cases = {
         {"a line of three", {{0, 2}, {1, 2}, {2, 2}}},
-        {"holes apart in a column, two columns, the top cell",
-         {{1, 3}, {5, 3}, {3, 0}, {4, 0}, {8, 6}, {7, 1}, {0, 1}}},
+        {"holes apart in a column, two columns, the top cell", apart},
         {"a whole column", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}},
         {"an L", {{4, 2}, {4, 3}, {4, 4}, {5, 4}}},
+        {"put away, their handles left in the grid", apart, Gone::PutAwayHandleLeft},
+        {"destroyed, their handles left in the grid", apart, Gone::DestroyedHandleLeft},
     };
     struct Held {
         std::uint64_t id;
@@ -212,17 +220,23 @@ TEST_F(GameControllTest, TheRefillLeavesTheBoardTheCellByCellRefillLeaves) {
         engine::Vec3 placed, landed;
         bool operator==(const Held&) const = default;
     };
-    auto refilled = [&](const Cells& holes, bool cellByCell) {
+    auto refilled = [&](const Case& test, bool cellByCell) {
         TearDown();
         counter_ = 0;
         SetUp();
         auto& b = board();
         settle();
-        for (auto [r, c] : holes) {
+        b.cellView();  // the view as the clear's searches leave it
+        for (auto [r, c] : test.holes) {
             engine::SceneObject* o = b.Keos[r][c].get();
-            b.Keos[r][c] = {};
-            b.putAway(*o);
+            if (test.gone == Gone::PutAway) b.Keos[r][c] = {};
+            if (test.gone == Gone::DestroyedHandleLeft) {
+                e().destroy(*o);
+            } else {
+                b.putAway(*o);
+            }
         }
+        if (test.gone == Gone::DestroyedHandleLeft) step();
         if (cellByCell) {
             for (int i = GameData::MaxRow - 1; i >= 0; --i) {
                 for (int j = GameControll::Column - 1; j >= 0; --j) {
@@ -249,9 +263,10 @@ TEST_F(GameControllTest, TheRefillLeavesTheBoardTheCellByCellRefillLeaves) {
         for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(view[i].id, cells[i].id) << i;
         return cells;
     };
-    for (const auto& [what, holes] : cases) {
-        const auto byCell = refilled(holes, true);
-        const auto once = refilled(holes, false);
+    for (const Case& test : cases) {
+        const char* what = test.what;
+        const auto byCell = refilled(test, true);
+        const auto once = refilled(test, false);
         ASSERT_EQ(once.size(), byCell.size()) << what;
         for (std::size_t i = 0; i < once.size(); ++i) {
             const Held& a = once[i];
