@@ -99,9 +99,9 @@ class GameControll : public engine::Component {
     // A cell is read again when its handle changed, and the whole board when a piece
     // went some other way than putAway, or a rebuild began.
     struct CellView {
-        std::uint64_t id = 0;                  // the handle's id it was read for
-        int kind = -1;                         // Keo::kind; kNoPiece or kNotAPiece
-        bool open = false;                     // a piece a tap could take: not cleared, not leaving
+        std::uint64_t id = 0;                   // the handle's id it was read for
+        int kind = -1;                          // Keo::kind; kNoPiece or kNotAPiece
+        bool open = false;                      // a piece a tap could take: not cleared, not leaving
         engine::SceneObject* object = nullptr;  // the piece, for as long as the view holds
     };
     static constexpr int kNoPiece = -1;
