@@ -542,23 +542,32 @@ const std::array<GameControll::CellView, GameControll::kViewRows * GameControll:
     if (rows > kViewRows || cols > kViewColumns) throw engine::Error("a board larger than 9 x 7");
     const bool whole = viewDepartures_ != Keo::departures();
     viewDepartures_ = Keo::departures();
+    // Every search of a clear begins here, so the pass over cells that still hold is
+    // kept to a load and a compare each.
     for (int r = 0; r < kViewRows; ++r) {
+        const engine::ObjectHandle* handles = r < rows ? Keos[static_cast<std::size_t>(r)].data() : nullptr;
+        const int inRow =
+            r < rows ? std::min(static_cast<int>(Keos[static_cast<std::size_t>(r)].size()), kViewColumns) : 0;
+        const CellView* cells = &view_[static_cast<std::size_t>(r * kViewColumns)];
         for (int c = 0; c < kViewColumns; ++c) {
-            CellView& cell = view_[static_cast<std::size_t>(r * kViewColumns + c)];
-            const bool inside = r < rows && c < static_cast<int>(Keos[r].size());
-            const std::uint64_t id = inside ? Keos[r][c].id() : 0;
-            if (!whole && cell.id == id) continue;
-            cell = CellView{id};
-            engine::SceneObject* o = inside ? Keos[r][c].get() : nullptr;
-            if (!o) continue;
-            if (const Keo* k = o->getComponent<Keo>()) {
-                see(r, c, *o, *k);
-            } else {
-                cell.kind = kNotAPiece;
-            }
+            const engine::ObjectHandle* h = c < inRow ? handles + c : nullptr;
+            if (!whole && cells[c].id == (h ? h->id() : 0)) continue;
+            readCell(r, c, h);
         }
     }
     return view_;
+}
+
+void GameControll::readCell(int r, int c, const engine::ObjectHandle* h) const {
+    CellView& cell = view_[static_cast<std::size_t>(r * kViewColumns + c)];
+    cell = CellView{h ? h->id() : 0};
+    engine::SceneObject* o = h ? h->get() : nullptr;
+    if (!o) return;
+    if (const Keo* k = o->getComponent<Keo>()) {
+        see(r, c, *o, *k);
+    } else {
+        cell.kind = kNotAPiece;
+    }
 }
 
 engine::Routine GameControll::putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay) {

@@ -125,6 +125,8 @@ class GameControll : public engine::Component {
     // The object in a cell of the grid (nullptr if none), from the view where it holds
     // for the cell's handle, else by the handle.
     engine::SceneObject* inCell(int r, int c) const;
+    // Reads a cell of the grid (its handle h, or none outside the grid) into the view.
+    void readCell(int r, int c, const engine::ObjectHandle* h) const;
     // The group of one kind around a cell, each piece marked as it joins the list.
     // looked: the cells of the board already looked at in this search (bit r * 7 + c).
     void searchGroup(engine::SceneObject* keo, int x, int y, int kind, bool Keo::*mark,
