@@ -4,7 +4,9 @@
 # the board is live; the game's own peak memory beside a bare SDL program's; and the
 # size of the asset folder the game ships. The level is played three times (a shared
 # machine's speed moves within seconds): each round's figures are printed and the
-# verdicts are on their medians.
+# verdicts are on their medians. Before each round a bare SDL program draws one same
+# frame as many times as the round has frames; its p99/p50 is the machine's own
+# spread at that moment, printed beside the game's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-build-release}
@@ -16,10 +18,16 @@ trap 'rm -rf "$home"' EXIT
 
 rounds=${LEVEL_ROUNDS:-3}
 floor="$build/bench/floor_sdl_window_loop"
-ratios=() rasters=() own=()
+spread="$build/bench/floor_sdl_frame_spread"
+ratios=() rasters=() own=() machine=()
 echo "== level 1 played by the bot, headless ($rounds rounds)"
 for ((round = 1; round <= rounds; round++)); do
   rm -rf "$home"/* "$home"/.[!.]* 2>/dev/null || true
+  if [ -x "$spread" ]; then
+    read -r floor_p50 floor_p99 < <(SDL_VIDEODRIVER=offscreen "$spread" 720 1280 5400)
+    machine+=("$(awk -v a="$floor_p50" -v b="$floor_p99" 'BEGIN {printf "%.3f", b / a}')")
+    echo "round $round: the same frame drawn 5400 times by a bare SDL program: p50 $floor_p50 ms, p99 $floor_p99 ms, p99/p50 ${machine[-1]}"
+  fi
   line=$(HOME="$home" XDG_DATA_HOME="$home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     timeout 600 "$game" --assets "$build/assets" --headless --level 1 --autoplay --seed 1 --stats 2>/dev/null |
     grep '^stats:')
@@ -42,6 +50,11 @@ awk -v r="$(median "${rasters[@]}")" -v q="$(median "${ratios[@]}")" -v all="${r
   printf "frame CPU time while playing: p99/p50 median %.2f of %s (target at most 1.5) %s\n", q, all,
          (q <= 1.5 ? "MET" : "NOT MET")
 }'
+if [ "${#machine[@]}" -gt 0 ]; then
+  awk -v m="$(median "${machine[@]}")" -v all="${machine[*]}" 'BEGIN {
+    printf "  beside it, the bare SDL program redrawing one same frame: p99/p50 median %.2f of %s\n", m, all
+  }'
+fi
 
 # What the install carries: the build's asset folder.
 kb=$(du -sk "$build/assets" | cut -f1)
