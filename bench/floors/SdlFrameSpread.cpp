@@ -10,9 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "HeadlessWindow.h"
 #include "platform/core/FrameStats.h"
 
 namespace {
@@ -41,24 +41,15 @@ SDL_Texture* picture(SDL_Renderer* renderer, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: floor_sdl_frame_spread WIDTH HEIGHT FRAMES\n");
-        return 2;
-    }
-    const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
-    const long frames = std::atol(argv[3]);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "floor_sdl_frame_spread: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    const HeadlessWindow w = openHeadlessWindow("floor_sdl_frame_spread", argc, argv);
+    const int width = w.width, height = w.height;
+    const long frames = w.frames;
+    SDL_Renderer* renderer = w.renderer;
+    if (!renderer) return w.exitCode;
     // The board's backdrop and one piece, at the sizes a headless level shows them.
     constexpr int backdropWidth = 669, backdropHeight = 845, piece = 81, rows = 9, columns = 7;
-    SDL_Texture* backdrop = renderer ? picture(renderer, backdropWidth, backdropHeight) : nullptr;
-    SDL_Texture* candy = renderer ? picture(renderer, piece, piece) : nullptr;
+    SDL_Texture* backdrop = picture(renderer, backdropWidth, backdropHeight);
+    SDL_Texture* candy = picture(renderer, piece, piece);
     if (!backdrop || !candy) {
         std::fprintf(stderr, "floor_sdl_frame_spread: %s\n", SDL_GetError());
         return 1;
@@ -87,8 +78,6 @@ int main(int argc, char** argv) {
     std::printf("%.3f %.3f\n", stats.percentileMs(50), stats.percentileMs(99));
     SDL_DestroyTexture(candy);
     SDL_DestroyTexture(backdrop);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    closeHeadlessWindow(w);
     return 0;
 }
