@@ -191,7 +191,30 @@ void show(const engine::ObjectHandle& h, bool on) {
     if (engine::SceneObject* o = h.get()) o->setActive(on);
 }
 
+// More than 28 digits after the last mark: a number all the same, which no network
+// takes, so the player hears about the places rather than about the number.
+bool hasTooManyPlaces(std::string_view typed) {
+    std::size_t digits = 0;
+    while (digits < typed.size() && typed[typed.size() - 1 - digits] >= '0' && typed[typed.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits <= static_cast<std::size_t>(Decimal::kMaxScale) || digits == typed.size()) return false;
+    const char mark = typed[typed.size() - 1 - digits];
+    return mark == '.' || mark == ',';
+}
+
 }  // namespace
+
+WithdrawManager::TypedAmount WithdrawManager::readAmount(std::string_view typed, const ChainAvalaible& chain) {
+    const Culture& culture = Culture::current();
+    const int places = chain.decimals > 0 ? chain.decimals : 0;
+    const std::optional<Decimal> value = culture.tryParseDecimal(typed);
+    // The service counts every place written, trailing zeros too: so do we.
+    if ((value && value->scale() > places) || (!value && hasTooManyPlaces(typed))) {
+        return {std::nullopt, tr("too_many_decimals") + std::to_string(places)};
+    }
+    if (!value) return {std::nullopt, tr("not_correct_amount") + "\"" + culture.symbols().decimal + "\""};
+    return {value, {}};
+}
 
 void WithdrawManager::update() {
     StatsLoader::ensureInstallationId(engine().wallClock().now().unixSeconds);
@@ -214,6 +237,19 @@ void WithdrawManager::update() {
     }
     if (amount_placeholder) amount_placeholder->setPlaceholder("Amount of " + chain->unitName);
     if (addressPlaceholder) addressPlaceholder->setPlaceholder(chain->symbol + " address");
+    // What Send would send, as the service will read it, before the player presses it.
+    if (amountPreview != nullptr) {
+        const std::string typed = trimmed(textOf(amount));
+        std::string line;
+        if (!typed.empty()) {
+            const TypedAmount read = readAmount(typed, *chain);
+            line = read.value
+                       ? tr("amount_to_send") + Culture::current().formatGrouped(*read.value, read.value->scale()) +
+                             " " + chain->unitName
+                       : read.fault;
+        }
+        if (amountPreview->text() != line) amountPreview->setText(line);
+    }
 }
 
 Decimal WithdrawManager::minimumOf(const ChainAvalaible& chain) {
@@ -258,20 +294,37 @@ void WithdrawManager::withdraw() {
         const std::string mail = trimmed(textOf(email));
         const std::string typedAmount = trimmed(textOf(amount));
         const std::string wallet = trimmed(textOf(address));
-        const std::optional<Decimal> requested = Culture::current().tryParseDecimal(typedAmount);
-        const ChainAvalaible* chain = activeChain();
-        if (!requested || mail.empty() || chain == nullptr || address == nullptr || !isWalletAddress(wallet)) {
+        // Each fault its own message, in the order the player fills the form in.
+        if (mail.empty() || typedAmount.empty() || wallet.empty() || address == nullptr) {
             inform(tr("not_correct_form"), icon);
             return;
         }
-        const Decimal minimum = minimumOf(*chain);
-        const std::string symbol = chain->symbol;
-        if (!Prefs::hasKey(PrefKeys::amount(symbol))) throw engine::Error("no balance is stored for " + symbol);
-        const Decimal balance = Coordinator::getCryptoAmount(symbol);
+        const ChainAvalaible* chain = activeChain();
+        if (chain == nullptr) {
+            inform(tr("web_withdraw_no_network"), icon);
+            return;
+        }
         if (!IsValidEmail(mail)) {
             inform(tr("not_correct_email"), icon);
             return;
         }
+        const TypedAmount typed = readAmount(typedAmount, *chain);
+        if (!typed.value) {
+            inform(typed.fault, icon);
+            return;
+        }
+        const std::optional<Decimal>& requested = typed.value;
+        if (!isWalletAddress(wallet)) {
+            inform(tr("not_correct_address"), icon);
+            return;
+        }
+        const Decimal minimum = minimumOf(*chain);
+        const std::string symbol = chain->symbol;
+        if (!Prefs::hasKey(PrefKeys::amount(symbol))) {
+            inform(tr("no_balance_network"), icon);
+            return;
+        }
+        const Decimal balance = Coordinator::getCryptoAmount(symbol);
         // A sign is no way round the balance check, and "below the minimum" would
         // tell the player nothing about it.
         if (requested->isNegative()) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/backend/WithdrawRequest.h"
@@ -51,6 +53,8 @@ class WithdrawManager : public engine::Component {
     std::shared_ptr<engine::Sprite> denied;
     std::shared_ptr<engine::Sprite> completed;
     engine::Text* withdrawText = nullptr;
+    // Under the amount: what Send would send, or why the amount cannot be read.
+    engine::Text* amountPreview = nullptr;
     engine::ObjectHandle prefabWallet;
     // The send control, disabled with its spinner shown while a request is under way.
     engine::Button* sendButton = nullptr;
@@ -76,6 +80,14 @@ class WithdrawManager : public engine::Component {
     // minWithdrawal x 10^decimals, exactly. Throws engine::Error when it does not fit
     // the decimal type (decimals above 28, or too many digits).
     static engine::text::Decimal minimumOf(const ChainAvalaible& chain);
+    // A typed amount read in the current culture for a network: the value, or the
+    // player's message that says why it cannot be sent (the decimal mark it takes,
+    // or the network's places).
+    struct TypedAmount {
+        std::optional<engine::text::Decimal> value;
+        std::string fault;
+    };
+    static TypedAmount readAmount(std::string_view typed, const ChainAvalaible& chain);
     // The flat snapshot of preference values sent with a withdrawal request.
     static nlohmann::ordered_json withdrawalSnapshot();
     // Hands the payout's transaction page of a completed request to the browser

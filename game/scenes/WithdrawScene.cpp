@@ -165,7 +165,9 @@ void build(engine::Engine& e) {
     SceneObject& form = SceneWidgets::panel(e, canvas, "WithdrawForm", kTop, kPanelAt, kPanelSize);
     auto& mail = field(e, form, "Email", "email", "email_placeholder", -60, engine::TextContent::kEmail, 254);
     auto& amount = field(e, form, "Amount", "amount", "", -210, engine::TextContent::kDecimal, 40);
-    auto& walletAddress = field(e, form, "Address", "wallet_address", "", -360, engine::TextContent::kPlain, 128);
+    auto& preview = label(e, form, "AmountToSend", "", 22, kTop, {0, -332}, {580, 32},
+                          inkStyle(engine::TextAnchor::kMiddleCenter, false));
+    auto& walletAddress = field(e, form, "Address", "wallet_address", "", -380, engine::TextContent::kPlain, 128);
     engine::TextField::setTabOrder({&mail, &amount, &walletAddress});
     // Enter on the last field sends, as the button does.
     walletAddress.onSubmit([&manager](engine::TextField&) { manager.withdraw(); });
@@ -210,6 +212,7 @@ void build(engine::Engine& e) {
     manager.denied = art(e, "ui/statusDenied");
     manager.completed = art(e, "ui/statusCompleted");
     manager.withdrawText = &minimum;
+    manager.amountPreview = &preview;
     manager.prefabWallet = wallet.gameObject().handle();
     manager.sendButton = &send;
     manager.sendSpinner = spinner.gameObject().handle();

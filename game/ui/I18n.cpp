@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/store/Prefs.h"
+#include "platform/text/Culture.h"
 
 namespace {
 
@@ -37,6 +38,17 @@ std::optional<std::string> loadText(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The culture numbers and dates follow for a chosen language: the device's own when
+// it speaks that language (it knows the region: de_AT, pt_PT), else the language's.
+std::string cultureFor(const std::string& code) {
+    std::string language;
+    for (char c : code) language += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (language == "in") language = "id";  // our file's old code for Indonesian
+    const std::string device = engine::text::Culture::environmentLocale();
+    const std::string deviceLanguage = device.substr(0, device.find_first_of("_-.@"));
+    return deviceLanguage == language ? device : language;
 }
 
 }  // namespace
@@ -87,6 +99,9 @@ void I18n::LoadLanguage() {
     }
     fill(fields, *text, "I18n/EN");
     const std::string code = ChosenLanguage();
+    // Numbers are read and written as the language the player reads: a German player
+    // types "0,5" even on an English device. With no choice the device's culture stays.
+    if (code == "EN") engine::text::Culture::setCurrent(cultureFor(code));
     if (code.empty() || code == "EN") return;
     // Only a plain code names a file: the choice comes from the store or a setting.
     auto chosen = isCode(code) ? loadText("I18n/" + code) : std::nullopt;
@@ -95,6 +110,7 @@ void I18n::LoadLanguage() {
         return;
     }
     fill(fields, *chosen, "I18n/" + code);
+    engine::text::Culture::setCurrent(cultureFor(code));
 }
 
 std::string I18n::ChosenLanguage() {
@@ -123,6 +139,7 @@ void I18n::ChooseLanguage(const std::string& code) {
         throw engine::Error("no translation file for the language \"" + code + "\"");
     if (code.empty()) {
         engine::Prefs::deleteKey(PrefKeys::kLanguage);
+        engine::text::Culture::setCurrent(engine::text::Culture::environmentLocale());
     } else {
         engine::Prefs::setString(PrefKeys::kLanguage, code);
     }

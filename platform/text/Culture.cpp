@@ -106,6 +106,143 @@ std::string Culture::environmentLocale() {
     return "";
 }
 
+namespace {
+
+// The blanks a culture groups with, and those a keyboard types for them.
+constexpr std::string_view kSpaceMarks[] = {" ", "\xC2\xA0", "\xE2\x80\xAF"};
+
+bool isSpaceMark(std::string_view mark) {
+    for (std::string_view s : kSpaceMarks) {
+        if (mark == s) return true;
+    }
+    return false;
+}
+
+bool startsWithAt(std::string_view text, std::size_t at, std::string_view prefix) {
+    return !prefix.empty() && text.substr(at, prefix.size()) == prefix;
+}
+
+void trimBlanks(std::string_view& text) {
+    for (bool again = true; again;) {
+        again = false;
+        for (std::string_view s : kSpaceMarks) {
+            if (text.starts_with(s)) text.remove_prefix(s.size()), again = true;
+            if (text.ends_with(s)) text.remove_suffix(s.size()), again = true;
+        }
+        for (char c : {'\t', '\r', '\n'}) {
+            if (!text.empty() && text.front() == c) text.remove_prefix(1), again = true;
+            if (!text.empty() && text.back() == c) text.remove_suffix(1), again = true;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<Decimal> Culture::tryParseDecimal(std::string_view text) const {
+    trimBlanks(text);
+    bool negative = false;
+    for (std::string_view sign : {std::string_view(symbols_.minus), std::string_view("-")}) {
+        if (!negative && startsWithAt(text, 0, sign)) negative = true, text.remove_prefix(sign.size());
+    }
+    if (!negative) {
+        for (std::string_view sign : {std::string_view(symbols_.plus), std::string_view("+")}) {
+            if (startsWithAt(text, 0, sign)) {
+                text.remove_prefix(sign.size());
+                break;
+            }
+        }
+    }
+
+    // The text as runs of digits between marks; a mark is the culture's group or
+    // decimal separator, a "." or "," of another culture, or a blank where this
+    // culture groups with one.
+    enum class Kind { kGroup, kDecimal, kOther };
+    struct Mark {
+        Kind kind;
+        std::string_view text;
+    };
+    const bool groupsWithBlank = isSpaceMark(symbols_.group);
+    std::vector<std::string_view> runs{{}};
+    std::vector<Mark> marks;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            runs.back() = text.substr(runStart, i - runStart);
+            continue;
+        }
+        std::size_t length = 0;
+        Kind kind = Kind::kOther;
+        if (startsWithAt(text, i, symbols_.group)) {
+            length = symbols_.group.size(), kind = Kind::kGroup;
+        } else if (startsWithAt(text, i, symbols_.decimal)) {
+            length = symbols_.decimal.size(), kind = Kind::kDecimal;
+        } else if (text[i] == '.' || text[i] == ',') {
+            length = 1;
+        } else if (groupsWithBlank) {
+            for (std::string_view s : kSpaceMarks) {
+                if (startsWithAt(text, i, s)) length = s.size(), kind = Kind::kGroup;
+            }
+        }
+        if (length == 0) return std::nullopt;
+        marks.push_back({kind, text.substr(i, length)});
+        i += length;
+        runStart = i;
+        runs.emplace_back();
+    }
+
+    // Do the first `count` runs make an integer grouped as this culture groups?
+    const int primary = symbols_.primaryGrouping > 0 ? symbols_.primaryGrouping : 3;
+    const int secondary = symbols_.secondaryGrouping > 0 ? symbols_.secondaryGrouping : primary;
+    auto grouped = [&](std::size_t count) {
+        if (count < 2) return false;
+        const std::string_view first = runs[0];
+        if (first.empty() || first.size() > static_cast<std::size_t>(secondary) || first[0] == '0') return false;
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            if (runs[k].size() != static_cast<std::size_t>(secondary)) return false;
+        }
+        return runs[count - 1].size() == static_cast<std::size_t>(primary);
+    };
+
+    std::string integer, fraction;
+    auto join = [&](std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) integer += runs[k];
+    };
+    if (marks.empty()) {
+        join(1);
+    } else if (marks.size() == 1 && marks[0].kind == Kind::kGroup && grouped(2)) {
+        join(2);
+    } else if (marks.size() == 1) {
+        // One mark that cannot be a group separator here is the decimal mark,
+        // unless it is a blank: nobody types a blank for a decimal point.
+        if (isSpaceMark(marks[0].text)) return std::nullopt;
+        join(1);
+        fraction = runs[1];
+    } else {
+        for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
+            if (marks[k].kind != Kind::kGroup) return std::nullopt;
+        }
+        if (marks.back().kind == Kind::kGroup && grouped(runs.size())) {
+            join(runs.size());
+        } else if (marks.back().kind == Kind::kDecimal && grouped(runs.size() - 1)) {
+            join(runs.size() - 1);
+            fraction = runs.back();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (integer.empty() && fraction.empty()) return std::nullopt;
+    std::string plain = negative ? "-" : "";
+    plain += integer.empty() ? "0" : integer;
+    if (!fraction.empty()) plain += "." + fraction;
+    return Decimal::tryParseStored(plain);
+}
+
+Decimal Culture::parseDecimal(std::string_view text) const {
+    if (auto d = tryParseDecimal(text)) return *d;
+    throw Error("not a decimal number: \"" + std::string(text.substr(0, 64)) + "\"");
+}
+
 std::string Culture::groupInteger(std::string_view digits) const {
     int primary = symbols_.primaryGrouping > 0 ? symbols_.primaryGrouping : 3;
     int secondary = symbols_.secondaryGrouping > 0 ? symbols_.secondaryGrouping : primary;

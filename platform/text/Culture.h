@@ -41,9 +41,15 @@ class Culture {
     // Every digit the decimal carries, no group separators (0.50 stays 0.50).
     std::string formatDecimal(const Decimal& value) const { return value.toString(symbols_); }
 
-    // Digits with the culture's decimal separator and group separators.
-    std::optional<Decimal> tryParseDecimal(std::string_view text) const { return Decimal::tryParse(text, symbols_); }
-    Decimal parseDecimal(std::string_view text) const { return Decimal::parse(text, symbols_); }
+    // A typed amount, read as the player meant it. A group separator counts only
+    // where this culture's grouping puts one ("1.000,5" in German, "1,000.5" in
+    // English; never after a leading 0); a single mark that cannot be a group
+    // separator is the decimal mark, whichever of "." and "," was typed ("0.5" is a
+    // half in German too). Anything else is nothing, never another number: "1.2.3",
+    // "1,000.5" in German, "1e-3".
+    std::optional<Decimal> tryParseDecimal(std::string_view text) const;
+    // As tryParseDecimal; throws engine::Error naming the text.
+    Decimal parseDecimal(std::string_view text) const;
 
     // The general date-and-time text: the culture's short date and its time with
     // seconds. timeZone is an IANA name ("UTC", "Europe/Madrid"); empty means the

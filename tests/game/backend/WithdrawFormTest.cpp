@@ -47,10 +47,19 @@ TEST_F(WithdrawFormTest, TheFormIsCheckedBeforeAnythingIsSent) {
         {"a display name", 8, "0", "1", "Ana <ana@example.com>", "0.5", kWallet, "en_US", "not_correct_email"},
         {"no e-mail", 8, "0", "1", "", "0.5", kWallet, "en_US", "not_correct_form"},
         {"no amount", 8, "0", "1", ok, "", kWallet, "en_US", "not_correct_form"},
-        {"an amount that is not a number", 8, "0", "1", ok, "0.5 LTC", kWallet, "en_US", "not_correct_form"},
-        {"a short wallet address", 8, "0", "1", ok, "0.5", "ltc1q0123456789", "en_US", "not_correct_form"},
-        {"a wallet address with a hyphen", 8, "0", "1", ok, "0.5", "ltc1q-0123456789abc", "en_US", "not_correct_form"},
-        {"no balance stored", 8, "0", std::nullopt, ok, "0.5", kWallet, "en_US", "not_correct_form"},
+        {"an amount with its unit", 8, "0", "1", ok, "0.002 LTC", kWallet, "en_US", "not_correct_amount"},
+        {"an amount with an exponent", 8, "0", "1", ok, "1e-3", kWallet, "en_US", "not_correct_amount"},
+        {"two points in German", 8, "0", "1", ok, "1.2.3", kWallet, "de_DE", "not_correct_amount"},
+        {"more places than the network", 8, "0", "1", ok, "0.000000001", kWallet, "en_US", "too_many_decimals"},
+        {"thirty-six places", 8, "0", "1", ok, "0." + std::string(35, '0') + "1", kWallet, "en_US",
+         "too_many_decimals"},
+        {"a point in German is a half", 8, "0", "0,5", ok, "0.5", kWallet, "de_DE", "sent"},
+        {"a comma in English is a half", 8, "0", "0.5", ok, "0,5", kWallet, "en_US", "sent"},
+        {"2.5 in German is not 25", 8, "0", "2,5", ok, "2.5", kWallet, "de_DE", "sent"},
+        {"a short wallet address", 8, "0", "1", ok, "0.5", "ltc1q0123456789", "en_US", "not_correct_address"},
+        {"a wallet address with a hyphen", 8, "0", "1", ok, "0.5", "ltc1q-0123456789abc", "en_US",
+         "not_correct_address"},
+        {"no balance stored", 8, "0", std::nullopt, ok, "0.5", kWallet, "en_US", "no_balance_network"},
         {"ten decimals", 10, "0.0000000001", "2", ok, "1", kWallet, "en_US", "sent"},
         {"ten decimals, below", 10, "0.0000000001", "2", ok, "0.9", kWallet, "en_US", "less_than_minimum"},
         {"eighteen decimals", 18, "0.000000000000000001", "2", ok, "1", kWallet, "en_US", "sent"},
@@ -83,6 +92,57 @@ TEST_F(WithdrawFormTest, TheFormIsCheckedBeforeAnythingIsSent) {
         }
         EXPECT_EQ(m.mode(), 0);
     }
+}
+
+TEST_F(WithdrawFormTest, AnAmountThatCannotBeReadNamesTheDecimalMark) {
+    network("LTC", 8, "0");
+    setBalance("LTC", "1");
+    engine::text::Culture::setCurrent("de_DE");
+    WithdrawManager& m = openScreen();
+    fill(m, "ana@example.com", "1,000.5");
+    m.withdraw();
+    EXPECT_EQ(lastMessage(m), tr("not_correct_amount") + "\",\"");
+    engine::text::Culture::setCurrent("en_US");
+}
+
+TEST_F(WithdrawFormTest, WithoutTheNetworkListTheFormSaysSo) {
+    store.setString(PrefKeys::kSelectedChain, "LTC");
+    WithdrawManager& m = openScreen();
+    fill(m, "ana@example.com", "0.5");
+    m.withdraw();
+    EXPECT_EQ(lastMessage(m), tr("web_withdraw_no_network"));
+    EXPECT_FALSE(m.uploading());
+}
+
+// Under the amount the form shows what Send would send, in the player's culture.
+TEST_F(WithdrawFormTest, TheFormShowsTheAmountItWillSend) {
+    struct Case {
+        const char* culture;
+        const char* typed;
+        std::string shown;  // after the "amount_to_send" text, or a whole fault
+    };
+    network("LTC", 8, "0");
+    const Case cases[] = {
+        {"de_DE", "0.5", "0,5 LTC coin"},
+        {"de_DE", "1.000,5", "1.000,5 LTC coin"},
+        {"en_US", "1,500", "1,500 LTC coin"},
+        {"en_US", "", ""},
+        {"en_US", "abc", tr("not_correct_amount") + "\".\""},
+        {"fr_FR", "1 000,5",
+         "1\xE2\x80\xAF"
+         "000,5 LTC coin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.culture) + " " + c.typed);
+        engine::text::Culture::setCurrent(c.culture);
+        WithdrawManager& m = openScreen();
+        fill(m, "ana@example.com", c.typed);
+        step(2);
+        ASSERT_NE(m.amountPreview, nullptr);
+        const bool fault = c.shown.empty() || c.shown.rfind(tr("not_correct_amount"), 0) == 0;
+        EXPECT_EQ(m.amountPreview->text(), fault ? c.shown : tr("amount_to_send") + c.shown);
+    }
+    engine::text::Culture::setCurrent("en_US");
 }
 
 TEST_F(WithdrawFormTest, TheMinimumLineAndTheHints) {

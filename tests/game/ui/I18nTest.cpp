@@ -14,6 +14,7 @@
 #include "platform/core/Settings.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "platform/text/Culture.h"
 
 namespace {
 
@@ -175,6 +176,30 @@ TEST_F(ChosenLanguage, TheSettingChoosesWhenThePlayerHasNotAndAMissingFileShowsE
     I18n::LoadLanguage();
     EXPECT_EQ(I18n::Fields()["play"], "Play");
     EXPECT_TRUE(engine::Log::contains("no translation file for the language \"FR\""));
+}
+
+TEST_F(ChosenLanguage, NumbersFollowTheChosenLanguageElseTheDevice) {
+    const char* savedLocale = std::getenv("LC_ALL");
+    const std::string keep = savedLocale ? savedLocale : "";
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    engine::text::Culture::setCurrent(engine::text::Culture::environmentLocale());
+    I18n::ChooseLanguage("DE");
+    EXPECT_EQ(engine::text::Culture::current().symbols().decimal, ",");
+    EXPECT_EQ(engine::text::Culture::current().parseDecimal("0,5").toString(), "0.5");
+    I18n::ChooseLanguage("EN");
+    EXPECT_EQ(engine::text::Culture::current().name(), "en-US") << "the device speaks English: its region stays";
+    I18n::ChooseLanguage("DE");
+    I18n::ChooseLanguage("");
+    EXPECT_EQ(engine::text::Culture::current().name(), "en-US") << "no choice: the device's culture";
+    store.setString("LANGUAGE", "FR");  // no file: English texts, so English numbers too
+    I18n::LoadLanguage();
+    EXPECT_EQ(engine::text::Culture::current().symbols().decimal, ".");
+    if (savedLocale) {
+        setenv("LC_ALL", keep.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    engine::text::Culture::setCurrent("");
 }
 
 TEST_F(ChosenLanguage, AChangeReachesEveryLiveLabelAtOnce) {

@@ -64,9 +64,57 @@ TEST(Culture, ParsesItsOwnTexts) {
     EXPECT_EQ(de.parseDecimal(de.formatFixed(0.00000375, 8)).toString(), "0.00000375");
     EXPECT_EQ(en.parseDecimal("1,234.50").toString(), "1234.50");
     EXPECT_EQ(fr.parseDecimal(fr.formatGrouped(1234.5, 2)).toString(), "1234.50");
-    // a point is a group separator in German, so "0.5" reads as 5 there
-    EXPECT_EQ(de.parseDecimal("0.5").toString(), "5");
     EXPECT_EQ(de.parseDecimal("0,5"), en.parseDecimal("0.5"));
+    EXPECT_EQ(de.parseDecimal("-1.234.567,5").toString(), "-1234567.5");
+    EXPECT_EQ(Culture("hi_IN").parseDecimal("1,23,45,678.5").toString(), "12345678.5");
+    EXPECT_FALSE(Culture("hi_IN").tryParseDecimal("12,345,678.5"));
+    EXPECT_THROW(de.parseDecimal("1e-3"), engine::Error);
+}
+
+// A typed amount means what the player meant in each culture: a group separator
+// only where the culture's grouping puts one, a lone mark that cannot group is the
+// decimal mark, anything else is refused rather than read as another number.
+TEST(Culture, TypedAmountsReadAsMeant) {
+    const char* locales[] = {"de_DE", "fr_FR", "ru_RU", "en_US", "pt"};
+    struct Case {
+        const char* text;
+        const char* expected[5];  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"0.5", {"0.5", "0.5", "0.5", "0.5", "0.5"}},
+        {"0,5", {"0.5", "0.5", "0.5", "0.5", "0.5"}},
+        {"1.500", {"1500", "1.500", "1.500", "1.500", "1500"}},
+        {"1,500", {"1.500", "1.500", "1.500", "1500", "1.500"}},
+        {"1.000,5", {"1000.5", nullptr, nullptr, nullptr, "1000.5"}},
+        {"1,000.5", {nullptr, nullptr, nullptr, "1000.5", nullptr}},
+        {"1 000,5", {nullptr, "1000.5", "1000.5", nullptr, nullptr}},
+        {".5", {"0.5", "0.5", "0.5", "0.5", "0.5"}},
+        {"5.", {"5", "5", "5", "5", "5"}},
+        {"1.2.3", {nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {"0.002", {"0.002", "0.002", "0.002", "0.002", "0.002"}},
+        {"2.5", {"2.5", "2.5", "2.5", "2.5", "2.5"}},
+        {"1.000.000", {"1000000", nullptr, nullptr, nullptr, "1000000"}},
+        {"10.00", {"10.00", "10.00", "10.00", "10.00", "10.00"}},
+        {"1..5", {nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {",", {nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {"1 5", {nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {"0.5 LTC", {nullptr, nullptr, nullptr, nullptr, nullptr}},
+    };
+    for (std::size_t l = 0; l < std::size(locales); ++l) {
+        const Culture culture(locales[l]);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(locales[l]) + " \"" + c.text + "\"");
+            const auto read = culture.tryParseDecimal(c.text);
+            if (c.expected[l] == nullptr) {
+                EXPECT_FALSE(read.has_value()) << read->toString();
+            } else {
+                ASSERT_TRUE(read.has_value());
+                EXPECT_EQ(read->toString(), c.expected[l]);
+            }
+        }
+        // What the culture writes it reads back.
+        EXPECT_EQ(culture.parseDecimal(culture.formatGrouped(1234567.25, 2)).toString(), "1234567.25") << locales[l];
+    }
 }
 
 TEST(Culture, CurrentFollowsTheEnvironmentAndCanBeSet) {
