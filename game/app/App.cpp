@@ -33,6 +33,7 @@
 #include "platform/render/InputScript.h"
 #include "platform/render/SdlHost.h"
 #include "platform/render/Texture.h"
+#include "platform/store/FolderLock.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
 
@@ -224,6 +225,20 @@ void printStats(const engine::Engine& e, const HeadlessFrames* frames, const Win
 
 int App::run() {
     const std::string dataFolder = engine::Application().persistentDataPath();
+    // One game per data folder: a second one would write its own copy of the store
+    // over the first one's, and coin would be lost or paid twice. Taken before the log
+    // and the store are opened, held until the process ends.
+    std::optional<engine::FolderLock> folderLock;
+    try {
+        folderLock.emplace(dataFolder, "fizzmarrow.lock");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    if (!folderLock->held()) {
+        std::fprintf(stderr, "Fizzmarrow is already running on the data folder %s.\n", dataFolder.c_str());
+        return 1;
+    }
     engine::Settings::global() = engine::Settings::load(dataFolder + "/settings.ini");
     engine::Engine engine;
     engine::Log::setFile(dataFolder + "/fizzmarrow.log");

@@ -99,13 +99,13 @@ TEST_F(WithdrawServiceTest, AStoredRequestWhoseReplyWasLostComesOffWithTheRetry)
 
 TEST_F(WithdrawServiceTest, ARefusalShowsItsReasonAndChangesNothing) {
     WithdrawManager& m = openWithBalance("0.01000000");
-    // More places than the network's eight: the form lets it through, the service
-    // does not.
-    fill(m, "ana@example.com", "0.0015000001");
+    // A domain label with an underscore: an RFC 5322 address the form lets through,
+    // not a host name the service would mail.
+    fill(m, "ana@exa_mple.com", "0.0015");
     m.withdraw();
     ASSERT_TRUE(m.uploading());
     ASSERT_TRUE(settle(m));
-    EXPECT_EQ(lastMessage(m), "The amount has more than 8 decimal places for LTC.");
+    EXPECT_EQ(lastMessage(m), "The e-mail address is not valid.");
     EXPECT_EQ(balance("LTC"), "0.01000000");
     EXPECT_TRUE(stored().empty());
     EXPECT_TRUE(WithdrawLedger::all().empty());

@@ -36,4 +36,20 @@ if grep -i "sound\|audio\|mixer" "$work/silent.out" | grep -v "^no sound device:
   fail "more lines about the missing sound device"
 fi
 if grep "^ERROR" "$work/silent.out"; then fail "errors in a run without sound"; fi
+# One game per data folder: while another holds it, a second start says so in one
+# line and exits without touching the folder's store or log.
+mkdir -p "$work/held"
+exec 9>"$work/held/fizzmarrow.lock"
+flock -n 9 || fail "the test could not take the lock itself"
+status=0
+FIZZMARROW_DATA="$work/held" "$game" --headless --assets "$assets" --scene Map --frames 30 >"$work/second.out" 2>"$work/second.err" || status=$?
+exec 9>&-
+[ "$status" = 1 ] || fail "a second game on one data folder exits $status, not 1"
+[ "$(wc -l <"$work/second.err")" = 1 ] || fail "a second game says more than one line: $(cat "$work/second.err")"
+grep -q "already running" "$work/second.err" || fail "a second game does not say another is running: $(cat "$work/second.err")"
+[ ! -e "$work/held/fizzmarrow.log" ] || fail "a second game wrote the log"
+# Once the first has gone, a start plays.
+FIZZMARROW_DATA="$work/held" "$game" --headless --assets "$assets" --scene Map --frames 30 >/dev/null 2>&1 ||
+  fail "a start after the first game ended fails"
+
 echo "command_line: help, an unknown option and a run without sound are as they should be"
