@@ -87,17 +87,35 @@ void MenuPanelCrypto::update() {
     }
 }
 
+void MenuPanelCrypto::start() { reconcileSoon(); }
+
 void MenuPanelCrypto::onFocus(bool /*focused*/) { startRoutine(CheckClosedFrameworks()); }
 
 engine::Routine MenuPanelCrypto::CheckClosedFrameworks() {
+    reconcileSoon();
+    co_return;
+}
+
+void MenuPanelCrypto::reconcileSoon() {
+    StatsLoader* loader = StatsLoader::instance;
+    // One waiting ask reads whatever is handed out when it runs: a second would only
+    // ask the backend twice for the same.
+    if (loader == nullptr || passAwaited_) return;
+    loader->engine().startRoutine(loader->gameObject(), reconcileWhenReady(*loader));
+}
+
+engine::Routine MenuPanelCrypto::reconcileWhenReady(StatsLoader& loader) {
+    struct Awaited {
+        Awaited() { passAwaited_ = true; }
+        ~Awaited() { passAwaited_ = false; }
+    } awaited;
     co_await engine::Wait::until(readyToReconcile);
     if (passRunning_) {
         // The pass under way asks once more when it is done.
         passWanted_ = true;
         co_return;
     }
-    StatsLoader& loader = *StatsLoader::instance;
-    engine().startRoutine(loader.gameObject(), reconcile(loader));
+    loader.engine().startRoutine(loader.gameObject(), reconcile(loader));
 }
 
 engine::Routine MenuPanelCrypto::reconcile(StatsLoader& loader) {

@@ -1,7 +1,8 @@
 // The crypto panel of the menu: the web withdrawal (a withdraw framework posted to
 // the backend, then its page opened in the browser), the way to the in-game
 // withdrawal screen, to the options and back to the menu, and the reconciliation of
-// web withdrawals whenever the application gains or loses focus.
+// web withdrawals whenever the application gains or loses focus (the stats loader
+// asks in every scene) and whenever the panel or the withdrawal screen opens.
 //
 // A page opens only for a framework the backend has made (a 2xx reply naming an
 // _id); every other outcome opens nothing and tells the player why. The
@@ -37,19 +38,25 @@ class MenuPanelCrypto : public engine::Component {
     void goMenu();
     void goWithdraw();
 
+    void start() override;
     void update() override;
     void onFocus(bool focused) override;
 
     // A reconciliation pass is under way (at most one runs at a time).
     static bool reconciling() { return passRunning_; }
+    // Asks for a pass once the key and the network list are in, on the stats loader
+    // (so it outlives every scene). Asks made while one waits are the same ask.
+    static void reconcileSoon();
 
   private:
     engine::Routine CheckClosedFrameworks();
     // One pass and, if more were asked for meanwhile, one more: on the stats loader.
     static engine::Routine reconcile(StatsLoader& loader);
+    static engine::Routine reconcileWhenReady(StatsLoader& loader);
     void tell(const std::string& key, const std::string& detail = {});
 
     bool userHasLogged = false;
     static inline bool passRunning_ = false;
     static inline bool passWanted_ = false;
+    static inline bool passAwaited_ = false;
 };

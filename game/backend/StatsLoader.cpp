@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/backend/BackendAddress.h"
+#include "game/backend/MenuPanelCrypto.h"
 #include "game/backend/Stats.h"
 #include "game/records/CipherKey.h"
 #include "game/records/Coordinator.h"
@@ -82,6 +83,12 @@ void StatsLoader::ensureInstallationId(std::int64_t unixSeconds) {
                      std::to_string(unixSeconds) + engine::crypto::SecureRandom::digits(kInstallationIdRandomDigits));
 }
 
+void StatsLoader::onFocus(bool /*focused*/) {
+    // Every focus change in every scene: the player comes back from the web page to
+    // whatever screen was open.
+    if (instance == this) MenuPanelCrypto::reconcileSoon();
+}
+
 void StatsLoader::onDestroy() {
     if (instance != this) return;
     directoryBinding_.reset();
@@ -93,22 +100,38 @@ engine::Routine StatsLoader::obtainStats() {
     engine::HttpResult r = co_await engine::HttpClient::current().get(BackendAddress::stats());
     if (r.transportFailed()) {
         engine::Log::warning("The stats could not be loaded: " + r.error);
+        retryStats();
         co_return;
     }
     // A body of another shape (an HTML error page, a fraction in an integer member)
-    // ends the routine here, and nothing changes. One fixed line: the body holds the
-    // key, and no part of it or of the reader's error goes to the log.
+    // changes nothing and is asked for again. One fixed line: the body holds the key,
+    // and no part of it or of the reader's error goes to the log.
     std::optional<Stats> reply;
     try {
         reply = engine::readJsonOrNull<Stats>(r.body);
     } catch (const std::exception&) {
         engine::Log::error("The stats reply could not be read; nothing changed");
+        retryStats();
         co_return;
     }
-    applyStats(reply);
+    if (applyStats(reply)) {
+        statsRetry_.reset();
+    } else {
+        retryStats();
+    }
 }
 
-void StatsLoader::applyStats(const std::optional<Stats>& reply) {
+// Until the key arrives every win of the session would pay nothing and no web
+// withdrawal could be reconciled: ask again, with the pauses the ads take.
+void StatsLoader::retryStats() {
+    statsRetry_.retry(*this, [this] { startRoutine(obtainStats()); });
+}
+
+void StatsLoader::retryChains() {
+    chainsRetry_.retry(*this, [this] { startRoutine(obtainChains()); });
+}
+
+bool StatsLoader::applyStats(const std::optional<Stats>& reply) {
     try {
         if (!reply) throw engine::Error("the stats reply is null");
         base_reward = reply->base_reward;
@@ -127,8 +150,11 @@ void StatsLoader::applyStats(const std::optional<Stats>& reply) {
         base_reward = 100;
         minimum_gwei = 1000;
         dynamic_key = CipherKey::fallback();
+        statsHandled = true;
+        return false;
     }
     statsHandled = true;
+    return true;
 }
 
 void StatsLoader::moveLegacyBalance() {
@@ -159,11 +185,22 @@ engine::Routine StatsLoader::obtainChains() {
     engine::HttpResult r = co_await engine::HttpClient::current().get(BackendAddress::chainsAvalaible());
     if (r.transportFailed()) {
         engine::Log::warning("The network list could not be loaded: " + r.error);
+        retryChains();
         co_return;
     }
     // Read completely before anything is replaced: an unreadable reply leaves the
-    // list as it was.
-    avaibleChains = engine::readJsonOrNull<std::vector<ChainAvalaible>>(r.body);
+    // list as it was, and is asked for again.
+    try {
+        avaibleChains = engine::readJsonOrNull<std::vector<ChainAvalaible>>(r.body);
+    } catch (const std::exception&) {
+        retryChains();
+        throw;
+    }
+    if (avaibleChains) {
+        chainsRetry_.reset();
+    } else {
+        retryChains();
+    }
 }
 
 const ChainAvalaible* StatsLoader::findBySymbolActiveChain(const std::string& symbol) {

@@ -13,6 +13,7 @@
 #include "game/records/ChainAvalaible.h"
 #include "game/records/ChainDirectory.h"
 #include "game/records/CipherKey.h"
+#include "game/ui/RetryDelay.h"
 #include "platform/base/Uri.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
@@ -85,6 +86,7 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     void awake() override;
     void start() override;
     void update() override;
+    void onFocus(bool focused) override;
     void onDestroy() override;
 
     // Loads the stats and the network list again, side by side.
@@ -126,10 +128,15 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     static std::string webWithdrawalPage(const std::string& frameworkId);
 
   private:
-    void applyStats(const std::optional<struct Stats>& reply);
+    // False when the reply could not be applied (the fallback key stays in force).
+    bool applyStats(const std::optional<struct Stats>& reply);
+    void retryStats();
+    void retryChains();
     void moveLegacyBalance();
 
     // Bound while this is the singleton.
     std::optional<CipherKey::Binding> keyBinding_;
     std::optional<ChainDirectory::Binding> directoryBinding_;
+    RetryDelay statsRetry_;
+    RetryDelay chainsRetry_;
 };

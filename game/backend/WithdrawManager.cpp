@@ -7,6 +7,7 @@
 
 #include "game/GameSettings.h"
 #include "game/backend/BackendAddress.h"
+#include "game/backend/MenuPanelCrypto.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/ChainDirectory.h"
 #include "game/records/Coordinator.h"
@@ -215,6 +216,8 @@ WithdrawManager::TypedAmount WithdrawManager::readAmount(std::string_view typed,
     if (!value) return {std::nullopt, tr("not_correct_amount") + "\"" + culture.symbols().decimal + "\""};
     return {value, {}};
 }
+
+void WithdrawManager::start() { MenuPanelCrypto::reconcileSoon(); }
 
 void WithdrawManager::update() {
     StatsLoader::ensureInstallationId(engine().wallClock().now().unixSeconds);

@@ -60,6 +60,9 @@ class WithdrawManager : public engine::Component {
     engine::Button* sendButton = nullptr;
     engine::ObjectHandle sendSpinner;
 
+    // Opening the screen reconciles the web withdrawals first: the balance it shows
+    // and checks against is then what the player has.
+    void start() override;
     void update() override;
 
     // The send control: checks the form and, when it passes, starts Upload.

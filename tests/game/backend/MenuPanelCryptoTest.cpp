@@ -185,7 +185,7 @@ TEST_F(MenuPanelCryptoTest, TwoPassesNeverOverlapAndAReplyAfterThePanelIsGoneSti
     panel->onFocus(true);
     engine.step(1.0f / 60);
     ASSERT_TRUE(MenuPanelCrypto::reconciling());
-    ASSERT_TRUE(stepUntil(engine, [&] { return backend.count() >= 3; }));  // two own loads, one pass
+    ASSERT_TRUE(stepUntil(engine, [&] { return backend.countOf(kSubstractable) >= 1; }));
     for (int i = 0; i < 5; ++i) engine.step(1.0f / 60);
     EXPECT_EQ(backend.countOf(kSubstractable), 1u);
 
@@ -199,6 +199,33 @@ TEST_F(MenuPanelCryptoTest, TwoPassesNeverOverlapAndAReplyAfterThePanelIsGoneSti
     EXPECT_EQ(backend.countOf(kSubstractable), 2u);
     EXPECT_TRUE(PendingWithdraws::all().empty());
     EXPECT_TRUE(WithdrawLedger::contains("w1"));
+}
+
+// Focus changes reconcile in every scene, not only on the panel, and so does opening
+// the panel: a player back from the web page may land anywhere.
+TEST_F(MenuPanelCryptoTest, EveryFocusChangeAndOpeningThePanelReconcile) {
+    engine.destroy(panel->gameObject());
+    engine.step(1.0f / 60);
+    settle();
+    listAndKeyIn();
+    setBalance("2");
+    loader->statsHandled = false;
+    backend.answer(kSubstractable, HttpAnswer::json(R"([{"_id":"w1","weiRequested":0.5,"network":"LTC"}])"));
+    // No panel, and the key not in yet: the ask waits for it.
+    loader->onFocus(false);
+    for (int i = 0; i < 30; ++i) engine.step(1.0f / 60);
+    EXPECT_EQ(backend.countOf(kSubstractable), 0u);
+    loader->statsHandled = true;
+    ASSERT_TRUE(stepUntil(engine, [&] { return backend.countOf(kSubstractable) == 1; }));
+    settle();
+    EXPECT_EQ(backend.countOf(kSubstractable), 1u);
+    EXPECT_EQ(balance(), "1.50000000");
+    backend.answer(kSubstractable, HttpAnswer::json("[]"));
+    engine.createObject("CryptoPanel").addComponent<MenuPanelCrypto>();
+    ASSERT_TRUE(stepUntil(engine, [&] { return backend.countOf(kSubstractable) == 2; }));
+    settle();
+    EXPECT_EQ(backend.countOf(kSubstractable), 2u);
+    EXPECT_EQ(balance(), "1.50000000");
 }
 
 }  // namespace

@@ -207,6 +207,27 @@ TEST_F(StatsLoaderTest, UnreadableAndNullStatsReplies) {
     }
 }
 
+// One failed load at start must not cost the session its key and its list: both are
+// asked for again, with growing pauses, until they arrive, and then no more.
+TEST_F(StatsLoaderTest, FailedLoadsAreAskedAgainUntilTheyArrive) {
+    backend.answer("/stats", HttpAnswer::close());
+    backend.answer("/chainsAvalaible", HttpAnswer::html("<html>busy</html>", 503));
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    ASSERT_TRUE(
+        stepUntil(engine, [&] { return backend.countOf("/stats") >= 3 && backend.countOf("/chainsAvalaible") >= 3; }));
+    EXPECT_EQ(loader.dynamic_key, CipherKey::fallback());
+    EXPECT_FALSE(loader.avaibleChains);
+    backend.answer("/stats",
+                   HttpAnswer::json(std::string(R"({"base_reward":50,"dynamic_key":")") + kServerKey + "\"}"));
+    backend.answer("/chainsAvalaible", HttpAnswer::json(R"([{"symbol":"LTC","decimals":8}])"));
+    ASSERT_TRUE(stepUntil(
+        engine, [&] { return loader.dynamic_key == kServerKey && loader.hasChains(); }, 20.0));
+    EXPECT_TRUE(loader.statsHandled);
+    const std::size_t asked = backend.countOf("/stats") + backend.countOf("/chainsAvalaible");
+    for (int i = 0; i < 60 * 130; ++i) engine.step(1.0f / 60);  // past the longest pause twice
+    EXPECT_EQ(backend.countOf("/stats") + backend.countOf("/chainsAvalaible"), asked);
+}
+
 TEST_F(StatsLoaderTest, AReplyWithoutAKeyKeepsTheKeyInForce) {
     backend.answer("/stats",
                    HttpAnswer::json(std::string(R"({"base_reward":60,"dynamic_key":")") + kServerKey + "\"}"));

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "WithdrawFixture.h"
+#include "game/backend/MenuPanelCrypto.h"
 #include "game/records/InstallationSecret.h"
 #include "game/scenes/MapScene.h"
 
@@ -25,7 +26,11 @@ class WithdrawServiceTest : public WithdrawFixture {
     WithdrawManager& openWithBalance(const std::string& plain) {
         startService();
         setBalance("LTC", plain);
-        return openScreen();
+        WithdrawManager& m = openScreen();
+        // The screen reconciles the web withdrawals as it opens: let that pass end.
+        EXPECT_TRUE(
+            testsupport::stepUntil(e(), [&] { return http_->inFlight() == 0 && !MenuPanelCrypto::reconciling(); }));
+        return m;
     }
 };
 
