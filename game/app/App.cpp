@@ -115,9 +115,13 @@ class StopAfter : public engine::FrameHost {
         inner_.pollEvents(e);
         if ((frames_ >= 0 && e.time().frameCount() >= frames_) ||
             (seconds_ >= 0 && e.time().unscaledTime() >= seconds_ - 1e-6)) {
+            if (endedIn_.empty()) endedIn_ = e.activeSceneName();
             e.quit();
         }
     }
+    // The scene the run was in when its time or frames ran out ("" when it ended
+    // otherwise).
+    const std::string& endedIn() const { return endedIn_; }
     void present(engine::Engine& e) override { inner_.present(e); }
     void waitEvents(engine::Engine& e, double seconds) override {
         // Counted frames come only by stepping; the end comes at its time, not at an event.
@@ -133,6 +137,7 @@ class StopAfter : public engine::FrameHost {
     engine::FrameHost& inner_;
     long frames_;
     double seconds_;
+    std::string endedIn_;
 };
 
 // The frame times of a headless run (those of a live board apart: countdown and end
@@ -337,6 +342,7 @@ void App::playFrames(engine::Engine& engine, engine::SdlHost& window, engine::Di
         engine.shutdown();
     } else {
         engine.run(stopper);
+        if (!stopper.endedIn().empty()) engine::Log::info("Run ended in scene " + stopper.endedIn());
     }
     if (options_.stats) printStats(engine, headless ? &*headless : nullptr, windowed);
     if (script) engine.removeSystem(script.get());

@@ -45,4 +45,7 @@ void SplashMain::update() {
             engine().loadScene(1);
             break;
     }
+    // A new phase changes nothing on screen in the frame that starts it: without a
+    // wake the idle wait would sleep until some input came, with the logo up.
+    engine().time().wakeWithin(0.0);
 }
