@@ -197,6 +197,15 @@ engine::Routine StatsLoader::obtainChains() {
         throw;
     }
     if (avaibleChains) {
+        // An amount carries at most 28 decimals: a network of more could neither be
+        // credited nor shown, and every win on it would pay nothing. It is left out,
+        // once, and the others work.
+        std::erase_if(*avaibleChains, [](const ChainAvalaible& c) {
+            if (c.decimals <= engine::text::Decimal::kMaxScale) return false;
+            engine::Log::warning("The network \"" + c.symbol + "\" is left out: its " + std::to_string(c.decimals) +
+                                 " decimals are more than the 28 an amount can carry");
+            return true;
+        });
         chainsRetry_.reset();
     } else {
         retryChains();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -276,6 +277,30 @@ TEST_F(StatsLoaderTest, TheOldGweiAmountIsAddedToTheEthBalance) {
         EXPECT_EQ(decrypt("Gold", kServerKey), "5") << c.gwei;
         e.shutdown();
     }
+}
+
+// A network of more decimals than an amount carries would make every credit on it
+// throw: it is left out as the list is read, with one line, and the others pay.
+TEST_F(StatsLoaderTest, ANetworkOfMoreThan28DecimalsIsLeftOutAndTheOthersWork) {
+    backend.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey + "\"}"));
+    backend.answer("/chainsAvalaible", HttpAnswer::json(R"([{"symbol":"WIDE","decimals":36,"baseReward":1},)"
+                                                        R"({"symbol":"LTC","decimals":8,"baseReward":100}])"));
+    Prefs::setString("SELECTED_CHAIN", "LTC");
+    auto& loader = startLoader();
+    ASSERT_TRUE(loader.avaibleChains);
+    ASSERT_EQ(loader.avaibleChains->size(), 1u);
+    EXPECT_EQ(loader.avaibleChains->front().symbol, "LTC");
+    EXPECT_EQ(loader.findBySymbolActiveChain("WIDE"), nullptr);
+    const auto lines = engine::Log::lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find(
+                                           "The network \"WIDE\" is left out: its 36 decimals are more than the 28 "
+                                           "an amount can carry") != std::string::npos;
+                            }),
+              1);
+    Coordinator::creditReward("LTC", 0.000001f);
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC").toString(), "0.00000100");
 }
 
 TEST_F(StatsLoaderTest, TheNetworkListIsReadWholeOrNotAtAll) {
