@@ -141,6 +141,9 @@ void InputScript::pollEvents(Engine& engine) {
     const double now = engine.time().unscaledTime();
     Input& in = engine.input();
     while (next_ < commands_.size() && commands_[next_].at <= now + 1e-6) {
+        // A shot asked for just before the end is taken first: the quit waits for the
+        // frame that draws it.
+        if (commands_[next_].verb == "quit" && !shots_.empty()) break;
         const Command& c = commands_[next_++];
         const Vec2 p = display_.referenceToScreen({c.x, c.y});
         if (c.verb == "tap")

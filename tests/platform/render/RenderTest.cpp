@@ -1,8 +1,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -339,6 +341,25 @@ TEST(InputScript, ReadsTimesAndRejectsUnknownLines) {
     EXPECT_EQ(moving[3].verb, "back");
     EXPECT_THROW(InputScript::parse("key ctrl+escape\n", 0.1f), Error);
     EXPECT_THROW(InputScript::parse("type\n", 0.1f), Error);
+}
+
+// A script that ends on a picture: the shot is written before the run ends.
+TEST(InputScript, AShotRightBeforeQuitIsWritten) {
+    HeadlessStage s;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fz-last-shot-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    struct NoEvents : FrameHost {
+        void pollEvents(Engine&) override {}
+    } none;
+    InputScript script(none, s.display, InputScript::parse("at 0.5 shot last\nat 0.5 quit\n", 1.0f / 60),
+                       folder.string());
+    s.engine.addSystem(&script);
+    s.engine.runFixedStep(script, 1.0f / 60);
+    s.engine.removeSystem(&script);
+    EXPECT_TRUE(std::filesystem::exists(folder / "last.png"));
+    EXPECT_LT(s.engine.time().unscaledTime(), 0.6);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Texture, SizesPassingByShareRastersAndARestingSizeGetsItsOwn) {
