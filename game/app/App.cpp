@@ -17,11 +17,11 @@
 #include "game/records/RefreshPlayerPrefs.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameWiring.h"
-#include "game/scenes/MainGameScene.h"
 #include "game/scenes/Prefabs.h"
 #include "game/scenes/SceneOptions.h"
 #include "game/scenes/Scenes.h"
 #include "game/state/CandyKinds.h"
+#include "game/state/SceneIds.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
@@ -303,12 +303,12 @@ void App::openFirstScene(engine::Engine& engine) {
             const CandyKind* kind = CandyKinds::of(goal.KeoCollection);
             return kind ? Prefabs::candySprite(engine, std::string(kind->name)) : nullptr;
         });
-        engine.loadSceneNow(MainGameScene::kName);
+        engine.loadSceneNow(SceneIds::kMainGame.name);
         splashSingletons(engine);
         return;
     }
     if (options_.scene.empty()) {
-        engine.loadSceneNow(0);
+        engine.loadSceneNow(SceneIds::kSplash.index);
         return;
     }
     engine.loadSceneNow(options_.scene);

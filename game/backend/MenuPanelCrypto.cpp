@@ -4,6 +4,7 @@
 #include "game/backend/StatsLoader.h"
 #include "game/records/PendingWithdraws.h"
 #include "game/records/WithdrawLedger.h"
+#include "game/state/SceneIds.h"
 #include "game/ui/I18n.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -11,9 +12,6 @@
 #include "platform/services/BrowserOpener.h"
 
 namespace {
-
-constexpr int kOptionsScene = 3;
-constexpr int kMenuScene = 1;
 
 // A pass asks the backend for what it hands out only once; it may only do so when
 // what arrives can be read and written: the network list and the key are in.
@@ -74,9 +72,9 @@ engine::Routine MenuPanelCrypto::onWithdrawClick() {
     });
 }
 
-void MenuPanelCrypto::onClickOptions() { engine().loadScene(kOptionsScene); }
+void MenuPanelCrypto::onClickOptions() { engine().loadScene(SceneIds::kOptions.index); }
 
-void MenuPanelCrypto::goMenu() { engine().loadScene(kMenuScene); }
+void MenuPanelCrypto::goMenu() { engine().loadScene(SceneIds::kMap.index); }
 
 void MenuPanelCrypto::goWithdraw() { engine().loadScene(withdrawScene); }
 

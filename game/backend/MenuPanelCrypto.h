@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "game/state/SceneIds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -28,7 +29,7 @@ class MenuPanelCrypto : public engine::Component {
     engine::ObjectHandle shopButton;
     engine::ObjectHandle cryptoWallet;
     // The in-game withdrawal screen.
-    std::string withdrawScene = "Withdraw";
+    std::string withdrawScene = SceneIds::kWithdraw.name;
     // How a message reaches the player (the scene's pop-up panel); logged either way.
     std::function<void(const std::string& message)> showMessage;
 

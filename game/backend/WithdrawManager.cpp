@@ -14,6 +14,7 @@
 #include "game/records/InstallationSecret.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WithdrawLedger.h"
+#include "game/state/SceneIds.h"
 #include "game/ui/I18n.h"
 #include "game/ui/InfoPopupUtil.h"
 #include "platform/base/Error.h"
@@ -487,18 +488,18 @@ void WithdrawManager::addRow(const WithdrawRequest& request) {
     if (auto* rect = row.getComponent<engine::RectTransform>()) rect->setSizeDelta({kRowWidth, kRowHeight});
 
     const ChainAvalaible* chain = ChainDirectory::find(request.network);
-    widget<engine::Text>(row, "Gwei label").setText(chain ? chain->unitName : request.network);
+    widget<engine::Text>(row, Row::kUnit).setText(chain ? chain->unitName : request.network);
 
-    auto& icon = widget<engine::Image>(row, "Image");
-    auto& statusLabel = widget<engine::Text>(row, "Status label");
-    auto& description = widget<engine::Text>(row, "Description");
-    engine::SceneObject& search = child(row, "Search");
+    auto& icon = widget<engine::Image>(row, Row::kImage);
+    auto& statusLabel = widget<engine::Text>(row, Row::kStatus);
+    auto& description = widget<engine::Text>(row, Row::kDescription);
+    engine::SceneObject& search = child(row, Row::kSearch);
     if (request.status == "completed") {
         icon.setSprite(completed);
         statusLabel.setText(tr("completed"));
         description.setText(hashText(request.transactionHash));
         search.setActive(true);
-        auto& button = widget<engine::Button>(row, "Search");
+        auto& button = widget<engine::Button>(row, Row::kSearch);
         button.clearHandlers();
         button.addHandler([request] { openTransactionPage(request); });
     } else if (request.status == "error") {
@@ -514,9 +515,10 @@ void WithdrawManager::addRow(const WithdrawRequest& request) {
     }
     const std::string& id = request._id;
     const std::string tail = id.size() >= 2 ? id.substr(id.size() - 2) : id;
-    widget<engine::Text>(row, "Title").setText(tr("withdraw_request_id") + id.substr(0, 2) + tail);
-    widget<engine::Text>(row, "Gwei").setText(Culture::current().formatGrouped(request.weiRequested, kShownDecimals));
-    widget<engine::Text>(row, "Date").setText(shownDate(request.createdAt));
+    widget<engine::Text>(row, Row::kTitle).setText(tr("withdraw_request_id") + id.substr(0, 2) + tail);
+    widget<engine::Text>(row, Row::kAmount)
+        .setText(Culture::current().formatGrouped(request.weiRequested, kShownDecimals));
+    widget<engine::Text>(row, Row::kDate).setText(shownDate(request.createdAt));
 }
 
 bool WithdrawManager::openTransactionPage(const WithdrawRequest& request) {
@@ -542,7 +544,7 @@ bool WithdrawManager::openTransactionPage(const WithdrawRequest& request) {
     return true;
 }
 
-void WithdrawManager::goBackToMainMenu() { engine().loadScene(1); }
+void WithdrawManager::goBackToMainMenu() { engine().loadScene(SceneIds::kMap.index); }
 
 nlohmann::ordered_json WithdrawManager::withdrawalSnapshot() {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();

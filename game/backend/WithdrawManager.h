@@ -34,6 +34,18 @@ class WithdrawManager : public engine::Component {
     static constexpr const char* kRowTemplate = "Prefabs/WithdrawRequest";
     // The permanent entry of the history list that says there are no requests.
     static constexpr const char* kListNotFound = "ListNotFound";
+    // The children of one history row, as its template names them: a row is a copy of
+    // the template, so the controller finds them by these names in each copy.
+    struct Row {
+        static constexpr const char* kImage = "Image";
+        static constexpr const char* kTitle = "Title";
+        static constexpr const char* kDate = "Date";
+        static constexpr const char* kStatus = "Status label";
+        static constexpr const char* kAmount = "Gwei";
+        static constexpr const char* kUnit = "Gwei label";
+        static constexpr const char* kDescription = "Description";
+        static constexpr const char* kSearch = "Search";
+    };
     // The size every history row is given, in canvas units.
     static constexpr float kRowWidth = 735.0f;
     static constexpr float kRowHeight = 212.0f;

@@ -17,7 +17,7 @@ void MainGame::start() {
     GameControll::isPause = false;
     if (keo1) keo1->setActive(false);
     if (keo2) keo2->setActive(false);
-    if (engine::SceneObject* label = engine().find("txtStart")) {
+    if (engine::SceneObject* label = engine().find(kTxtStartName)) {
         if (engine::Text* t = BoardLook::textOf(*label)) txtStart = t;
     }
     if (target) target->setActive(false);

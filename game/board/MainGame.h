@@ -14,6 +14,8 @@ class MainGame : public engine::Component {
     // Set by a replay; the start wait is skipped from then on, for the whole process.
     static inline bool isrestart = false;
 
+    // The countdown's label is looked up by this name when the level opens.
+    static constexpr const char* kTxtStartName = "txtStart";
     engine::Text* txtStart = nullptr;
     float timer = 4.0f;
     bool notAdd = true;

@@ -3,6 +3,7 @@
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
 #include "game/sound/SoundController.h"
+#include "game/state/SceneIds.h"
 #include "platform/core/Engine.h"
 
 void Pause::awake() {
@@ -30,5 +31,5 @@ void Pause::Resume() {
 
 void Pause::Menu() {
     SoundController::instance().Play(SoundController::CLIP::EAT);
-    engine().loadScene("Map");
+    engine().loadScene(SceneIds::kMap.name);
 }

@@ -36,12 +36,12 @@ void LevelControll::awake() {
     // The label hangs under the card at those numbers, whatever the card's parents do.
     label.transform().setLocalPosition({label.transform().localPosition().x, -55.0f, at.z});
     reward_ = label.handle();
-    if (engine::SceneObject* a = label.findChild("Amount")) {
+    if (engine::SceneObject* a = label.findChild(kRewardsAmount)) {
         if (auto* t = a->getComponent<engine::Text>()) {
             t->setText("Rewards: +" + Coordinator::parseBasedOnDecimals(amount, chain->decimals));
         }
     }
-    if (engine::SceneObject* l = label.findChild("Logo")) {
+    if (engine::SceneObject* l = label.findChild(kRewardsLogo)) {
         if (auto* image = l->getComponent<engine::Image>()) {
             std::string lower;
             for (char c : chain->symbol) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

@@ -23,7 +23,11 @@ class LevelControll : public engine::Component {
         std::make_shared<std::vector<GameData::Collection>>();
     engine::ObjectHandle panelShop;
     int TimePlay = 60;
-    // Resource path of the reward label's template (children "Amount" and "Logo").
+    // The reward label's template under its resource path, and its children: each card
+    // holds a copy of it, so the card finds them by these names in its copy.
+    static constexpr const char* kRewardsTemplate = "Prefabs/Rewards";
+    static constexpr const char* kRewardsAmount = "Amount";
+    static constexpr const char* kRewardsLogo = "Logo";
     std::string prefabRewards;
 
     void awake() override;

@@ -11,6 +11,7 @@
 #include "game/records/PrefKeys.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
+#include "game/state/SceneIds.h"
 #include "game/ui/AdControllerInterstitial.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
@@ -178,13 +179,11 @@ void PanelGameOver::Completed() {
 
 void PanelGameOver::showReward(const ChainAvalaible& chain, float amount) {
     if (!gameObjectPrefabRewards) return;
-    if (engine::SceneObject* label = gameObjectPrefabRewards->findChild("Amount")) {
-        setText(label, "+" + Coordinator::parseBasedOnDecimals(amount, chain.decimals));
-    }
-    if (engine::SceneObject* logo = gameObjectPrefabRewards->findChild("Logo")) {
+    if (rewardAmount) rewardAmount->setText("+" + Coordinator::parseBasedOnDecimals(amount, chain.decimals));
+    if (rewardLogo) {
         auto sprite = engine().resources().get<engine::Sprite>("CryptoLogo/" + lowerCase(chain.symbol));
-        if (auto* image = logo->getComponent<engine::Image>(); image && sprite) image->setSprite(sprite);
-        logo->setActive(sprite != nullptr);
+        if (sprite) rewardLogo->setSprite(sprite);
+        rewardLogo->gameObject().setActive(sprite != nullptr);
     }
     gameObjectPrefabRewards->setActive(true);
 }
@@ -271,12 +270,12 @@ void PanelGameOver::ButReplay() {
 void PanelGameOver::ButNext() {
     play(SoundController::CLIP::EAT);
     GameData::NextLevel = true;
-    engine().loadSceneAsync("Map");
+    engine().loadSceneAsync(SceneIds::kMap.name);
 }
 
 void PanelGameOver::ButCancel() {
     play(SoundController::CLIP::EAT);
-    engine().loadSceneAsync("Map");
+    engine().loadSceneAsync(SceneIds::kMap.name);
 }
 
 void PanelGameOver::Share() {

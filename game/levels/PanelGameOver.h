@@ -20,7 +20,9 @@
 
 namespace engine {
 class Button;
+class Image;
 class SceneObject;
+class Text;
 }  // namespace engine
 
 class AdControllerInterstitial;
@@ -39,7 +41,9 @@ class PanelGameOver : public engine::Component {
     engine::SceneObject* Target = nullptr;
     engine::SceneObject* ThongBao = nullptr;
     engine::SceneObject* Score = nullptr;
-    engine::SceneObject* gameObjectPrefabRewards = nullptr;  // children "Amount" (text) and "Logo" (image)
+    engine::SceneObject* gameObjectPrefabRewards = nullptr;  // the reward box, holding the two below
+    engine::Text* rewardAmount = nullptr;
+    engine::Image* rewardLogo = nullptr;
     ShareButton* shareButton = nullptr;
     // Made by the panel itself at set-up.
     AdControllerInterstitial* adController = nullptr;

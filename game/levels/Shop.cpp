@@ -1,6 +1,7 @@
 #include "game/levels/Shop.h"
 
 #include "game/sound/SoundController.h"
+#include "game/state/SceneIds.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 
@@ -18,5 +19,5 @@ engine::Routine Shop::play() {
     co_await engine::Wait::seconds(kPlayDelay);
     // The board starts its own music; nothing of the menu may play on under it.
     if (SoundController::Intance) SoundController::Intance->StopAll();
-    engine().loadSceneAsync("MainGame");
+    engine().loadSceneAsync(SceneIds::kMainGame.name);
 }

@@ -8,23 +8,26 @@
 
 namespace {
 
-engine::SceneObject& required(engine::Engine& e, const char* name) {
-    engine::SceneObject* o = e.find(name);
-    if (o == nullptr) throw engine::Error(std::string("CoinsWallet: no active scene object \"") + name + "\"");
+// The text by that name under the display, looked up once and kept while it lives.
+engine::SceneObject& part(engine::SceneObject& display, engine::ObjectHandle& kept, const char* name) {
+    if (engine::SceneObject* o = kept.get()) return *o;
+    engine::SceneObject* o = display.findDescendant(name);
+    if (o == nullptr) throw engine::Error(std::string("CoinsWallet: no \"") + name + "\" under " + display.name());
+    kept = o->handle();
     return *o;
 }
 
 }  // namespace
 
 void CoinsWallet::update() {
-    engine::SceneObject& caption = required(engine(), "Text_Stat_Amount_Gold");
+    engine::SceneObject& caption = part(gameObject(), caption_, kCaption);
     if (!WalletUi::translate) throw engine::Error("CoinsWallet: no translation table for \"current_coins\"");
     const std::string captionText = WalletUi::translate("current_coins");
     if (WalletUi::setText) WalletUi::setText(caption, captionText);
     shownCaption_ = captionText;
 
     if (!ChainDirectory::listPresent()) return;
-    engine::SceneObject& value = required(engine(), "Text_Value_Amount_Gold");
+    engine::SceneObject& value = part(gameObject(), value_, kValue);
     const std::string gold = std::to_string(PlayerPrefsControll::GetGold());
     if (WalletUi::setText) WalletUi::setText(value, gold);
     shownGold_ = gold;

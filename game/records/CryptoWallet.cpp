@@ -11,9 +11,12 @@
 
 namespace {
 
-engine::SceneObject& required(engine::Engine& e, const char* name) {
-    engine::SceneObject* o = e.find(name);
-    if (o == nullptr) throw engine::Error(std::string("CryptoWallet: no active scene object \"") + name + "\"");
+// The part by that name under the display, looked up once and kept while it lives.
+engine::SceneObject& part(engine::SceneObject& display, engine::ObjectHandle& kept, const char* name) {
+    if (engine::SceneObject* o = kept.get()) return *o;
+    engine::SceneObject* o = display.findDescendant(name);
+    if (o == nullptr) throw engine::Error(std::string("CryptoWallet: no \"") + name + "\" under " + display.name());
+    kept = o->handle();
     return *o;
 }
 
@@ -30,8 +33,8 @@ void CryptoWallet::update() {
     const ChainAvalaible* chain = ChainDirectory::find(engine::Prefs::getString(PrefKeys::kSelectedChain));
     if (chain == nullptr) return;
     const std::string symbol = chain->symbol;  // the record may go when the list is replaced
-    engine::SceneObject& icon = required(engine(), "Icon_Amount");
-    engine::SceneObject& label = required(engine(), "Text_Value_Amount");
+    engine::SceneObject& icon = part(gameObject(), icon_, kIcon);
+    engine::SceneObject& label = part(gameObject(), value_, kValue);
 
     const std::string sprite = "QuelloryResources/" + asciiLower(symbol);
     if (WalletUi::setSprite) WalletUi::setSprite(icon, sprite);

@@ -5,9 +5,14 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 class CryptoWallet : public engine::Component {
   public:
+    // The display's two parts, children of its own object.
+    static constexpr const char* kIcon = "Icon_Amount";
+    static constexpr const char* kValue = "Text_Value_Amount";
+
     void update() override;
     // Bound to a control in the scene.
     void loadLevel(int number);
@@ -17,6 +22,8 @@ class CryptoWallet : public engine::Component {
     const std::string& shownSprite() const { return shownSprite_; }
 
   private:
+    engine::ObjectHandle icon_;
+    engine::ObjectHandle value_;
     std::string shownText_;
     std::string shownSprite_;
 };

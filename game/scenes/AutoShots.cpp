@@ -65,8 +65,7 @@ engine::Routine AutoShots::watch() {
             auto* t = o && o->activeInHierarchy() ? o->getComponentInChildren<engine::Text>() : nullptr;
             return t ? t->text() : std::string("-");
         };
-        engine::SceneObject* amount =
-            panel->gameObjectPrefabRewards ? panel->gameObjectPrefabRewards->findChild("Amount") : nullptr;
+        engine::SceneObject* amount = panel->rewardAmount ? &panel->rewardAmount->gameObject() : nullptr;
         engine::Log::info("End panel: " + said(panel->ThongBao) + " | " + said(panel->Score) + " | reward " +
                           said(amount));
     }

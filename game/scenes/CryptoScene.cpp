@@ -8,14 +8,12 @@
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
 #include "game/ui/InfoPopupUtil.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/UiFactory.h"
 
 namespace CryptoScene {
 
 namespace {
 
-using engine::Color;
 using engine::SceneObject;
 namespace ui = engine::ui;
 using SceneCommon::kCentre;
@@ -23,22 +21,14 @@ using SceneCommon::kTop;
 using SceneCommon::kTopLeft;
 using SceneWidgets::art;
 
-SceneWidgets::LabelStyle inkStyle(engine::TextAnchor align = engine::TextAnchor::kMiddleCenter) {
-    SceneWidgets::LabelStyle s;
-    s.colour = SceneCommon::kInk;
-    s.outline = 0;
-    s.align = align;
-    return s;
-}
-
 // The balance on the selected network: its logo and the amount with the symbol.
 SceneObject& walletDisplay(engine::Engine& e, SceneObject& parent) {
     auto& pill = ui::image(e, parent, "CryptoWallet", art(e, "ui/pill"), kTop, {0, -250}, {520, 96});
     // The game's emblem until the selected network is known.
-    ui::image(e, pill.gameObject(), "Icon_Amount", art(e, "crypto/only-logo"), {0.0f, 0.5f}, {58, 2}, {72, 72})
+    ui::image(e, pill.gameObject(), CryptoWallet::kIcon, art(e, "crypto/only-logo"), {0.0f, 0.5f}, {58, 2}, {72, 72})
         .setPreserveAspect(true);
-    SceneWidgets::label(e, pill.gameObject(), "Text_Value_Amount", "", 34, kCentre, {40, 2}, {400, 70},
-                        inkStyle(engine::TextAnchor::kMiddleLeft));
+    SceneWidgets::label(e, pill.gameObject(), CryptoWallet::kValue, "", 34, kCentre, {40, 2}, {400, 70},
+                        SceneWidgets::kInkLeft);
     pill.gameObject().addComponent<CryptoWallet>();
     return pill.gameObject();
 }
@@ -48,10 +38,10 @@ void goldDisplay(engine::Engine& e, SceneObject& parent) {
     auto& pill = ui::image(e, parent, "CoinsWallet", art(e, "ui/pill"), kTop, {0, -370}, {520, 96});
     ui::image(e, pill.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {58, 2}, {64, 64})
         .setRaycastTarget(false);
-    SceneWidgets::label(e, pill.gameObject(), "Text_Stat_Amount_Gold", "", 30, {0.0f, 0.5f}, {230, 2}, {240, 60},
-                        inkStyle(engine::TextAnchor::kMiddleLeft));
-    SceneWidgets::label(e, pill.gameObject(), "Text_Value_Amount_Gold", "", 36, {1.0f, 0.5f}, {-90, 2}, {150, 60},
-                        inkStyle(engine::TextAnchor::kMiddleRight));
+    SceneWidgets::label(e, pill.gameObject(), CoinsWallet::kCaption, "", 30, {0.0f, 0.5f}, {230, 2}, {240, 60},
+                        SceneWidgets::kInkLeft);
+    SceneWidgets::label(e, pill.gameObject(), CoinsWallet::kValue, "", 36, {1.0f, 0.5f}, {-90, 2}, {150, 60},
+                        {.colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleRight});
     pill.gameObject().addComponent<CoinsWallet>();
 }
 
@@ -60,18 +50,14 @@ void goldDisplay(engine::Engine& e, SceneObject& parent) {
 void build(engine::Engine& e) {
     GameAssets::load(e);
     SceneCommon::soundPlayer(e);
-    e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
+    SceneWidgets::menuCamera(e);
     auto& canvas = ui::canvas(e, "Canvas");
-    ui::image(e, canvas, "Background", art(e, "ui/mapBackground"), kCentre, {0, 0}, {720, 1280})
-        .setRaycastTarget(false);
-    ui::stretched(e, canvas, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x4a2070, 0.45f));
+    SceneWidgets::menuBackdrop(e, canvas);
 
     auto& card = SceneWidgets::panel(e, canvas, "CryptoPanel", kCentre, {0, -30}, {640, 1020});
     auto& panel = card.addComponent<MenuPanelCrypto>();
-    SceneWidgets::LabelStyle title;
-    title.colour = SceneCommon::kGold;
-    title.outline = 5.0f;
-    SceneWidgets::translatedLabel(e, card, "Title", "crypto_title", 56, kTop, {0, -110}, {520, 80}, title);
+    SceneWidgets::translatedLabel(e, card, "Title", "crypto_title", 56, kTop, {0, -110}, {520, 80},
+                                  SceneWidgets::kGoldTitle);
     panel.cryptoWallet = walletDisplay(e, card).handle();
     goldDisplay(e, card);
 

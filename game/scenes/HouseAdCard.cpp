@@ -10,6 +10,7 @@
 #include "game/state/CandyKinds.h"
 #include "game/ui/I18n.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/UiFactory.h"
 
 namespace HouseAdCard {
@@ -25,12 +26,12 @@ constexpr engine::Vec2 kPanelAt{0, -30};
 constexpr engine::Vec2 kPanelSize{620, 860};
 constexpr engine::Vec2 kLevelSize{540, 168};
 constexpr float kLevelPitch = 186;
-constexpr LabelStyle kInkLeft{.colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleLeft};
+constexpr float kLevelsTop = -190;
 
 // One coming level: its node and number, its mission, its time.
-void levelCard(engine::Engine& e, engine::SceneObject& panel, const LevelDefinition& level, float y) {
+void levelCard(engine::Engine& e, engine::SceneObject& list, const LevelDefinition& level) {
     auto& back =
-        ui::image(e, panel, "Level" + std::to_string(level.number), art(e, "ui/panel"), kTop, {0, y}, kLevelSize);
+        ui::image(e, list, "Level" + std::to_string(level.number), art(e, "ui/panel"), kTop, {0, 0}, kLevelSize);
     back.setColor(Color::hex(0xfff1f8));
     back.setRaycastTarget(false);
     engine::SceneObject& c = back.gameObject();
@@ -75,18 +76,17 @@ engine::HouseAdService::CardParts build(engine::Engine& e, engine::SceneObject& 
     engine::SceneObject& p = panel(e, card, "Panel", kCentre, kPanelAt, kPanelSize);
     p.getComponent<engine::Image>()->setRaycastTarget(false);
     ui::image(e, p, "Logo", art(e, "logo/fizzmarrow"), kTop, {0, 20}, {500, 156}).setPreserveAspect(true);
-    translatedLabel(e, p, "Heading", "next_levels", 40, kTop, {0, -150}, {540, 56},
-                    {.colour = SceneCommon::kInk, .outline = 0.0f});
+    translatedLabel(e, p, "Heading", "next_levels", 40, kTop, {0, -150}, {540, 56}, kInkText);
 
+    // The coming levels in a column under the heading.
     const auto levels = HouseAdContent::upcoming();
-    float y = -190 - kLevelSize.y / 2;
-    for (const LevelDefinition* level : levels) {
-        levelCard(e, p, *level, y);
-        y -= kLevelPitch;
-    }
+    auto& list = ui::rect(e, p, "Levels", kTop, {0, kLevelsTop}, {kLevelSize.x, 0});
+    auto& column = list.addComponent<engine::VerticalLayoutGroup>();
+    column.controlChildWidth = false;
+    column.spacing = kLevelPitch - kLevelSize.y;
+    for (const LevelDefinition* level : levels) levelCard(e, list, *level);
     if (levels.empty()) {
-        translatedLabel(e, p, "AllWon", "all_levels_won", 36, kTop, {0, -400}, {540, 300},
-                        {.colour = SceneCommon::kInk, .outline = 0.0f});
+        translatedLabel(e, p, "AllWon", "all_levels_won", 36, kTop, {0, -400}, {540, 300}, kInkText);
     }
 
     // The round close button on the panel's corner: the seconds left, then its cross.
@@ -94,7 +94,7 @@ engine::HouseAdService::CardParts build(engine::Engine& e, engine::SceneObject& 
     parts.close = &roundButton(e, card, "Close", "ui/iconClose", kCentre,
                                {kPanelAt.x + kPanelSize.x / 2 - 16, kPanelAt.y + kPanelSize.y / 2 - 16}, 104);
     parts.close->disabledTint = {0.92f, 0.92f, 0.92f, 1.0f};  // counting, not greyed out
-    parts.closeMark = parts.close->gameObject().findChild("Icon");
+    parts.closeMark = parts.close->gameObject().findChild(kButtonIcon);
     parts.countdown =
         &label(e, parts.close->gameObject(), "Countdown", "", 54, kCentre, {0, 4}, {104, 104}, {.outline = 4.0f});
     return parts;

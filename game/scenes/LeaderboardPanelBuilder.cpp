@@ -5,6 +5,7 @@
 #include "game/scenes/SceneWidgets.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
@@ -28,16 +29,13 @@ namespace ui = engine::ui;
 constexpr float kRowWidth = 580.0f;
 constexpr float kRowHeight = 60.0f;
 constexpr float kRowStep = 66.0f;
+constexpr float kListTop = 10.0f;
 // What the service takes: 24 characters.
 constexpr std::size_t kNameLimit = 24;
 
-LabelStyle plain(Color colour, TextAnchor align) {
-    LabelStyle s;
-    s.colour = colour;
-    s.outline = 0.0f;
-    s.align = align;
-    return s;
-}
+// The purple of the list's column heads and of the player's own row's caption.
+constexpr Color kPurple = Color::hex(0x8a4cc0);
+constexpr LabelStyle kHead{.colour = kPurple, .outline = 0.0f};
 
 // Rank, name and best level across one row; the podium's ranks in gold.
 LeaderboardPanel::Row row(engine::Engine& e, SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 at,
@@ -49,14 +47,13 @@ LeaderboardPanel::Row row(engine::Engine& e, SceneObject& parent, const std::str
     LeaderboardPanel::Row r;
     r.object = o.handle();
     const float h = size.y;
-    r.rank = &SceneWidgets::label(e, o, "Rank", "", fontSize, {0.0f, 0.5f}, {52, 2}, {84, h},
-                                  plain(SceneCommon::kInk, TextAnchor::kMiddleCenter));
-    LabelStyle nameStyle = plain(SceneCommon::kInk, TextAnchor::kMiddleLeft);
+    r.rank = &SceneWidgets::label(e, o, "Rank", "", fontSize, {0.0f, 0.5f}, {52, 2}, {84, h}, SceneWidgets::kInkText);
+    LabelStyle nameStyle = SceneWidgets::kInkLeft;
     nameStyle.bold = false;
     r.name = &SceneWidgets::label(e, o, "Name", "", fontSize, {0.0f, 0.5f}, {100 + 170, 2}, {340, h}, nameStyle);
     r.name->setWrap(false);
     r.score = &SceneWidgets::label(e, o, "Score", "", fontSize, {1.0f, 0.5f}, {-72, 2}, {100, h},
-                                   plain(SceneCommon::kInk, TextAnchor::kMiddleRight));
+                                   {.colour = SceneCommon::kInk, .outline = 0.0f, .align = TextAnchor::kMiddleRight});
     return r;
 }
 
@@ -70,10 +67,8 @@ LeaderboardPanel& build(engine::Engine& e, SceneObject& canvas, const std::strin
     panel.leaderboard = leaderboard;
 
     SceneObject& card = SceneWidgets::panel(e, root, "Card", kCentre, {0, -10}, {660, 1080});
-    LabelStyle title;
-    title.colour = SceneCommon::kGold;
-    title.outline = 5.0f;
-    SceneWidgets::translatedLabel(e, card, "Title", "leaderboard", 58, kTop, {0, -80}, {520, 84}, title);
+    SceneWidgets::translatedLabel(e, card, "Title", "leaderboard", 58, kTop, {0, -80}, {520, 84},
+                                  SceneWidgets::kGoldTitle);
     auto& close = SceneWidgets::roundButton(e, card, "Close", "ui/iconClose", kTopRight, {-10, -10}, 92);
     close.addHandler([&panel] { panel.Close(); });
 
@@ -85,34 +80,39 @@ LeaderboardPanel& build(engine::Engine& e, SceneObject& canvas, const std::strin
     auto& save = SceneWidgets::wideButton(e, card, "SaveName", "leaderboard_save", kTop, {215, -162}, {150, 80}, 32);
     save.addHandler([&panel] { panel.SaveName(); });
 
-    const LabelStyle head = plain(Color::hex(0x8a4cc0), TextAnchor::kMiddleCenter);
-    SceneWidgets::translatedLabel(e, card, "RankHead", "leaderboard_rank", 24, kTop, {-238, -232}, {90, 36}, head);
-    LabelStyle nameHead = head;
+    SceneWidgets::translatedLabel(e, card, "RankHead", "leaderboard_rank", 24, kTop, {-238, -232}, {90, 36}, kHead);
+    LabelStyle nameHead = kHead;
     nameHead.align = TextAnchor::kMiddleLeft;
     SceneWidgets::translatedLabel(e, card, "NameHead", "leaderboard_player", 24, kTop, {-20, -232}, {340, 36},
                                   nameHead);
-    LabelStyle levelHead = head;
+    LabelStyle levelHead = kHead;
     levelHead.align = TextAnchor::kMiddleRight;
     SceneWidgets::translatedLabel(e, card, "LevelHead", "level", 24, kTop, {220, -232}, {120, 36}, levelHead);
 
     // The list: a masked viewport that scrolls its rows.
     auto& view = ui::rect(e, card, "List", kTop, {0, -567}, {kRowWidth + 20, 620});
-    view.addComponent<engine::Image>().setColor(Color::hex(0x8a4cc0, 0.08f));
+    view.addComponent<engine::Image>().setColor({kPurple.r, kPurple.g, kPurple.b, 0.08f});
     view.addComponent<engine::RectMask2D>();
     auto& content = e.createObject("Content", &view).addComponent<engine::RectTransform>();
-    content.setSizeDelta({0, kRowStep * LeaderboardPanel::kRows + 10});
+    content.setSizeDelta({0, kRowStep * LeaderboardPanel::kRows + kListTop});
     auto& scroll = view.addComponent<engine::ScrollView>();
     scroll.setContent(&content);
+    // The rows stand in a column from the top; a row the board has no entry for is
+    // hidden and takes no room.
+    auto& column = content.gameObject().addComponent<engine::VerticalLayoutGroup>();
+    column.controlChildWidth = false;
+    column.spacing = kRowStep - kRowHeight;
+    column.padding.top = kListTop;
     for (int i = 0; i < LeaderboardPanel::kRows; ++i) {
         const Color tint = i < 3 ? Color::hex(0xffe27a) : Color::hex(0xffffff, i % 2 ? 0.75f : 0.95f);
-        panel.rows.push_back(row(e, content.gameObject(), "Row" + std::to_string(i + 1), kTop,
-                                 {0, -10 - kRowHeight / 2 - kRowStep * static_cast<float>(i)}, {kRowWidth, kRowHeight},
-                                 tint, 28));
+        panel.rows.push_back(row(e, content.gameObject(), "Row" + std::to_string(i + 1), kTop, {0, 0},
+                                 {kRowWidth, kRowHeight}, tint, 28));
     }
     panel.list = view.handle();
 
     // The player's own row, wherever the player ranks.
-    LabelStyle you = plain(Color::hex(0x8a4cc0), TextAnchor::kMiddleLeft);
+    LabelStyle you = kHead;
+    you.align = TextAnchor::kMiddleLeft;
     SceneWidgets::translatedLabel(e, card, "YouHead", "leaderboard_you", 24, kBottom, {-150, 190}, {260, 36}, you);
     panel.own = row(e, card, "Own", kBottom, {0, 130}, {kRowWidth, 78}, Color::hex(0x6cd0ff), 30);
 
@@ -128,8 +128,8 @@ LeaderboardPanel& build(engine::Engine& e, SceneObject& canvas, const std::strin
     }
     panel.spinner = spinner.handle();
 
-    LabelStyle note = plain(SceneCommon::kInk, TextAnchor::kMiddleCenter);
-    panel.message = &SceneWidgets::label(e, card, "Message", "", 34, kCentre, {0, 40}, {540, 220}, note);
+    panel.message =
+        &SceneWidgets::label(e, card, "Message", "", 34, kCentre, {0, 40}, {540, 220}, SceneWidgets::kInkText);
     root.setActive(false);
     return panel;
 }

@@ -34,10 +34,8 @@ using namespace SceneWidgets;
 constexpr float kTopBarCentre = 120.0f;
 constexpr float kTopBarHeight = 220.0f;
 
-// The look of the board screen's own labels.
+// The cream labels of the top bar, from the left.
 constexpr LabelStyle kLeft{.align = engine::TextAnchor::kMiddleLeft};
-constexpr LabelStyle kInkText{.colour = SceneCommon::kInk, .outline = 0.0f};
-constexpr LabelStyle kInkLeft{.colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleLeft};
 
 // A collection goal: the candy's picture with its count beside it.
 engine::SceneObject& goal(engine::Engine& e, engine::SceneObject& parent, std::string name, float x) {
@@ -145,8 +143,8 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
 
     // The reward box: the network's logo and the amount credited.
     auto& rewards = ui::image(e, card, "Rewards", art(e, "ui/rewardBox"), kTop, {0, 0}, {460.0f, 140.0f});
-    ui::image(e, rewards.gameObject(), "Logo", nullptr, {0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f})
-        .setPreserveAspect(true);
+    auto& logo = ui::image(e, rewards.gameObject(), "Logo", nullptr, {0.0f, 0.5f}, {78.0f, 0.0f}, {92.0f, 92.0f});
+    logo.setPreserveAspect(true);
     translatedLabel(e, rewards.gameObject(), "Caption", "you_earned", 26.0f, kCentre, {62.0f, 30.0f}, {310.0f, 36.0f},
                     {.outline = 0.0f, .bold = false});
     auto& amount = label(e, rewards.gameObject(), "Amount", "", 40.0f, kCentre, {62.0f, -16.0f}, {310.0f, 60.0f},
@@ -184,6 +182,8 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
     panel.ThongBao = &headline.gameObject();
     panel.Score = &score.gameObject();
     panel.gameObjectPrefabRewards = &rewards.gameObject();
+    panel.rewardAmount = &amount;
+    panel.rewardLogo = &logo;
     panel.shareButton = &share.gameObject().addComponent<ShareButton>();
     share.addHandler([&panel] { panel.Share(); });
     return root;
@@ -215,7 +215,7 @@ void build(engine::Engine& e) {
     // The grey cover and the countdown while the level starts.
     auto& gray = ui::stretched(e, canvas, "PanelGray");
     gray.addComponent<engine::Image>(art(e, "ui/panelGray"));
-    label(e, canvas, "txtStart", "", 240.0f, kCentre, {0.0f, 40.0f}, {400.0f, 300.0f},
+    label(e, canvas, MainGame::kTxtStartName, "", 240.0f, kCentre, {0.0f, 40.0f}, {400.0f, 300.0f},
           {.colour = SceneCommon::kGold, .outline = 8.0f});
 
     // The pause overlay: its fill image covers the board while paused.

@@ -1,11 +1,9 @@
-// The board scene "MainGame" (build index 2), as the editor would lay it out.
+// The board scene, as the editor would lay it out.
 #pragma once
 
 #include "platform/core/Engine.h"
 
 namespace MainGameScene {
-inline constexpr int kIndex = 2;
-inline constexpr const char* kName = "MainGame";
 void build(engine::Engine& e);
 // The end-of-level panel under the canvas, active: the scene leaves it inactive until
 // the level clock runs out.

@@ -18,15 +18,14 @@
 #include "game/scenes/LeaderboardPanelBuilder.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
-#include "game/scenes/WithdrawScene.h"
 #include "game/state/CandyKinds.h"
 #include "game/state/GameData.h"
+#include "game/state/SceneIds.h"
 #include "game/ui/Bouncer.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ItemLoading.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MainMenuManager.h"
-#include "platform/render/Camera.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/RatePrompt.h"
 #include "platform/ui/RectMask2D.h"
@@ -45,22 +44,17 @@ namespace ui = engine::ui;
 using namespace SceneCommon;  // the anchors and the palette
 using namespace SceneWidgets;
 
-constexpr const char* kRewardsTemplate = "Prefabs/Rewards";
-
-// The looks of the map's labels beside the kit's own.
-constexpr LabelStyle kInkText{.colour = SceneCommon::kInk, .outline = 0.0f};
-constexpr LabelStyle kGoldTitle{.colour = SceneCommon::kGold, .outline = 5.0f};
-
 void registerRewards(engine::Engine& e) {
-    if (e.resources().get<engine::ObjectTemplate>(kRewardsTemplate)) return;
+    if (e.resources().get<engine::ObjectTemplate>(LevelControll::kRewardsTemplate)) return;
     auto pill = art(e, "ui/pill");
-    e.resources().addTemplate(kRewardsTemplate, [&e, pill](SceneObject& root) {
+    e.resources().addTemplate(LevelControll::kRewardsTemplate, [&e, pill](SceneObject& root) {
         root.addComponent<engine::RectTransform>().setSizeDelta({230, 52});
         auto& bg = root.addComponent<engine::Image>(pill);
         bg.setColor(Color::hex(0xffffff, 0.92f));
         bg.setRaycastTarget(false);
-        ui::image(e, root, "Logo", nullptr, {0.0f, 0.5f}, {30, 2}, {38, 38}).setRaycastTarget(false);
-        label(e, root, "Amount", "", 19, {0.0f, 0.5f}, {135, 2}, {180, 40}, kInkText);
+        ui::image(e, root, LevelControll::kRewardsLogo, nullptr, {0.0f, 0.5f}, {30, 2}, {38, 38})
+            .setRaycastTarget(false);
+        label(e, root, LevelControll::kRewardsAmount, "", 19, {0.0f, 0.5f}, {135, 2}, {180, 40}, kInkText);
     });
 }
 
@@ -102,7 +96,7 @@ SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition
     lc.Collection = level.collection;
     lc.TimePlay = level.seconds;
     lc.panelShop = shop.handle();
-    lc.prefabRewards = kRewardsTemplate;
+    lc.prefabRewards = LevelControll::kRewardsTemplate;
 
     auto& show = root.addComponent<LevelShow>();
     show.txtLevel = &number;
@@ -255,8 +249,7 @@ SceneObject& shopPanel(engine::Engine& e, SceneObject& canvas, SceneObject& load
     auto& heading = panel.addComponent<ShopHeading>();
     heading.title = &title;
     heading.mission = &mission;
-    translatedLabel(e, c, "Boosters", "shop", 34, kTop, {0, -225}, {520, 44},
-                    {.colour = Color::hex(0xd0408e), .outline = 0.0f});
+    translatedLabel(e, c, "Boosters", "shop", 34, kTop, {0, -225}, {520, 44}, kHeading);
     const auto& words = I18n::Fields();
     booster(e, c, "DoublePoints", true, {0, 95}, words["double_points"]);
     booster(e, c, "ExtraSeconds", false, {0, -85},
@@ -278,7 +271,7 @@ SceneObject& shopPanel(engine::Engine& e, SceneObject& canvas, SceneObject& load
 
     // The gold held, on the card's top edge across from the close button: it shows
     // exactly while the shop does, and over nothing of the map.
-    auto& gold = ui::image(e, c, "GoldCoins", art(e, "ui/pill"), kTopLeft, {150, -2}, {236, 68});
+    auto& gold = ui::image(e, c, MainMenu::kGoldCoinsName, art(e, "ui/pill"), kTopLeft, {150, -2}, {236, 68});
     ui::image(e, gold.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {38, 2}, {54, 54})
         .setRaycastTarget(false);
     auto& goldText = label(e, gold.gameObject(), "Amount", "0", 38, kCentre, {24, 2}, {170, 58}, kInkText);
@@ -328,7 +321,7 @@ void build(engine::Engine& e) {
     GameAssets::load(e);
     SceneCommon::soundPlayer(e);
     registerRewards(e);
-    e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
+    menuCamera(e);
     // A won level was just left through Next: a good moment to ask for a rating.
     const bool afterAWin = GameData::NextLevel;
 
@@ -341,8 +334,8 @@ void build(engine::Engine& e) {
     auto map = worldMap(e, canvas, shop, menu);
 
     auto& menuPanel = ui::stretched(e, canvas, "Menu");
-    ui::image(e, menuPanel, "Background", art(e, "ui/mapBackground"), kCentre, {0, 0}, {720, 1280});
-    ui::stretched(e, menuPanel, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x4a2070, 0.35f));
+    // A lighter shade than the other menus', and the backdrop keeps presses off the map.
+    menuBackdrop(e, menuPanel, 0.35f, true);
     ui::image(e, menuPanel, "Logo", art(e, "logo/fizzmarrow"), kTop, {0, -300}, {660, 205}).setPreserveAspect(true);
     auto& play = wideButton(e, menuPanel, "Play", "play", kCentre, {0, -40}, {400, 150}, 64);
     play.addHandler([&menu] { menu.GoMap(); });
@@ -355,13 +348,13 @@ void build(engine::Engine& e) {
     auto& manager = menuPanel.addComponent<MainMenuManager>();
     // The way to the withdrawal screen (the crypto panel leads there too).
     auto& withdraw = wideButton(e, menuPanel, "Withdraw", "withdraw", kCentre, {0, -210}, {340, 110}, 44);
-    withdraw.addHandler([&manager] { manager.loadLevel(WithdrawScene::kIndex); });
+    withdraw.addHandler([&manager] { manager.loadLevel(SceneIds::kWithdraw.index); });
     auto& more = roundButton(e, menuPanel, "MoreGames", "ui/iconStar", kBottom, {150, 230});
     more.addHandler([&manager] { manager.openShop(); });
     // The crypto panel's door: shown once its scene is part of the game.
     auto& crypto = roundButton(e, menuPanel, "Crypto", "ui/iconCoin", kTopRight, {-80, -80}, 100);
-    crypto.addHandler([&manager] { manager.loadLevel(kCryptoIndex); });
-    crypto.gameObject().setActive(e.scenes().byIndex(kCryptoIndex) != nullptr);
+    crypto.addHandler([&manager] { manager.loadLevel(SceneIds::kCrypto.index); });
+    crypto.gameObject().setActive(e.scenes().byIndex(SceneIds::kCrypto.index) != nullptr);
     // The leaderboard: the press signs in and reports the best level, and opens the board.
     auto& boardButton = roundButton(e, menuPanel, "Leaderboard", "ui/iconTrophy", kTopLeft, {80, -80}, 100);
     auto& myBoard = boardButton.gameObject().addComponent<MyBoard>();
@@ -385,7 +378,7 @@ void build(engine::Engine& e) {
     menu.Menu = menuPanel.handle();
     menu.Shop = shop.handle();
     menu.Quit = quit.handle();
-    menu.Sound = sound.gameObject().findChild("Icon")->handle();
+    menu.Sound = sound.gameObject().findChild(kButtonIcon)->handle();
     menu.soundOn = art(e, "ui/iconSoundOn");
     menu.soundOff = art(e, "ui/iconSoundOff");
 

@@ -5,10 +5,6 @@
 #include "platform/core/Engine.h"
 
 namespace MapScene {
-inline constexpr int kIndex = 1;
-inline constexpr const char* kName = "Map";
-// The crypto panel's scene; its menu button stays hidden until that scene exists.
-inline constexpr int kCryptoIndex = 4;
 // Booster prices in gold and the extra seconds.
 inline constexpr int kDoublePrice = 100;
 inline constexpr int kTimePrice = 150;

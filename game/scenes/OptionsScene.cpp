@@ -12,7 +12,6 @@
 #include "game/ui/I18n.h"
 #include "game/ui/OptionsManager.h"
 #include "game/ui/ReduceMotion.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiFactory.h"
@@ -21,7 +20,6 @@ namespace OptionsScene {
 
 namespace {
 
-using engine::Color;
 using engine::SceneObject;
 using engine::Vec2;
 namespace ui = engine::ui;
@@ -32,28 +30,15 @@ using SceneWidgets::art;
 
 constexpr Vec2 kChainCell{136, 136};
 
-SceneWidgets::LabelStyle inkStyle() {
-    SceneWidgets::LabelStyle s;
-    s.colour = SceneCommon::kInk;
-    s.outline = 0;
-    return s;
-}
-
-SceneWidgets::LabelStyle headingStyle() {
-    SceneWidgets::LabelStyle s;
-    s.colour = Color::hex(0xd0408e);
-    s.outline = 0;
-    return s;
-}
-
 // One network button: the hexagon face (blue until chosen) and the network's logo.
 void registerChainItem(engine::Engine& e) {
-    if (e.resources().get<engine::ObjectTemplate>(kChainItemTemplate)) return;
-    e.resources().addTemplate(kChainItemTemplate, [&e](SceneObject& root) {
+    if (e.resources().get<engine::ObjectTemplate>(OptionsManager::kChainItemTemplate)) return;
+    e.resources().addTemplate(OptionsManager::kChainItemTemplate, [&e](SceneObject& root) {
         root.addComponent<engine::RectTransform>().setSizeDelta(kChainCell);
         root.addComponent<engine::Image>().setPreserveAspect(true);
         root.addComponent<engine::Button>();
-        ui::image(e, root, "Icon", nullptr, kCentre, {0, 0}, {100, 100}).setRaycastTarget(false);
+        ui::image(e, root, OptionsManager::kChainItemIcon, nullptr, kCentre, {0, 0}, {100, 100})
+            .setRaycastTarget(false);
     });
 }
 
@@ -62,7 +47,8 @@ void difficultyButton(engine::Engine& e, SceneObject& parent, OptionsManager& ma
                       const char* captionKey, float x) {
     auto& b = ui::button(e, parent, value, art(e, "options/panel_normal"), kTop, {x, -680}, {170, 96});
     b.gameObject().setTag(OptionsManager::kDifficultyTag);
-    SceneWidgets::translatedLabel(e, b.gameObject(), "Text", captionKey, 32, kCentre, {0, 4}, {160, 80}, inkStyle());
+    SceneWidgets::translatedLabel(e, b.gameObject(), "Text", captionKey, 32, kCentre, {0, 4}, {160, 80},
+                                  SceneWidgets::kInkText);
     b.addHandler([&manager, value] { manager.setDifficulty(value); });
 }
 
@@ -96,13 +82,13 @@ std::string languageName(const std::string& code) {
 // Less motion, and the language: a press on the language button takes the next one.
 void motionAndLanguage(engine::Engine& e, SceneObject& card) {
     SceneWidgets::translatedLabel(e, card, "MotionHeading", "reduce_motion", 34, kTop, {-110, -852}, {300, 50},
-                                  headingStyle());
+                                  SceneWidgets::kHeading);
     auto& motion = timeSwitch(e, card, "MotionSwitch", -852);
     motion.setIsOn(ReduceMotion::on(), false);
     motion.addHandler([](bool on) { ReduceMotion::set(on); });
 
     SceneWidgets::translatedLabel(e, card, "LanguageHeading", "language", 34, kTop, {-110, -930}, {300, 50},
-                                  headingStyle());
+                                  SceneWidgets::kHeading);
     auto current = [] {
         const std::string chosen = I18n::ChosenLanguage();
         return chosen.empty() ? std::string("EN") : chosen;
@@ -125,24 +111,22 @@ void build(engine::Engine& e) {
     GameAssets::load(e);
     SceneCommon::soundPlayer(e);
     registerChainItem(e);
-    e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
+    SceneWidgets::menuCamera(e);
     auto& canvas = ui::canvas(e, "Canvas");
-    ui::image(e, canvas, "Background", art(e, "ui/mapBackground"), kCentre, {0, 0}, {720, 1280})
-        .setRaycastTarget(false);
-    ui::stretched(e, canvas, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x4a2070, 0.45f));
+    SceneWidgets::menuBackdrop(e, canvas);
 
     auto& card = SceneWidgets::panel(e, canvas, "OptionsPanel", kCentre, {0, -30}, {660, 1060});
     auto& manager = e.createObject("OptionsManager").addComponent<OptionsManager>();
-    SceneWidgets::LabelStyle title;
-    title.colour = SceneCommon::kGold;
-    title.outline = 5.0f;
-    SceneWidgets::translatedLabel(e, card, "Title", "options", 56, kTop, {0, -100}, {520, 80}, title);
+    SceneWidgets::translatedLabel(e, card, "Title", "options", 56, kTop, {0, -100}, {520, 80},
+                                  SceneWidgets::kGoldTitle);
 
     // The chosen network and the balance in it; the scene's texts until a list is in.
-    SceneWidgets::translatedLabel(e, card, "NetworkHeading", "network", 34, kTop, {0, -175}, {520, 44}, headingStyle());
-    auto& coin = SceneWidgets::label(e, card, "SelectedCoin", "-", 36, kTop, {0, -225}, {560, 50}, inkStyle());
+    SceneWidgets::translatedLabel(e, card, "NetworkHeading", "network", 34, kTop, {0, -175}, {520, 44},
+                                  SceneWidgets::kHeading);
+    auto& coin =
+        SceneWidgets::label(e, card, "SelectedCoin", "-", 36, kTop, {0, -225}, {560, 50}, SceneWidgets::kInkText);
     coin.setRichText(true);
-    auto& amount = SceneWidgets::label(e, card, "Amount", "-", 34, kTop, {0, -275}, {560, 50}, inkStyle());
+    auto& amount = SceneWidgets::label(e, card, "Amount", "-", 34, kTop, {0, -275}, {560, 50}, SceneWidgets::kInkText);
     amount.setRichText(true);
 
     auto& grid = ui::rect(e, card, "Networks", kTop, {0, -440}, {600, 290});
@@ -152,20 +136,20 @@ void build(engine::Engine& e) {
     layout.columns = 0;
 
     SceneWidgets::translatedLabel(e, card, "DifficultyHeading", "difficulty", 34, kTop, {0, -600}, {520, 44},
-                                  headingStyle());
+                                  SceneWidgets::kHeading);
     difficultyButton(e, card, manager, DifficultyManager::EASY, "easy", -185);
     difficultyButton(e, card, manager, DifficultyManager::MEDIUM, "medium", 0);
     difficultyButton(e, card, manager, DifficultyManager::HARD, "hard", 185);
 
     SceneWidgets::translatedLabel(e, card, "TimeHeading", "time_switch", 34, kTop, {-110, -775}, {300, 50},
-                                  headingStyle());
+                                  SceneWidgets::kHeading);
     auto& toggle = timeSwitch(e, card, "TimeSwitch", -775);
     toggle.addHandler([&manager](bool on) { manager.onChangeTimeSetter(on); });
 
     motionAndLanguage(e, card);
 
     manager.toggleOption = &toggle;
-    manager.prefabListItem = kChainItemTemplate;
+    manager.prefabListItem = OptionsManager::kChainItemTemplate;
     manager.containerListItems = grid.handle();
 
     auto& back = SceneWidgets::roundButton(e, canvas, "BackButton", "ui/iconBack", kTopLeft, {80, -80}, 100);

@@ -12,6 +12,7 @@ inline constexpr engine::Vec2 kTopLeft{0.0f, 1.0f};
 inline constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
 inline constexpr engine::Vec2 kCentre{0.5f, 0.5f};
 inline constexpr engine::Vec2 kBottom{0.5f, 0.0f};
+inline constexpr engine::Vec2 kBottomLeft{0.0f, 0.0f};
 inline constexpr engine::Vec2 kBottomRight{1.0f, 0.0f};
 
 inline constexpr engine::Color kInk = engine::Color::hex(0x3a1450);

@@ -3,6 +3,7 @@
 #include "game/scenes/GameAssets.h"
 #include "game/ui/I18n.h"
 #include "game/ui/I18nTextTranslator.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiFactory.h"
 
@@ -13,6 +14,21 @@ using engine::Vec2;
 
 std::shared_ptr<engine::Sprite> art(engine::Engine& e, const std::string& path) {
     return GameAssets::sprite(e, "art/" + path);
+}
+
+engine::SceneObject& menuCamera(engine::Engine& e) {
+    auto& camera = e.createObject("Main Camera");
+    camera.addComponent<engine::Camera>().setBackgroundColor(kMenuColour);
+    return camera;
+}
+
+void menuBackdrop(engine::Engine& e, engine::SceneObject& canvas, float shadeAlpha, bool catchesPresses) {
+    auto& background =
+        ui::image(e, canvas, "Background", art(e, "ui/mapBackground"), SceneCommon::kCentre, {0, 0}, {720, 1280});
+    if (!catchesPresses) background.setRaycastTarget(false);
+    ui::stretched(e, canvas, "Shade")
+        .addComponent<engine::Image>()
+        .setColor(engine::Color{kMenuColour.r, kMenuColour.g, kMenuColour.b, shadeAlpha});
 }
 
 engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
@@ -39,7 +55,7 @@ engine::Text& translatedLabel(engine::Engine& e, engine::SceneObject& parent, st
 engine::Button& roundButton(engine::Engine& e, engine::SceneObject& parent, std::string name, const std::string& icon,
                             Vec2 anchor, Vec2 position, float size, const std::string& captionKey) {
     auto& b = ui::button(e, parent, std::move(name), art(e, "ui/buttonRound"), anchor, position, {size, size});
-    ui::image(e, b.gameObject(), "Icon", art(e, icon), SceneCommon::kCentre, {0, 4}, {size * 0.6f, size * 0.6f})
+    ui::image(e, b.gameObject(), kButtonIcon, art(e, icon), SceneCommon::kCentre, {0, 4}, {size * 0.6f, size * 0.6f})
         .setRaycastTarget(false);
     if (!captionKey.empty()) {
         LabelStyle caption;

@@ -29,6 +29,26 @@ struct LabelStyle {
     bool catchesPresses = false;
 };
 
+// The game's named looks for text: ink on the light panels (centred or from the
+// left), the pink headings of a panel's sections, and the gold titles of the cards.
+inline constexpr LabelStyle kInkText{.colour = SceneCommon::kInk, .outline = 0.0f};
+inline constexpr LabelStyle kInkLeft{
+    .colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleLeft};
+inline constexpr LabelStyle kHeading{.colour = engine::Color::hex(0xd0408e), .outline = 0.0f};
+inline constexpr LabelStyle kGoldTitle{.colour = SceneCommon::kGold, .outline = 5.0f};
+
+// The child a round button shows its icon in.
+inline constexpr const char* kButtonIcon = "Icon";
+
+// The menus' backdrop: the camera's purple, and on the canvas the meadow under a
+// purple shade (shadeAlpha its opacity). The backdrop takes no presses unless asked
+// to (the menu panel's keeps the presses off the map behind it).
+inline constexpr engine::Color kMenuColour = engine::Color::hex(0x4a2070);
+inline constexpr float kMenuShade = 0.45f;
+engine::SceneObject& menuCamera(engine::Engine& e);
+void menuBackdrop(engine::Engine& e, engine::SceneObject& canvas, float shadeAlpha = kMenuShade,
+                  bool catchesPresses = false);
+
 // A bold label in the game's look.
 engine::Text& label(engine::Engine& e, engine::SceneObject& parent, std::string name, std::string text, float size,
                     engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 box, const LabelStyle& style = {});

@@ -6,16 +6,28 @@
 #include "game/scenes/OptionsScene.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/WithdrawScene.h"
+#include "game/state/SceneIds.h"
 
 namespace Scenes {
 
+namespace {
+
+struct Builder {
+    SceneIds::Id id;
+    void (*build)(engine::Engine&);
+};
+
+// Each scene of the game's list beside the builder that makes it.
+constexpr Builder kBuilders[] = {
+    {SceneIds::kSplash, SplashScene::build},     {SceneIds::kMap, MapScene::build},
+    {SceneIds::kMainGame, MainGameScene::build}, {SceneIds::kOptions, OptionsScene::build},
+    {SceneIds::kCrypto, CryptoScene::build},     {SceneIds::kWithdraw, WithdrawScene::build},
+};
+
+}  // namespace
+
 void registerAll(engine::Engine& e) {
-    e.scenes().add(SplashScene::kIndex, SplashScene::kName, SplashScene::build);
-    e.scenes().add(MapScene::kIndex, MapScene::kName, MapScene::build);
-    e.scenes().add(MainGameScene::kIndex, MainGameScene::kName, MainGameScene::build);
-    e.scenes().add(OptionsScene::kIndex, OptionsScene::kName, OptionsScene::build);
-    e.scenes().add(CryptoScene::kIndex, CryptoScene::kName, CryptoScene::build);
-    e.scenes().add(WithdrawScene::kIndex, WithdrawScene::kName, WithdrawScene::build);
+    for (const Builder& b : kBuilders) e.scenes().add(b.id.index, b.id.name, b.build);
 }
 
 }  // namespace Scenes

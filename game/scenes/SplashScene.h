@@ -5,7 +5,5 @@
 #include "platform/core/Engine.h"
 
 namespace SplashScene {
-inline constexpr int kIndex = 0;
-inline constexpr const char* kName = "Splash";
 void build(engine::Engine& e);
 }  // namespace SplashScene

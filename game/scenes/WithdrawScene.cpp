@@ -8,7 +8,6 @@
 #include "game/scenes/PopupPanel.h"
 #include "game/scenes/SceneCommon.h"
 #include "game/scenes/SceneWidgets.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"
@@ -25,30 +24,29 @@ using engine::SceneObject;
 using engine::Vec2;
 namespace ui = engine::ui;
 using SceneCommon::kBottom;
+using SceneCommon::kBottomLeft;
 using SceneCommon::kCentre;
 using SceneCommon::kTop;
+using SceneCommon::kTopLeft;
+using SceneCommon::kTopRight;
 using SceneWidgets::art;
 using SceneWidgets::label;
 using SceneWidgets::LabelStyle;
 using SceneWidgets::translatedLabel;
+using Row = WithdrawManager::Row;
 
 constexpr Vec2 kPanelAt{0, -725};
 constexpr Vec2 kPanelSize{660, 780};
-constexpr Vec2 kTopLeft{0.0f, 1.0f};
-constexpr Vec2 kTopRight{1.0f, 1.0f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f};
-constexpr Vec2 kBottomRight{1.0f, 0.0f};
 constexpr Color kRowTint = Color::hex(0xfff1f8);
 constexpr Color kHint = Color::hex(0x8a7596);
 
-LabelStyle inkStyle(engine::TextAnchor align = engine::TextAnchor::kMiddleLeft, bool bold = true) {
-    LabelStyle s;
-    s.colour = SceneCommon::kInk;
-    s.outline = 0;
-    s.align = align;
-    s.bold = bold;
-    return s;
-}
+// The plain (not bold) ink of the smaller lines.
+constexpr LabelStyle kInkPlain{.colour = SceneCommon::kInk, .outline = 0.0f, .bold = false};
+constexpr LabelStyle kInkLeftPlain{
+    .colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleLeft, .bold = false};
+constexpr LabelStyle kInkRight{.colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleRight};
+constexpr LabelStyle kInkRightPlain{
+    .colour = SceneCommon::kInk, .outline = 0.0f, .align = engine::TextAnchor::kMiddleRight, .bold = false};
 
 // The selected tab wears the selected face, the other one is dimmed; the manager's
 // mode decides which (it also changes after a reply).
@@ -83,7 +81,7 @@ class SweepSpinner : public engine::Component {
 // One input line of the form, with its caption above it.
 engine::TextField& field(engine::Engine& e, SceneObject& form, const std::string& name, const std::string& captionKey,
                          const std::string& placeholderKey, float y, engine::TextContent content, int maxLength) {
-    translatedLabel(e, form, name + "Label", captionKey, 30, kTop, {0, y}, {560, 44}, inkStyle());
+    translatedLabel(e, form, name + "Label", captionKey, 30, kTop, {0, y}, {560, 44}, SceneWidgets::kInkLeft);
     return SceneWidgets::textField(e, form, name, placeholderKey, kTop, {0, y - 62}, {580, 84}, content, maxLength,
                                    32.0f);
 }
@@ -96,22 +94,18 @@ void registerRow(engine::Engine& e) {
         auto& back = row.addComponent<engine::Image>(art(e, "ui/panel"));
         back.setColor(kRowTint);
         back.setRaycastTarget(false);
-        ui::image(e, row, "Image", nullptr, {0.0f, 0.5f}, {70, 22}, {92, 92}).setRaycastTarget(false);
-        label(e, row, "Title", "", 30, kTopLeft, {300, -40}, {300, 44}, inkStyle());
-        label(e, row, "Date", "", 20, kTopLeft, {300, -80}, {300, 30},
-              inkStyle(engine::TextAnchor::kMiddleLeft, false));
-        label(e, row, "Status label", "", 26, kTopLeft, {300, -118}, {300, 36}, inkStyle());
-        auto& amount = label(e, row, "Gwei", "", 30, kTopRight, {-148, -40}, {220, 44},
-                             inkStyle(engine::TextAnchor::kMiddleRight));
+        ui::image(e, row, Row::kImage, nullptr, {0.0f, 0.5f}, {70, 22}, {92, 92}).setRaycastTarget(false);
+        label(e, row, Row::kTitle, "", 30, kTopLeft, {300, -40}, {300, 44}, SceneWidgets::kInkLeft);
+        label(e, row, Row::kDate, "", 20, kTopLeft, {300, -80}, {300, 30}, kInkLeftPlain);
+        label(e, row, Row::kStatus, "", 26, kTopLeft, {300, -118}, {300, 36}, SceneWidgets::kInkLeft);
+        auto& amount = label(e, row, Row::kAmount, "", 30, kTopRight, {-148, -40}, {220, 44}, kInkRight);
         amount.setColor(Color::hex(0xb0307a));
-        label(e, row, "Gwei label", "", 22, kTopRight, {-148, -80}, {220, 30},
-              inkStyle(engine::TextAnchor::kMiddleRight, false));
+        label(e, row, Row::kUnit, "", 22, kTopRight, {-148, -80}, {220, 30}, kInkRightPlain);
         // The hash of a paid request is long and has no blanks to break at: the
         // whole width of the row, under the search button.
-        auto& description = label(e, row, "Description", "", 13, kBottomLeft, {318, 44}, {556, 30},
-                                  inkStyle(engine::TextAnchor::kMiddleLeft, false));
+        auto& description = label(e, row, Row::kDescription, "", 13, kBottomLeft, {318, 44}, {556, 30}, kInkLeftPlain);
         description.setColor(kHint);
-        SceneWidgets::roundButton(e, row, "Search", "ui/iconSearch", kTopRight, {-56, -118}, 64);
+        SceneWidgets::roundButton(e, row, Row::kSearch, "ui/iconSearch", kTopRight, {-56, -118}, 64);
     });
 }
 
@@ -121,14 +115,12 @@ void build(engine::Engine& e) {
     GameAssets::load(e);
     SceneCommon::soundPlayer(e);
     registerRow(e);
-    e.createObject("Main Camera").addComponent<engine::Camera>().setBackgroundColor(Color::hex(0x4a2070));
+    SceneWidgets::menuCamera(e);
     auto& canvas = ui::canvas(e, "Canvas");
     auto& controller = e.createObject("WithdrawManager");
     auto& manager = controller.addComponent<WithdrawManager>();
 
-    ui::image(e, canvas, "Background", art(e, "ui/mapBackground"), kCentre, {0, 0}, {720, 1280})
-        .setRaycastTarget(false);
-    ui::stretched(e, canvas, "Shade").addComponent<engine::Image>().setColor(Color::hex(0x4a2070, 0.45f));
+    SceneWidgets::menuBackdrop(e, canvas);
 
     // The top bar: back to the menu, and the title.
     auto& topBar = ui::image(e, canvas, "TopBar", art(e, "ui/panel"), kTop, {0, -70}, {720, 150});
@@ -136,17 +128,14 @@ void build(engine::Engine& e) {
     auto& back =
         SceneWidgets::roundButton(e, topBar.gameObject(), "BackButton", "ui/iconBack", {0.0f, 0.5f}, {80, 0}, 96);
     back.addHandler([&manager] { manager.goBackToMainMenu(); });
-    LabelStyle title;
-    title.colour = SceneCommon::kGold;
-    title.outline = 5.0f;
-    translatedLabel(e, topBar.gameObject(), "Title", "withdraw", 52, kCentre, {20, 0}, {440, 80}, title);
+    translatedLabel(e, topBar.gameObject(), "Title", "withdraw", 52, kCentre, {20, 0}, {440, 80},
+                    SceneWidgets::kGoldTitle);
 
     // The balance of the active network, shown with the form only.
     auto& wallet = ui::image(e, canvas, "Wallet", art(e, "ui/pill"), kTop, {0, -196}, {440, 76});
-    ui::image(e, wallet.gameObject(), "Icon_Amount", art(e, "crypto/only-logo"), {0.0f, 0.5f}, {44, 2}, {56, 56})
+    ui::image(e, wallet.gameObject(), CryptoWallet::kIcon, art(e, "crypto/only-logo"), {0.0f, 0.5f}, {44, 2}, {56, 56})
         .setPreserveAspect(true);
-    label(e, wallet.gameObject(), "Text_Value_Amount", "", 30, kCentre, {30, 2}, {340, 60},
-          inkStyle(engine::TextAnchor::kMiddleCenter));
+    label(e, wallet.gameObject(), CryptoWallet::kValue, "", 30, kCentre, {30, 2}, {340, 60}, SceneWidgets::kInkText);
     wallet.gameObject().addComponent<CryptoWallet>();
 
     // The two tabs.
@@ -165,14 +154,12 @@ void build(engine::Engine& e) {
     SceneObject& form = SceneWidgets::panel(e, canvas, "WithdrawForm", kTop, kPanelAt, kPanelSize);
     auto& mail = field(e, form, "Email", "email", "email_placeholder", -60, engine::TextContent::kEmail, 254);
     auto& amount = field(e, form, "Amount", "amount", "", -210, engine::TextContent::kDecimal, 40);
-    auto& preview = label(e, form, "AmountToSend", "", 22, kTop, {0, -332}, {580, 32},
-                          inkStyle(engine::TextAnchor::kMiddleCenter, false));
+    auto& preview = label(e, form, "AmountToSend", "", 22, kTop, {0, -332}, {580, 32}, kInkPlain);
     auto& walletAddress = field(e, form, "Address", "wallet_address", "", -380, engine::TextContent::kPlain, 128);
     engine::TextField::setTabOrder({&mail, &amount, &walletAddress});
     // Enter on the last field sends, as the button does.
     walletAddress.onSubmit([&manager](engine::TextField&) { manager.withdraw(); });
-    auto& minimum =
-        label(e, form, "MinWithdraw", "", 26, kTop, {0, -540}, {580, 80}, inkStyle(engine::TextAnchor::kMiddleCenter));
+    auto& minimum = label(e, form, "MinWithdraw", "", 26, kTop, {0, -540}, {580, 80}, SceneWidgets::kInkText);
     auto& send = SceneWidgets::wideButton(e, form, "Send", "send", kBottom, {0, 100}, {360, 120}, 46);
     send.addHandler([&manager] { manager.withdraw(); });
     auto& spinner = ui::image(e, send.gameObject(), "Spinner", art(e, "ui/iconCoin"), {1.0f, 0.5f}, {-44, 6}, {52, 52});
@@ -194,7 +181,7 @@ void build(engine::Engine& e) {
     list.spacing = 14;
     list.fitHeight = true;
     auto& none = translatedLabel(e, content.gameObject(), WithdrawManager::kListNotFound, "no_requests", 34, kTop,
-                                 {0, -60}, {560, 120}, inkStyle(engine::TextAnchor::kMiddleCenter));
+                                 {0, -60}, {560, 120}, SceneWidgets::kInkText);
     none.setRaycastTarget(false);
     auto& scroll = view.addComponent<engine::ScrollView>();
     scroll.setContent(&content);

@@ -5,7 +5,5 @@
 #include "platform/core/Engine.h"
 
 namespace WithdrawScene {
-inline constexpr int kIndex = 5;
-inline constexpr const char* kName = "Withdraw";
 void build(engine::Engine& e);
 }  // namespace WithdrawScene

@@ -37,7 +37,7 @@ void MainMenu::awake() {
     } else {
         GoMenu();
     }
-    if (engine::SceneObject* g = engine().find("GoldCoins")) gold = g->handle();
+    if (engine::SceneObject* g = engine().find(kGoldCoinsName)) gold = g->handle();
 }
 
 void MainMenu::start() { startRoutine(start(kMusicDelay)); }

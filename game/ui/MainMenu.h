@@ -21,6 +21,8 @@ class MainMenu : public engine::Component {
     static constexpr float kScrollDelay = 0.1f;
     // The map's scroll position is the best level over this many levels.
     static constexpr float kMapLevels = 50.0f;
+    // The gold display is looked up by this name when the menu opens.
+    static constexpr const char* kGoldCoinsName = "GoldCoins";
 
     engine::ObjectHandle loading;
     engine::ObjectHandle worldMap;

@@ -135,7 +135,7 @@ void OptionsManager::createListChainsAvalaible() {
                 }
             });
         }
-        if (engine::SceneObject* icon = item.findChild("Icon")) {
+        if (engine::SceneObject* icon = item.findChild(kChainItemIcon)) {
             if (auto* image = icon->getComponent<engine::Image>()) {
                 image->setSprite(engine().resources().get<engine::Sprite>("CryptoLogo/" + asciiLower(chain.symbol)));
             }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/records/ChainAvalaible.h"
+#include "game/state/SceneIds.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 
@@ -25,8 +26,10 @@ class OptionsManager : public engine::Component {
     };
 
     engine::Toggle* toggleOption = nullptr;
-    // Resource path of the network button's template: a button with an image and a
-    // child image named "Icon".
+    // The network button's template under its resource path: a button with an image and
+    // a child image, found by its name in each copy.
+    static constexpr const char* kChainItemTemplate = "Prefabs/ChainItem";
+    static constexpr const char* kChainItemIcon = "Icon";
     std::string prefabListItem;
     engine::ObjectHandle containerListItems;
     bool avalaibleChainsSet = false;
@@ -48,7 +51,7 @@ class OptionsManager : public engine::Component {
     void reiniciarLosDemasBotones(const std::vector<engine::SceneObject*>& arrayBotones);
 
     // The scene to go back to (the crypto panel, which opened this screen).
-    int backScene = 4;
+    int backScene = SceneIds::kCrypto.index;
     void goBack();
 
   private:

@@ -1,5 +1,6 @@
 #include "game/ui/SplashMain.h"
 
+#include "game/state/SceneIds.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
 
@@ -42,7 +43,7 @@ void SplashMain::update() {
             state = 3;
             break;
         default:
-            engine().loadScene(1);
+            engine().loadScene(SceneIds::kMap.index);
             break;
     }
     // A new phase changes nothing on screen in the frame that starts it: without a

@@ -8,7 +8,7 @@
 #include "WithdrawFixture.h"
 #include "game/backend/MenuPanelCrypto.h"
 #include "game/records/InstallationSecret.h"
-#include "game/scenes/MapScene.h"
+#include "game/state/SceneIds.h"
 
 namespace withdrawtest {
 namespace {
@@ -166,7 +166,7 @@ TEST_F(WithdrawServiceTest, AReplyAfterThePlayerLeftStillComesOffTheBalance) {
     WithdrawManager& m = openWithBalance("0.01000000");
     fill(m, "ana@example.com", "0.002");
     m.withdraw();
-    e().loadSceneNow(MapScene::kName);
+    e().loadSceneNow(SceneIds::kMap.name);
     ASSERT_TRUE(testsupport::stepUntil(e(), [&] { return http_->inFlight() == 0; }));
     step(2);
     EXPECT_EQ(stored().size(), 1u);

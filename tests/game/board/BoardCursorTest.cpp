@@ -8,6 +8,7 @@
 #include "game/board/MainGame.h"
 #include "game/levels/LevelTable.h"
 #include "game/scenes/MainGameScene.h"
+#include "game/state/SceneIds.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
@@ -133,12 +134,12 @@ TEST_F(BoardCursorTest, LevelOneIsWonByTheKeyboardAlone) {
     // The panel records the win before it offers the next level.
     engine::MemoryPreferenceStore store;
     engine::Prefs::Binding storeBinding{&store};
-    e().scenes().add(MainGameScene::kIndex, MainGameScene::kName, MainGameScene::build);
+    e().scenes().add(SceneIds::kMainGame.index, SceneIds::kMainGame.name, MainGameScene::build);
     const LevelDefinition* level = LevelTable::game().level(1);
     ASSERT_NE(level, nullptr);
     level->applyToGameData();
     MainGame::isrestart = true;
-    e().loadSceneNow(MainGameScene::kName);
+    e().loadSceneNow(SceneIds::kMainGame.name);
     auto& watch = e().createObject("Watch").addComponent<PointerWatch>();
     auto& bot = e().createObject("Bot").addComponent<AutoPlayer>();
     bot.byKeys = true;

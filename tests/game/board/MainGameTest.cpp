@@ -7,6 +7,7 @@
 #include "game/board/Pause.h"
 #include "game/levels/LevelTable.h"
 #include "game/scenes/MainGameScene.h"
+#include "game/state/SceneIds.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
@@ -36,7 +37,7 @@ class MainGameTest : public BoardFixture {
             d.second = static_cast<int>(t % 60);
             return d;
         });
-        e().scenes().add(MainGameScene::kIndex, MainGameScene::kName, MainGameScene::build);
+        e().scenes().add(SceneIds::kMainGame.index, SceneIds::kMainGame.name, MainGameScene::build);
         e().scenes().add(1, "Map", [](engine::Engine& en) { en.createObject("map"); });
     }
     void TearDown() override {
@@ -48,7 +49,7 @@ class MainGameTest : public BoardFixture {
         GameData::TimePlay = seconds;
         GameData::MissionType = GameData::MISSIONTYPE::SCORE;
         GameData::TargetScore = 100;
-        e().loadSceneNow(MainGameScene::kName);
+        e().loadSceneNow(SceneIds::kMainGame.name);
     }
     GameControll* board() { return e().findObjectOfType<GameControll>(); }
     // Steps until the board controller appears; the seconds it took.

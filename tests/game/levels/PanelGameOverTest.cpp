@@ -15,6 +15,7 @@
 #include "game/records/RecordsFixture.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
+#include "game/state/SceneIds.h"
 #include "game/ui/I18n.h"
 #include "game/ui/ShareButton.h"
 #include "platform/services/HouseAdService.h"
@@ -49,7 +50,7 @@ class PanelGameOverTest : public boardtest::BoardFixture {
         directory.chains = {ltc};
         Prefs::setString(PrefKeys::kSelectedChain, "LTC");
 
-        e().scenes().add(MainGameScene::kIndex, MainGameScene::kName, [](engine::Engine& en) {
+        e().scenes().add(SceneIds::kMainGame.index, SceneIds::kMainGame.name, [](engine::Engine& en) {
             auto& canvas = engine::ui::canvas(en, "Canvas");
             MainGameScene::buildPanelGameOver(en, canvas).setActive(false);
         });
@@ -72,7 +73,7 @@ class PanelGameOverTest : public boardtest::BoardFixture {
     // Opens the board scene and runs out its clock: the panel comes up as the board
     // controller brings it up.
     PanelGameOver& endLevel() {
-        e().loadSceneNow(MainGameScene::kName);
+        e().loadSceneNow(SceneIds::kMainGame.name);
         step();
         GameControll::isGameOver = true;
         engine::SceneObject* panel = e().find("Canvas")->findChild("PanelGameOver");
@@ -260,7 +261,7 @@ TEST_F(PanelGameOverTest, AWinLeftOpenIsPaidRecordedHeardAndAdvertisedOnce) {
     wait(3.0f);
 
     // 100 / 10^8 x level 3 x 1.25 (medium): exactly what the box shows is added.
-    EXPECT_EQ(textIn(panel.gameObjectPrefabRewards->findChild("Amount")), "+0.00000375");
+    EXPECT_EQ(textIn(&panel.rewardAmount->gameObject()), "+0.00000375");
     EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), Decimal::parse("0.50000375"));
     EXPECT_FALSE(Prefs::hasKey("LEVEL3"));
     EXPECT_EQ(plays(Clip::WIN), 1);
@@ -274,8 +275,7 @@ TEST_F(PanelGameOverTest, AWinLeftOpenIsPaidRecordedHeardAndAdvertisedOnce) {
     EXPECT_EQ(textIn(panel.Score), "Score: 1000");
     EXPECT_EQ(textIn(panel.Target), "Target\n1000");
     EXPECT_TRUE(shown(panel.gameObjectPrefabRewards));
-    EXPECT_EQ(panel.gameObjectPrefabRewards->findChild("Logo")->getComponent<engine::Image>()->sprite(),
-              e().resources().get<engine::Sprite>("CryptoLogo/ltc"));
+    EXPECT_EQ(panel.rewardLogo->sprite(), e().resources().get<engine::Sprite>("CryptoLogo/ltc"));
     EXPECT_TRUE(shown(panel.Next) && shown(panel.ReplayWenWin) && shown(panel.Cancel));
     EXPECT_FALSE(shown(panel.ReplayWenFailed));
     EXPECT_FLOAT_EQ(panel.BG_GameOver->getComponent<engine::Image>()->fillAmount(), 1.0f);
@@ -328,7 +328,7 @@ TEST_F(PanelGameOverTest, TheLevelIsJudgedOnItsWholeScoreAtAnyFrameRate) {
         SCOPED_TRACE(fps);
         frameTime = 1.0f / static_cast<float>(fps);
         store.deleteAll();
-        e().loadSceneNow(MainGameScene::kName);
+        e().loadSceneNow(SceneIds::kMainGame.name);
         engine::SceneObject* panelObject = e().find("Canvas")->findChild("PanelGameOver");
         nextKinds({}, boardtest::Tao);
         GameControll& b = board();
@@ -379,7 +379,7 @@ TEST_F(PanelGameOverTest, WithoutAConnectionAWinPaysNothingButIsRecorded) {
     PanelGameOver& panel = endLevel();
     wait(2.0f);
     EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), before);
-    EXPECT_EQ(textIn(panel.gameObjectPrefabRewards->findChild("Amount")), "+0.00000000");
+    EXPECT_EQ(textIn(&panel.rewardAmount->gameObject()), "+0.00000000");
     EXPECT_TRUE(PlayerPrefsControll::LevelSuccess(3));
     EXPECT_EQ(PlayerPrefsControll::GetBest(), 3);
     EXPECT_EQ(linesWith("Showing Ad: Interstitial_Android"), 1);
@@ -444,7 +444,7 @@ TEST_F(PanelGameOverTest, ReplayReloadsTheBoardNextAndCancelOpenTheMap) {
     panel->ReplayWenWin->press();
     step(2);
     EXPECT_TRUE(MainGame::isrestart);
-    EXPECT_EQ(e().activeSceneName(), MainGameScene::kName);
+    EXPECT_EQ(e().activeSceneName(), SceneIds::kMainGame.name);
     EXPECT_FALSE(e().find("PanelGameOver")) << "a fresh panel, waiting for the clock";
     EXPECT_EQ(plays(Clip::EAT), eats + 1);
 

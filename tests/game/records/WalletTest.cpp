@@ -19,8 +19,12 @@ class Wallets : public RecordsFixture {
         WalletUi::setText = [this](engine::SceneObject& o, const std::string& t) { texts[o.name()] = t; };
         WalletUi::setSprite = [this](engine::SceneObject& o, const std::string& p) { sprites[o.name()] = p; };
         WalletUi::translate = [](const std::string& key) { return "[" + key + "]"; };
-        for (const char* name : {"Icon_Amount", "Text_Value_Amount", "Text_Stat_Amount_Gold", "Text_Value_Amount_Gold"})
-            e.createObject(name);
+    }
+    // A display's object with its parts under it, as the scenes build it.
+    engine::SceneObject& display(const char* name, std::initializer_list<const char*> parts) {
+        auto& o = e.createObject(name);
+        for (const char* part : parts) e.createObject(part, &o);
+        return o;
     }
     engine::Engine e;
     std::map<std::string, std::string> texts, sprites;
@@ -29,7 +33,7 @@ class Wallets : public RecordsFixture {
 }  // namespace
 
 TEST_F(Wallets, CryptoWalletShowsEveryStoredDigitAndTheLogo) {
-    auto& wallet = e.createObject("wallet").addComponent<CryptoWallet>();
+    auto& wallet = display("wallet", {CryptoWallet::kIcon, CryptoWallet::kValue}).addComponent<CryptoWallet>();
     e.step(1.0f / 60);
     EXPECT_TRUE(texts.empty());  // no network list yet: nothing changes
 
@@ -54,7 +58,7 @@ TEST_F(Wallets, CryptoWalletShowsEveryStoredDigitAndTheLogo) {
 
 TEST_F(Wallets, CoinsWalletShowsGoldOnceTheListHasArrived) {
     PlayerPrefsControll::SaveGold(42);
-    auto& wallet = e.createObject("coins").addComponent<CoinsWallet>();
+    auto& wallet = display("coins", {CoinsWallet::kCaption, CoinsWallet::kValue}).addComponent<CoinsWallet>();
     e.step(1.0f / 60);
     EXPECT_EQ(texts["Text_Stat_Amount_Gold"], "[current_coins]");
     EXPECT_EQ(texts.count("Text_Value_Amount_Gold"), 0u);
@@ -63,4 +67,15 @@ TEST_F(Wallets, CoinsWalletShowsGoldOnceTheListHasArrived) {
     e.step(1.0f / 60);
     EXPECT_EQ(texts["Text_Value_Amount_Gold"], "42");
     EXPECT_EQ(wallet.shownGold(), "42");
+}
+
+TEST_F(Wallets, ADisplayFindsItsPartsUnderItselfOnly) {
+    directory.chains = {chain("LTC", 8, 100.0f)};
+    Prefs::setString("SELECTED_CHAIN", "LTC");
+    // Parts of the same name elsewhere in the scene are another display's.
+    display("elsewhere", {CryptoWallet::kIcon, CryptoWallet::kValue});
+    e.createObject("bare").addComponent<CryptoWallet>();
+    e.step(1.0f / 60);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(engine::Log::contains("no \"Icon_Amount\" under bare"));
 }

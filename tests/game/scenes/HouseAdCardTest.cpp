@@ -56,14 +56,14 @@ TEST_F(HouseAdCardTest, ShowsTheNextThreeLevelsWithTheirMissions) {
     engine::SceneObject* panel = card.findChild("Panel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(textOf(panel, "Heading"), I18n::Fields()["next_levels"]);
-    for (int n : {2, 3, 4}) EXPECT_NE(panel->findChild("Level" + std::to_string(n)), nullptr) << n;
-    EXPECT_EQ(panel->findChild("Level1"), nullptr);
-    EXPECT_EQ(panel->findChild("Level5"), nullptr);
-    engine::SceneObject* second = panel->findChild("Level2");
+    for (int n : {2, 3, 4}) EXPECT_NE(panel->findChild("Levels/Level" + std::to_string(n)), nullptr) << n;
+    EXPECT_EQ(panel->findChild("Levels/Level1"), nullptr);
+    EXPECT_EQ(panel->findChild("Levels/Level5"), nullptr);
+    engine::SceneObject* second = panel->findChild("Levels/Level2");
     EXPECT_EQ(textOf(second, "Number"), "2");
     EXPECT_NE(second->findChild("Goal"), nullptr) << "a collection level shows its candy";
     EXPECT_EQ(textOf(second->findChild("Goal"), "Count"), "54");
-    EXPECT_EQ(textOf(panel->findChild("Level3"), "Target"), I18n::Fields()["target"] + ": 4650");
+    EXPECT_EQ(textOf(panel->findChild("Levels/Level3"), "Target"), I18n::Fields()["target"] + ": 4650");
     EXPECT_EQ(textOf(second, "Time"), "90");
 }
 
@@ -93,7 +93,7 @@ TEST_F(HouseAdCardTest, AfterTheLastLevelTheCardSaysEveryLevelIsWon) {
     GameData::Level = 50;
     engine::SceneObject& card = show();
     EXPECT_EQ(textOf(card.findChild("Panel"), "AllWon"), I18n::Fields()["all_levels_won"]);
-    EXPECT_EQ(card.findChild("Panel")->findChild("Level51"), nullptr);
+    EXPECT_EQ(card.findChild("Panel")->findChild("Levels/Level51"), nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "game/backend/MenuPanelCrypto.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/Coordinator.h"
-#include "game/scenes/CryptoScene.h"
+#include "game/state/SceneIds.h"
 #include "game/ui/InfoHandler.h"
 #include "game/ui/InfoPopupUtil.h"
 #include "game/ui/OptionsManager.h"
@@ -173,7 +173,7 @@ TEST_F(OptionsTest, TheMenuLeadsToTheCryptoPanelAndBackKeysLeadBack) {
 
 TEST_F(OptionsTest, TheCryptoPanelTellsWhyNoPageOpenedInItsPopUp) {
     InfoPopupUtil::resetForTests();
-    e().loadSceneNow(CryptoScene::kName);
+    e().loadSceneNow(SceneIds::kCrypto.name);
     step(2);
     button("WebWithdraw")->press();  // no network list: nothing can be sent
     wait(1.0f);
