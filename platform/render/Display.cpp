@@ -1,6 +1,7 @@
 #include "platform/render/Display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,11 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 #include "platform/base/Error.h"
 #include "platform/render/DrawList.h"
@@ -44,6 +50,50 @@ bool glDrawnByCpu(SDL_Renderer* renderer) {
     return false;
 }
 
+// Whether GL could be drawn by a graphics card here, told before any GL library is
+// loaded: finding out from a GL context loads the CPU rasteriser (tens of megabytes of
+// code that stay mapped for the rest of the run) only to set it aside. A desktop GL
+// driver draws on a card only through a device node it may open, and under X only
+// when the server lets clients render directly (a virtual X server does not); without
+// either it falls back to the CPU. Where this cannot tell, GL is tried and the check
+// after it decides.
+bool glMayUseGpu(SDL_Window* window) {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::strcmp(forced, "0") != 0 && std::strcmp(forced, "false") != 0) return false;
+    bool device = access("/dev/nvidiactl", R_OK | W_OK) == 0;
+    if (DIR* dri = device ? nullptr : opendir("/dev/dri")) {
+        while (dirent* entry = readdir(dri)) {
+            const std::string_view name = entry->d_name;
+            if ((name.starts_with("renderD") || name.starts_with("card")) &&
+                access(("/dev/dri/" + std::string(name)).c_str(), R_OK | W_OK) == 0) {
+                device = true;
+                break;
+            }
+        }
+        closedir(dri);
+    }
+    if (!device) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    // SDL has the X library loaded already; this only finds it again.
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    using QueryExtension = int (*)(::Display*, const char*, int*, int*, int*);
+    auto query = x11 ? reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension")) : nullptr;
+    bool direct = query == nullptr;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (query && query(info.info.x11.display, extension, &opcode, &event, &error)) direct = true;
+    }
+    if (x11) SDL_UnloadObject(x11);
+    return direct;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
 
@@ -53,9 +103,6 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
         // A sound driver the caller chose stays (a run without any sound device).
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    // The window's own pixels are enough for the software renderer; without this
-    // SDL tries a GL-backed framebuffer first, loading GL drivers it does not need.
-    if (headless_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw Error(std::string("no display: ") + SDL_GetError());
     }
@@ -67,15 +114,21 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw Error("no window: " + why);
     }
-    if (!headless_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     // A renderer asked for by name (SDL's own hint) is kept whatever draws it.
-    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glDrawnByCpu(renderer_)) {
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (!headless_ && (named || glMayUseGpu(window_))) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (renderer_ && !named && glDrawnByCpu(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
-        // The window's pixels in plain memory, not a GL texture drawn by that same rasteriser.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        // The window's own pixels in plain memory are enough for the software renderer;
+        // without this SDL puts them in a GL texture first, loading GL drivers for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);

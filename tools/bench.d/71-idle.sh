@@ -2,11 +2,13 @@
 # What a window costs while nobody plays: the game in a real window on a virtual X
 # server, beside floor programs with the same window size and renderer, in the same
 # run. CPU is read from outside (every thread's run time, /proc/PID/task/*/schedstat)
-# over a window of seconds after the scene has settled. No sound device, so the
+# over a window of seconds after the scene has settled, and every process's peak memory
+# (VmHWM) at the end of that window. No sound device, so the
 # figures are the drawing's and the loop's, not the music mixer's.
 #   still map  the map, scrolled to rest after Play   beside an SDL loop that waits on events
 #   menu       the title with its pulsing Play button beside an SDL loop that redraws at 60 fps
-#   play       level 1 played by the bot               frames drawn a second (60 is the target)
+#   play       level 1 played by the bot               frames drawn a second (60 is the target),
+#                                                      and its peak memory beside the idle loop's
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-build-release}
@@ -62,6 +64,7 @@ measure() {
   sleep "$span"
   b=$(cpu_ns "$pid")
   wb=$(sleeps "$pid")
+  awk '/^VmHWM:/ {print $2}' /proc/"$pid"/status >"$work/$name.peak_kb" 2>/dev/null || true
   wait "$pid" || true
   awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f\n", (b - a) / 1e6}' >"$work/$name"
   echo $((wb - wa)) >"$work/$name.wakes"
@@ -124,4 +127,12 @@ awk -v d="$(field play play_drawn)" -v t="$(field play play_seconds)" -v g="$(ca
   fps = t > 0 ? d / t : 0
   printf "play (level 1 by the bot): %.1f frames drawn a second while the board is live, %.0f ms CPU (%.1f %% of a core) (target 60 fps, at least 55) %s\n",
          fps, g, g / s / 10, (fps >= 55 ? "MET" : "NOT MET")
+}'
+# The game's own memory in a window: level 1 in play beside the SDL loop that waits
+# on events with the same renderer (what SDL, the X client and the renderer cost).
+awk -v g="$(cat "$work/play.peak_kb" 2>/dev/null)" -v f="$(cat "$work/floor_idle.peak_kb" 2>/dev/null)" \
+    -v r="$renderer" 'BEGIN {
+  own = (g - f) / 1024
+  printf "windowed memory (level 1 by the bot, renderer %s): game peak %.1f MB, idle SDL loop %.1f MB, the game'"'"'s own %.1f MB (target at most 30 MB) %s\n",
+         r, g / 1024, f / 1024, own, (g > 0 && f > 0 && own <= 30 ? "MET" : "NOT MET")
 }'
