@@ -31,7 +31,9 @@ class Component {
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
+    // The base has no step: a kind that keeps it is left out of the per-frame pass
+    // after its first, so a screen of images and labels costs its frames nothing.
+    virtual void update() { updateOff_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onFocus(bool /*focused*/) {}

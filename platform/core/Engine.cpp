@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -134,18 +135,22 @@ std::vector<SceneObject*> Engine::objectsInOrder() const {
     return out;
 }
 
+// The first match in creation order is the one of lowest id: one pass over the
+// objects finds it without putting them all in order first.
 SceneObject* Engine::find(std::string_view name) const {
-    for (SceneObject* o : objectsInOrder()) {
-        if (o->activeInHierarchy() && o->name() == name) return o;
+    SceneObject* first = nullptr;
+    for (const auto& o : objects_) {
+        if ((!first || o->id() < first->id()) && o->activeInHierarchy() && o->name() == name) first = o.get();
     }
-    return nullptr;
+    return first;
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
-    for (SceneObject* o : objectsInOrder()) {
-        if (o->activeInHierarchy() && o->tag() == tag) return o;
+    SceneObject* first = nullptr;
+    for (const auto& o : objects_) {
+        if ((!first || o->id() < first->id()) && o->activeInHierarchy() && o->tag() == tag) first = o.get();
     }
-    return nullptr;
+    return first;
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
@@ -174,7 +179,7 @@ void Engine::registerComponent(Component& c) {
     Changes::mark();
     c.sequence_ = nextComponentSequence_++;
     components_.push_back(&c);
-    pendingStart_.push_back(&c);
+    updating_.push_back(&c);
     if (!c.owner_->activeInHierarchy()) return;
     if (buildDepth_ > 0) {
         pendingAwake_.push_back(&c);
@@ -196,6 +201,9 @@ void Engine::enableIfDue(Component& c) {
     if (c.destroyed_ || !c.awoken_ || !c.enabled_ || c.enabledHookCalled_ || !c.owner_->activeInHierarchy()) return;
     c.enabledHookCalled_ = true;
     c.activationStamp_ = ++activationCounter_;
+    // Only what can start waits for the next start pass: a component on an inactive
+    // object (a hidden panel) comes back here when it is shown.
+    if (!c.started_) pendingStart_.push_back(&c);
     guarded([&] { c.onEnable(); });
 }
 
@@ -221,39 +229,74 @@ void Engine::objectDeactivated(SceneObject& o) {
 }
 
 void Engine::runStarts() {
-    std::vector<Component*> keep;
-    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
-        if (c->destroyed_ || c->started_) continue;
-        if (c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy()) {
-            c->started_ = true;
-            guarded([&] { c->start(); });
-        } else {
-            keep.push_back(c);
+    if (pendingStart_.empty()) return;
+    auto byCreation = [](const Component* a, const Component* b) { return a->sequence_ < b->sequence_; };
+    // The pass's list is a member, so that a component destroyed by a start() leaves
+    // a null in it (compactComponents) rather than a pointer to freed memory.
+    std::vector<Component*>& due = starting_;
+    due.swap(pendingStart_);
+    std::stable_sort(due.begin(), due.end(), byCreation);
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        Component* c = due[i];
+        if (!c || c->destroyed_ || c->started_ || !c->awoken_ || !c->enabled_ || !c->owner_->activeInHierarchy())
+            continue;
+        c->started_ = true;
+        const std::uint64_t at = c->sequence_;
+        guarded([&] { c->start(); });
+        if (pendingStart_.empty()) continue;
+        // What this start made ready starts in this pass when it comes later in
+        // creation order (as it would in one pass over every component in that
+        // order); what comes earlier waits for the next frame's.
+        auto later = std::stable_partition(pendingStart_.begin(), pendingStart_.end(),
+                                           [at](const Component* p) { return p->sequence_ <= at; });
+        if (later == pendingStart_.end()) continue;
+        std::vector<Component*> more(later, pendingStart_.end());
+        pendingStart_.erase(later, pendingStart_.end());
+        std::stable_sort(more.begin(), more.end(), byCreation);
+        std::vector<Component*> rest;
+        for (std::size_t j = i + 1; j < due.size(); ++j) {
+            if (due[j]) rest.push_back(due[j]);
         }
+        due.resize(i + 1);
+        std::merge(rest.begin(), rest.end(), more.begin(), more.end(), std::back_inserter(due), byCreation);
     }
-    pendingStart_.swap(keep);
+    due.clear();
 }
 
 void Engine::runUpdates() {
     restackRenewed();
     updatePassStamp_ = activationCounter_;
     inUpdatePass_ = true;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || c->updateOff_) continue;
+    // Components added by an update wait for the next frame's.
+    const std::size_t n = updating_.size();
+    bool lapsed = false;
+    for (std::size_t i = 0; i < n && i < updating_.size(); ++i) {
+        Component* c = updating_[i];
+        if (c->updateOff_) {
+            lapsed = true;
+            continue;
+        }
+        if (c->destroyed_ || !c->started_ || !c->enabled_) continue;
         if (!c->owner_->activeInHierarchy() || c->activationStamp_ > updatePassStamp_) continue;
         guarded([&] { c->update(); });
     }
     inUpdatePass_ = false;
+    if (lapsed) std::erase_if(updating_, [](Component* c) { return c->updateOff_; });
 }
 
 void Engine::compactComponents() {
-    auto dead = [](Component* c) { return c->destroyed_; };
-    std::erase_if(components_, dead);
-    std::erase_if(pendingStart_, dead);
-    std::erase_if(pendingAwake_, dead);
+    // A still screen destroys nothing: its frames need not visit every component.
+    if (destroyedSinceCompaction_ > 0) {
+        destroyedSinceCompaction_ = 0;
+        auto dead = [](Component* c) { return c->destroyed_; };
+        std::erase_if(components_, dead);
+        std::erase_if(updating_, dead);
+        std::erase_if(pendingStart_, dead);
+        std::erase_if(pendingAwake_, dead);
+        for (Component*& c : starting_) {
+            if (c && c->destroyed_) c = nullptr;
+        }
+    }
     restackRenewed();
 }
 
@@ -262,9 +305,13 @@ void Engine::restackRenewed() {
     // Renewed components move behind the rest, in their new order; the others keep theirs.
     const std::uint64_t from = renewedFrom_;
     renewedFrom_ = 0;
-    auto late = std::stable_partition(components_.begin(), components_.end(),
-                                      [from](Component* c) { return c->sequence_ < from; });
-    std::sort(late, components_.end(), [](Component* a, Component* b) { return a->sequence_ < b->sequence_; });
+    auto restack = [from](std::vector<Component*>& list) {
+        auto late =
+            std::stable_partition(list.begin(), list.end(), [from](Component* c) { return c->sequence_ < from; });
+        std::sort(late, list.end(), [](Component* a, Component* b) { return a->sequence_ < b->sequence_; });
+    };
+    restack(components_);
+    restack(updating_);  // the same order, as it holds a part of the same components
 }
 
 // ---------------------------------------------------------------- destruction
@@ -279,6 +326,7 @@ void Engine::destroyTree(SceneObject& o) {
         }
         if (c.awoken_) guarded([&] { c.onDestroy(); });
         c.destroyed_ = true;
+        ++destroyedSinceCompaction_;
     }
     stopRoutines(o);
     std::vector<SceneObject*> children = o.children_;

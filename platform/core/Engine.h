@@ -235,7 +235,12 @@ class Engine {
     ObjectIndex index_;                                  // the same objects, by id
     std::uint64_t nextObjectId_ = 1;
     std::vector<Component*> components_;  // creation order; nulls compacted at frame end
-    std::vector<Component*> pendingStart_;
+    // Those of them that may have a per-frame step, in the same order: a kind that
+    // does not override update() drops out after its first (Component::update).
+    std::vector<Component*> updating_;
+    std::size_t destroyedSinceCompaction_ = 0;
+    std::vector<Component*> pendingStart_;  // those that became ready to start since the last start pass
+    std::vector<Component*> starting_;      // the start pass's own list while it runs
     std::vector<Component*> pendingAwake_;
     int buildDepth_ = 0;
     std::uint64_t nextComponentSequence_ = 1;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -101,7 +102,7 @@ class SceneObject {
             }
         }
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (!c->destroyed_ && isA<T>(*c)) return dynamic_cast<T*>(c.get());
         }
         return nullptr;
     }
@@ -131,6 +132,21 @@ class SceneObject {
 
   private:
     friend class Engine;
+    // Whether a component is a T. A cast answers it by walking the class tree and
+    // comparing type names, and the layout asks every object of a screen for kinds it
+    // mostly lacks, every frame something moves: the answer is kept per dynamic type
+    // (per thread, as the engine of a thread keeps to it).
+    template <typename T>
+    static bool isA(const Component& c) {
+        thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+        const std::type_info* type = &typeid(c);
+        for (const auto& [t, yes] : known) {
+            if (t == type) return yes;
+        }
+        const bool yes = dynamic_cast<const T*>(&c) != nullptr;
+        known.emplace_back(type, yes);
+        return yes;
+    }
     void attach(std::unique_ptr<Component> component);
     void refreshActiveInHierarchy(bool parentActive);
 
@@ -138,7 +154,7 @@ class SceneObject {
     void collect(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (!c->destroyed_ && isA<T>(*c)) out.push_back(dynamic_cast<T*>(c.get()));
         }
         for (SceneObject* child : children_) child->collect<T>(out, includeInactive);
     }

@@ -109,6 +109,24 @@ void execute(SDL_Renderer* renderer, const DrawList::Call& c, const SDL_Vertex* 
     }
 }
 
+// Rows of 32-bit pixels between a buffer of the given width (at x, y in it) and the
+// area of a window's pixels: into the window, or out of it.
+void copyRows(std::uint32_t* buffer, int width, int x, int y, SDL_Surface* window, const SDL_Rect& area,
+              bool intoWindow) {
+    for (int row = 0; row < area.h; ++row) {
+        std::uint32_t* kept = buffer + static_cast<std::ptrdiff_t>(y + row) * width + x;
+        auto* shown = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(window->pixels) +
+                                                       static_cast<std::ptrdiff_t>(area.y + row) * window->pitch) +
+                      area.x;
+        const std::size_t bytes = static_cast<std::size_t>(area.w) * sizeof(std::uint32_t);
+        if (intoWindow) {
+            std::memcpy(shown, kept, bytes);
+        } else {
+            std::memcpy(kept, shown, bytes);
+        }
+    }
+}
+
 DrawList* recordingOn(SDL_Renderer* renderer) {
     return gRecording && gRecording->renderer() == renderer ? gRecording : nullptr;
 }
@@ -284,10 +302,13 @@ void DrawList::freeReleased() {
     released_.clear();
 }
 
-void DrawList::replay(const std::vector<Call>& calls, const std::vector<SDL_Vertex>& vertices, const SDL_Rect& area) {
+void DrawList::replay(const std::vector<Call>& calls, const std::vector<SDL_Vertex>& vertices, const SDL_Rect& area,
+                      std::size_t from, std::size_t to) {
     SDL_Rect current{-1, -1, -1, -1};
-    for (const Call& c : calls) {
+    for (std::size_t i = from; i < std::min(to, calls.size()); ++i) {
+        const Call& c = calls[i];
         if (empty(meet(c.bounds, area))) continue;
+        ++lastDrawn_;
         const SDL_Rect clip = c.clipped ? meet(c.clip, area) : area;
         if (empty(clip)) continue;
         if (!(clip == current)) {
@@ -297,6 +318,35 @@ void DrawList::replay(const std::vector<Call>& calls, const std::vector<SDL_Vert
         execute(renderer_, c, c.count > 0 ? &vertices[static_cast<std::size_t>(c.first)] : nullptr, pictureW_,
                 pictureH_);
     }
+}
+
+void DrawList::drawOnWindow(const SDL_Rect& dirty, std::size_t head, int w, int h) {
+    SDL_Surface* window = softwareWindowPixels(renderer_);
+    if (underCount_ > 0 && window && contains(underRect_, dirty)) {
+        // What lies under the moving calls is put back as it was kept, and only the
+        // calls from there on are drawn again.
+        SDL_RenderFlush(renderer_);
+        copyRows(under_.data(), underRect_.w, dirty.x - underRect_.x, dirty.y - underRect_.y, window, dirty, true);
+        replay(calls_, vertices_, dirty, underCount_);
+        return;
+    }
+    // A small area that changes while the calls under it stay: those are drawn, their
+    // pixels kept, and the rest drawn over them. The kept area grows to what the
+    // motion covers (a pulse's largest size), so it is kept again only while it grows.
+    const SDL_Rect keep = underCount_ > 0 ? unite(underRect_, dirty) : dirty;
+    const long area = static_cast<long>(keep.w) * keep.h;
+    underCount_ = 0;
+    if (!window || head == 0 || area * kMovingShare > static_cast<long>(w) * h) {
+        replay(calls_, vertices_, dirty);
+        return;
+    }
+    replay(calls_, vertices_, keep, 0, head);
+    SDL_RenderFlush(renderer_);
+    under_.resize(static_cast<std::size_t>(area));
+    copyRows(under_.data(), keep.w, 0, 0, window, keep, false);
+    underRect_ = keep;
+    underCount_ = head;
+    replay(calls_, vertices_, keep, head);
 }
 
 bool DrawList::finish() {
@@ -335,18 +385,22 @@ bool DrawList::finish() {
     }
     const SDL_Rect window{0, 0, w, h};
     SDL_Rect dirty{};
+    // The calls at the start of the frame that are the same as the frame before's.
+    std::size_t head = 0;
     if (whole_ || (!picture_ && !onWindow)) {
         dirty = window;
         moving_ = {};
+        underCount_ = 0;
     } else if (calls_.size() == before_.size()) {
+        head = calls_.size();
         for (std::size_t i = 0; i < calls_.size(); ++i) {
-            if (!same(calls_[i], before_[i], vertices_, verticesBefore_))
-                dirty = unite(dirty, unite(calls_[i].bounds, before_[i].bounds));
+            if (same(calls_[i], before_[i], vertices_, verticesBefore_)) continue;
+            dirty = unite(dirty, unite(calls_[i].bounds, before_[i].bounds));
+            head = std::min(head, i);
         }
     } else {
         // Calls came or went: what lies between the common start and the common end
         // is drawn again, in both frames' places.
-        std::size_t head = 0;
         while (head < calls_.size() && head < before_.size() &&
                same(calls_[head], before_[head], vertices_, verticesBefore_))
             ++head;
@@ -360,9 +414,12 @@ bool DrawList::finish() {
     dirty = meet(dirty, window);
     whole_ = false;
     lastDirty_ = dirty;
+    lastDrawn_ = 0;
+    // The kept pixels under the moving area hold while the calls that made them do.
+    if (head < underCount_) underCount_ = 0;
     if (!empty(dirty)) {
         if (onWindow) {
-            replay(calls_, vertices_, dirty);
+            drawOnWindow(dirty, head, w, h);
         } else if (!picture_) {
             // No picture to keep: the frame goes straight onto the window, whole.
             replay(calls_, vertices_, window);

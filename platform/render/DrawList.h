@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -85,13 +86,19 @@ class DrawList {
     void invalidate() { whole_ = true; }
     // A texture may go only once no kept call refers to it any more.
     void release(SDL_Texture* texture);
-    // The window rectangle the last finish drew again (empty when none).
+    // The window rectangle the last finish drew again (empty when none), and how many
+    // calls it drew there.
     SDL_Rect lastDirty() const { return lastDirty_; }
+    std::size_t lastDrawn() const { return lastDrawn_; }
 
   private:
     friend struct Draw;
     void add(Call call, const SDL_Vertex* vertices = nullptr, int count = 0, bool clipped = true);
-    void replay(const std::vector<Call>& calls, const std::vector<SDL_Vertex>& vertices, const SDL_Rect& area);
+    // Draws the calls [from, to) that touch area, within it.
+    void replay(const std::vector<Call>& calls, const std::vector<SDL_Vertex>& vertices, const SDL_Rect& area,
+                std::size_t from = 0, std::size_t to = SIZE_MAX);
+    // What differs, drawn again on the window's own pixels.
+    void drawOnWindow(const SDL_Rect& dirty, std::size_t head, int w, int h);
     void freeReleased();
 
     SDL_Renderer* renderer_;
@@ -110,6 +117,14 @@ class DrawList {
     std::vector<SDL_Texture*> released_;
     SDL_Rect lastDirty_{};
     SDL_Rect moving_{};  // the small area that changed lately: where the kept picture may be stale
+    std::size_t lastDrawn_ = 0;
+    // On the window's own pixels: what the frame's first underCount_ calls drew in
+    // underRect_, kept while those calls stay the
+    // same, so a small area that keeps changing over still layers (a pulsing button
+    // over the menu's art) is put back with one copy instead of drawn from each layer.
+    std::vector<std::uint32_t> under_;
+    SDL_Rect underRect_{};
+    std::size_t underCount_ = 0;
 };
 
 }  // namespace engine

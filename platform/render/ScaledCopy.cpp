@@ -434,6 +434,10 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
 
 bool drawsOnWindowPixels(SDL_Renderer* renderer) { return software(renderer) && windowPixels(renderer); }
 
+SDL_Surface* softwareWindowPixels(SDL_Renderer* renderer) {
+    return software(renderer) ? windowPixels(renderer) : nullptr;
+}
+
 SDL_Texture* textureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
     if (!surface) return nullptr;
     SDL_Texture* texture = nullptr;

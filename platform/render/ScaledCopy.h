@@ -25,6 +25,9 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
 // Whether renderer is the software renderer drawing on its window's own pixels,
 // which keep what was drawn until drawn over (a present does not undo them).
 bool drawsOnWindowPixels(SDL_Renderer* renderer);
+// Those pixels (32 bits, no alpha, no lock needed), or nullptr where renderer does not
+// draw on them. What the renderer has queued may not be on them yet: SDL_RenderFlush first.
+SDL_Surface* softwareWindowPixels(SDL_Renderer* renderer);
 
 // A texture made on renderer from surface, blended. On the software renderer it is
 // kept streaming in ARGB, so that softwareScaledCopy can read its pixels (which that

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "platform/render/DrawList.h"
@@ -298,21 +297,36 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
     if (text_.empty()) {
         // A label emptied for good (a countdown done) holds no picture of what it said.
         texture_.reset();
-        key_.clear();
+        drawn_ = false;
         texW_ = texH_ = 0;
         return;
     }
     const float scale = ctx.pixelScale;
     const int pixelWidth = static_cast<int>(std::lround(rect.w));
     const int pixelHeight = static_cast<int>(std::lround(rect.h));
-    char buf[192];
-    std::snprintf(buf, sizeof buf, "|%s|%u|%d|%.3f|%d|%d|%.3f|%.3f|%.3f|%.2f|%.2f|%.2f|%d|%d", font_.c_str(), style_,
-                  static_cast<int>(std::lround(fontSize_ * scale * 4)), lineSpacing_, pixelWidth,
-                  shrink_ ? pixelHeight : -1, color_.r, color_.g, color_.b, outline_, shadow_.x, shadow_.y,
-                  rich_ ? 1 : 0, static_cast<int>(alignment_));
-    std::string key = text_ + buf + std::to_string(Display::serialOf(ctx.renderer));
-    if (key != key_ || (texture_ && !texture_.liveOn(ctx.renderer))) {
-        key_ = std::move(key);
+    // Sizes and colours count as the same below what the picture can show.
+    auto milli = [](float v) { return std::lround(v * 1000.0f); };
+    const RasterKey key{
+        style_,
+        std::lround(fontSize_ * scale * 4),
+        milli(lineSpacing_),
+        pixelWidth,
+        shrink_ ? pixelHeight : -1,
+        {milli(color_.r), milli(color_.g), milli(color_.b)},
+        std::lround(outline_ * 100.0f),
+        {milli(outlineColor_.r), milli(outlineColor_.g), milli(outlineColor_.b), milli(outlineColor_.a)},
+        std::lround(shadow_.x * 100.0f),
+        std::lround(shadow_.y * 100.0f),
+        {milli(shadowColor_.r), milli(shadowColor_.g), milli(shadowColor_.b), milli(shadowColor_.a)},
+        rich_,
+        static_cast<int>(alignment_),
+        Display::serialOf(ctx.renderer)};
+    if (!drawn_ || !(key == drawnKey_) || text_ != drawnText_ || font_ != drawnFont_ ||
+        (texture_ && !texture_.liveOn(ctx.renderer))) {
+        drawn_ = true;
+        drawnKey_ = key;
+        drawnText_ = text_;
+        drawnFont_ = font_;
         rebuild(ctx.renderer, pixelWidth, pixelHeight, scale);
     }
     if (!texture_) return;

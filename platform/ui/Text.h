@@ -5,6 +5,8 @@
 // kept as a texture until something about it changes.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Changes.h"
@@ -95,8 +97,31 @@ class Text : public Graphic {
     Vec2 shadow_{};
     Color shadowColor_ = Color::clear();
 
+    // What the texture was drawn from, the renderer's serial included: when any of it
+    // changes, the text is drawn again. Compared field by field each frame, as a label
+    // that stays the same (nearly all of them) should cost next to nothing to draw.
+    struct RasterKey {
+        unsigned style = 0;
+        long size = 0;
+        long lineSpacing = 0;
+        int width = 0;
+        int height = 0;
+        std::array<long, 3> color{};
+        long outline = 0;
+        std::array<long, 4> outlineColor{};
+        long shadowX = 0;
+        long shadowY = 0;
+        std::array<long, 4> shadowColor{};
+        bool rich = false;
+        int alignment = 0;
+        std::uint64_t renderer = 0;
+        bool operator==(const RasterKey&) const = default;
+    };
     TextureHandle texture_;
-    std::string key_;  // what the texture shows, the renderer's serial included
+    bool drawn_ = false;
+    RasterKey drawnKey_;
+    std::string drawnText_;
+    std::string drawnFont_;
     int texW_ = 0, texH_ = 0;
     // How often the texture was made: from kOftenRebuilt on, the text counts as one
     // that keeps changing.

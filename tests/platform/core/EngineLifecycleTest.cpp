@@ -134,6 +134,37 @@ TEST(EngineLifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(j.entries, (std::vector<std::string>{"s.awake", "s.enable", "s.start", "s.update"}));
 }
 
+// A start that shows hidden panels: the one made after the showing component starts in
+// the same pass, as a pass over every component in creation order would reach it; the
+// one made before waits for the next frame's; one never shown never starts.
+TEST(EngineLifecycle, APanelShownByAStartStartsInCreationOrder) {
+    struct Shower : engine::Component {
+        std::vector<engine::SceneObject*> shown;
+        void start() override {
+            for (engine::SceneObject* o : shown) o->setActive(true);
+        }
+    };
+    Journal j;  // outlives the engine, whose shutdown still writes to it
+    engine::Engine e;
+    auto hidden = [&](const char* name) -> engine::SceneObject& {
+        auto& o = e.createObject(name);
+        o.setActive(false);
+        o.addComponent<Probe>(j, name);
+        return o;
+    };
+    engine::SceneObject& before = hidden("before");
+    auto& shower = e.createObject("shower").addComponent<Shower>();
+    engine::SceneObject& after = hidden("after");
+    hidden("never");
+    shower.shown = {&after, &before};
+    e.step(kFrame);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"after.awake", "after.enable", "before.awake", "before.enable",
+                                                   "after.start", "after.update"}));
+    j.entries.clear();
+    e.step(kFrame);
+    EXPECT_EQ(j.entries, (std::vector<std::string>{"before.start", "before.update", "after.update"}));
+}
+
 TEST(EngineLifecycle, DelayedDestructionHappensInTheFrameItFallsDue) {
     Journal j;  // outlives the engine, whose shutdown still writes to it
     engine::Engine e;

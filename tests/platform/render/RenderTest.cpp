@@ -388,6 +388,7 @@ TEST(Texture, SizesPassingByShareRastersAndARestingSizeGetsItsOwn) {
 TEST(DrawList, AKeptFrameShowsWhatAWholeFrameShows) {
     constexpr int kFrames = 12;
     // Each way of drawing gets its own stage and art, so both choose the same rasters.
+    std::vector<std::size_t> drawn;
     auto play = [&](bool retained, std::vector<SDL_Rect>* dirt) {
         HeadlessStage s(180, 320);
         SceneObject& camObj = s.engine.createObject("cam");
@@ -418,6 +419,7 @@ TEST(DrawList, AKeptFrameShowsWhatAWholeFrameShows) {
             clipped.setActive(f != 6);
             shots.push_back(captureAfterFrame(s, camObj));
             if (dirt) dirt->push_back(s.display.drawList()->lastDirty());
+            if (dirt) drawn.push_back(s.display.drawList()->lastDrawn());
         }
         return shots;
     };
@@ -432,10 +434,12 @@ TEST(DrawList, AKeptFrameShowsWhatAWholeFrameShows) {
         EXPECT_EQ(differ, 0u) << "frame " << i;
     }
     // The first frame is drawn whole, the fading one alone is a small area, the still
-    // ones draw nothing.
+    // ones draw nothing. Once the fading one has changed twice, what lies under it is
+    // put back as kept: only the fading one is drawn again.
     EXPECT_EQ(dirt[0].w * dirt[0].h, 180 * 320);
     for (int i = 1; i <= 4; ++i)
         EXPECT_LT(dirt[static_cast<std::size_t>(i)].w * dirt[static_cast<std::size_t>(i)].h, 180 * 320 / 8);
+    for (int i = 2; i <= 4; ++i) EXPECT_EQ(drawn[static_cast<std::size_t>(i)], 1u) << "frame " << i;
     for (int i = 9; i < kFrames; ++i)
         EXPECT_EQ(dirt[static_cast<std::size_t>(i)].w * dirt[static_cast<std::size_t>(i)].h, 0);
 }
