@@ -32,8 +32,11 @@ struct State {
     std::uint64_t uses = 0;
     bool warned = false;
 };
-// Outlined fonts kept open at most.
-constexpr std::size_t kOutlinedKept = 2;
+// Outlined fonts kept open at most. A board shows three texts that keep changing, each
+// at a size of its own (the clock, the score, the goal counters): with fewer kept, each
+// change of one closes the font of another, whose next change opens it again and draws
+// every glyph anew (0.6 ms a change, a spike in the frames of a collection level).
+constexpr std::size_t kOutlinedKept = 4;
 // Never destroyed, so closing the fonts is safe at any point of the program's end.
 State& state() {
     static State* s = new State;
