@@ -120,8 +120,8 @@ awk -v f="$(cat "$work/floor_idle")" -v g="$(cat "$work/map")" -v s="$span" -v r
 awk -v f="$(cat "$work/floor_redraw")" -v g="$(cat "$work/menu")" -v s="$span" \
     -v d="$(field menu frames_drawn)" -v t="$((settle + span + 1))" 'BEGIN {
   r = f > 0 ? g / f : 1e9
-  printf "menu with its pulsing button: %.0f ms CPU (%.1f %% of a core), %.1f frames drawn a second; SDL loop redrawing at 60 fps %.0f ms (%.1f %%): %.2fx (target at most 0.5x) %s\n",
-         g, g / s / 10, d / t, f, f / s / 10, r, (r <= 0.5 ? "MET" : "NOT MET")
+  printf "menu with its pulsing button: %.0f ms CPU (%.1f %% of a core), %.1f frames drawn a second; SDL loop redrawing at 60 fps %.0f ms (%.1f %%): %.2fx (target at most 0.1x) %s\n",
+         g, g / s / 10, d / t, f, f / s / 10, r, (r <= 0.1 ? "MET" : "NOT MET")
 }'
 awk -v d="$(field play play_drawn)" -v t="$(field play play_seconds)" -v g="$(cat "$work/play")" -v s="$span" 'BEGIN {
   fps = t > 0 ? d / t : 0
