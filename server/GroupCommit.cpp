@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "server/StoreFigures.h"
+
 namespace server {
 
 namespace {
@@ -66,6 +68,7 @@ void GroupCommit::lead(Job& self) {
     }
     const auto began = Clock::now();
     const SqlConnection::Tidying tidying = commit(batch);
+    StoreFigures::committed(batch.size());
     // An overdue tidying runs before the next writer is named, the only moment no commit
     // runs beside it; the callers that came meanwhile wait for it once. Otherwise the next
     // commit begins at once, and this batch's callers are woken beside it: waking a

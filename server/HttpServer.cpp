@@ -56,6 +56,13 @@ void logHandlerError(const char* kind, const HttpRequest& request) {
                  std::string(request.method_string()).c_str());
 }
 
+// Each thread keeps to one slot of a sharded counter, dealt out in turn.
+std::size_t slotOfThisThread(std::size_t slots) {
+    static std::atomic<std::size_t> next{0};
+    thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed) % slots;
+    return mine;
+}
+
 HttpResponse makeResponse(const HttpRequest& request, http::status status, std::string body,
                           std::string_view contentType) {
     HttpResponse response{status, request.version()};
@@ -123,7 +130,15 @@ struct HttpServer::Impl {
     std::unique_ptr<asio::thread_pool> storage;
     std::unique_ptr<asio::thread_pool> writes;
     std::atomic<int> waiting{0};
-    std::mutex connectionsMutex;
+    // Requests read and not yet answered, a counter per few threads (summed when read):
+    // one counter that every network thread wrote twice a request would be a cache line
+    // they all fight over. A request may end on another thread than it began; the sum holds.
+    struct alignas(64) InFlightSlot {
+        std::atomic<int> count{0};
+    };
+    static constexpr std::size_t kInFlightSlots = 16;
+    std::array<InFlightSlot, kInFlightSlots> inFlight{};
+    mutable std::mutex connectionsMutex;
     int openConnections = 0;
     std::unordered_map<std::string, int> perClient;
 
@@ -219,6 +234,13 @@ struct HttpServer::Impl {
                 }
             }
             HttpRequest request = parser.release();
+            struct InFlight {
+                std::atomic<int>& count;
+                explicit InFlight(std::atomic<int>& c) : count(c) { count.fetch_add(1, std::memory_order_relaxed); }
+                ~InFlight() { count.fetch_sub(1, std::memory_order_relaxed); }
+                InFlight(const InFlight&) = delete;
+                InFlight& operator=(const InFlight&) = delete;
+            } inFlightNow{inFlight[slotOfThisThread(kInFlightSlots)].count};
             std::optional<HttpResponse> answer;
             try {
                 if (request.version() >= 11 && request.find(http::field::host) == request.end()) {
@@ -238,7 +260,7 @@ struct HttpServer::Impl {
                 response = co_await offload(request, client);
             response.keep_alive(request.keep_alive() && response.keep_alive());
             const bool keepAlive = response.keep_alive();
-            if (observer) observer->replied(response);
+            if (observer) observer->replied(&request, response);
             beast::error_code ec;
             if (request.method() == http::verb::head) {
                 // The header the GET would have, its Content-Length included, and no body.
@@ -273,7 +295,7 @@ struct HttpServer::Impl {
             status == http::status::bad_request ? "The request could not be read." : "The request is too large.";
         response.keep_alive(false);
         response.prepare_payload();
-        if (observer) observer->replied(response);
+        if (observer) observer->replied(nullptr, response);
         beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(options.readTimeoutSeconds));
         auto [wec, n] = co_await http::async_write(stream, response, kAsTuple);
         (void)n;
@@ -460,6 +482,17 @@ void HttpServer::start() {
 void HttpServer::observe(HttpObserver* observer) { impl_->observer = observer; }
 
 std::uint16_t HttpServer::port() const { return impl_->boundPort; }
+
+int HttpServer::openConnections() const {
+    std::lock_guard lock(impl_->connectionsMutex);
+    return impl_->openConnections;
+}
+
+int HttpServer::requestsInFlight() const {
+    int sum = 0;
+    for (const auto& slot : impl_->inFlight) sum += slot.count.load(std::memory_order_relaxed);
+    return sum;
+}
 
 void HttpServer::wait() {
     for (auto& t : impl_->threads)

@@ -39,7 +39,8 @@ using WriteRoutes = std::function<bool(const HttpRequest&)>;
 class HttpObserver {
   public:
     virtual ~HttpObserver() = default;
-    virtual void replied(const HttpResponse& response) = 0;
+    // request: nothing when the request could not be read.
+    virtual void replied(const HttpRequest* request, const HttpResponse& response) = 0;
     // A short kind ("connection", "handler"), never data of the request.
     virtual void failed(std::string_view kind) = 0;
 };
@@ -92,6 +93,9 @@ class HttpServer {
     void observe(HttpObserver* observer);
     // The bound port (useful after asking for port 0).
     [[nodiscard]] std::uint16_t port() const;
+    // Connections open now, and requests read whose reply is not yet written.
+    [[nodiscard]] int openConnections() const;
+    [[nodiscard]] int requestsInFlight() const;
     // Blocks until stop() is called from elsewhere (a signal handler thread, a test).
     void wait();
     void stop();

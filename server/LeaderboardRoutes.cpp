@@ -91,6 +91,13 @@ std::optional<HttpResponse> LeaderboardRoutes::handle(const HttpRequest& request
     return dispatch(routes(), *this, request, client, segments, query, pattern);
 }
 
+std::string_view LeaderboardRoutes::patternOf(const std::vector<std::string>& segments) {
+    std::vector<std::pair<std::string_view, std::string>> captured;
+    for (const Route<LeaderboardRoutes>& row : routes())
+        if (matchPattern(row.pattern, segments, &captured)) return row.pattern;
+    return {};
+}
+
 std::optional<HttpResponse> LeaderboardRoutes::quickAnswer(const HttpRequest& request,
                                                            const std::vector<std::string>& segments) {
     return dispatchQuick(routes(), *this, request, segments);

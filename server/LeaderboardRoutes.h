@@ -40,6 +40,8 @@ class LeaderboardRoutes {
                                        std::string_view* pattern = nullptr);
     // The boards' page from memory, on a network thread; nothing for everything else.
     std::optional<HttpResponse> quickAnswer(const HttpRequest& request, const std::vector<std::string>& segments);
+    // The pattern of the boards' route that takes these segments; empty when none does.
+    static std::string_view patternOf(const std::vector<std::string>& segments);
 
   private:
     static const std::vector<Route<LeaderboardRoutes>>& routes();

@@ -36,7 +36,7 @@ std::string RequestStats::reasonOf(std::string_view text) {
     return out;
 }
 
-void RequestStats::replied(const HttpResponse& response) {
+void RequestStats::replied(const HttpRequest*, const HttpResponse& response) {
     const unsigned status = response.result_int();
     auto& statuses = shards_[shardOfThisThread(kShards)].statuses;
     if (status < statuses.size()) statuses[status].fetch_add(1, std::memory_order_relaxed);
@@ -45,13 +45,23 @@ void RequestStats::replied(const HttpResponse& response) {
     if (status < 400 || status == 500) return;
     std::string name = "refusal " + std::to_string(status) + " " + reasonOf(response.body());
     std::lock_guard lock(mutex_);
-    if (pending_.size() >= kReasonLimit && !pending_.count(name)) name = "refusal (other)";
+    // Bounded over the whole run, so that neither the store's totals nor the scrape grow
+    // without end.
+    if (sinceStart_.size() >= kReasonLimit && !sinceStart_.count(name)) name = "refusal (other)";
     ++pending_[name];
+    ++sinceStart_[name];
 }
 
 void RequestStats::failed(std::string_view kind) {
+    std::string name = "error " + std::string(kind);
     std::lock_guard lock(mutex_);
-    ++pending_["error " + std::string(kind)];
+    ++pending_[name];
+    ++sinceStart_[name];
+}
+
+std::map<std::string, std::int64_t> RequestStats::sinceStart() const {
+    std::lock_guard lock(mutex_);
+    return sinceStart_;
 }
 
 bool RequestStats::flushTo(Storage& storage) {

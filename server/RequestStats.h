@@ -20,7 +20,7 @@ class RequestStats final : public HttpObserver {
   public:
     // Any thread, the network threads among them: a reply costs one atomic increment,
     // a refusal or an error also a short lock.
-    void replied(const HttpResponse& response) override;
+    void replied(const HttpRequest* request, const HttpResponse& response) override;
     void failed(std::string_view kind) override;
 
     // Adds what was counted since the last call to the store's totals; what cannot be
@@ -33,8 +33,12 @@ class RequestStats final : public HttpObserver {
     // names), so no personal data is counted.
     static std::string reasonOf(std::string_view text);
 
+    // Every refusal ("refusal 422 ...") and error ("error store") counted since the start,
+    // whatever was flushed: the metrics scrape wants counters that only grow.
+    [[nodiscard]] std::map<std::string, std::int64_t> sinceStart() const;
+
   private:
-    // Reasons kept at once before new ones are counted as one "(other)".
+    // Reasons (and error kinds) a run counts before new reasons are counted as one "(other)".
     static constexpr std::size_t kReasonLimit = 256;
     // One set of status counters per few threads: the network threads count every reply,
     // and one shared counter of 200s would be a cache line they all write (4-5 % of the
@@ -44,8 +48,9 @@ class RequestStats final : public HttpObserver {
         std::array<std::atomic<std::int64_t>, 600> statuses{};
     };
     std::array<Shard, kShards> shards_{};
-    std::mutex mutex_;
-    std::map<std::string, std::int64_t> pending_;  // counter name -> not yet in the store
+    mutable std::mutex mutex_;
+    std::map<std::string, std::int64_t> pending_;     // counter name -> not yet in the store
+    std::map<std::string, std::int64_t> sinceStart_;  // counter name -> since the start
 };
 
 }  // namespace server

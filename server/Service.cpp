@@ -302,6 +302,7 @@ void Service::settleKey() {
                      previous.size());
     }
     key_ = stored;
+    keyGeneration_ = 1 + previous.size();
     readKeys_ = {key_};
     for (const auto& k : previous)
         if (k != key_) readKeys_.push_back(k);
@@ -417,6 +418,16 @@ bool Service::waitsForCommit(const HttpRequest& request) {
     std::string_view target = request.target();
     std::string_view path = target.substr(0, target.find('?'));
     return path == "/withdraws/" || path == "/withdraws" || path == "/web/withdraws";
+}
+
+std::string_view Service::routePattern(const HttpRequest& request) {
+    std::string_view target = request.target();
+    auto segments = splitPath(target.substr(0, target.find('?')));
+    if (!segments) return {};
+    std::vector<std::pair<std::string_view, std::string>> captured;
+    for (const Route<Service>& row : routes())
+        if (matchPattern(row.pattern, *segments, &captured)) return row.pattern;
+    return LeaderboardRoutes::patternOf(*segments);
 }
 
 namespace {

@@ -114,6 +114,11 @@ class Service {
     // The requests that store a new withdrawal: they spend their time waiting for the
     // commit they share with the others, and go to the HTTP front's write threads.
     static bool waitsForCommit(const HttpRequest& request);
+    // The pattern of the route that serves the request's address ("/withdraws/{id}/{game}"),
+    // whatever its method; empty when no route does. For the metrics, which never show a path.
+    static std::string_view routePattern(const HttpRequest& request);
+    // How many cipher keys the store has had in force, this one included (1: never rotated).
+    [[nodiscard]] std::size_t keyGeneration() const { return keyGeneration_; }
 
   private:
     HttpResponse stats(const HttpRequest& request);
@@ -165,6 +170,7 @@ class Service {
     // Every key a snapshot may be under, in the order tried: the key, the ones it replaced
     // (newest first), the game's fallback key.
     std::vector<std::string> readKeys_;
+    std::size_t keyGeneration_ = 1;
     std::mutex cacheMutex_;
     std::shared_ptr<const Cache> cache_;
     MissLimiter misses_;

@@ -9,6 +9,7 @@
 #include "server/GroupCommit.h"
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
+#include "server/StoreFigures.h"
 
 namespace server {
 
@@ -102,6 +103,7 @@ class SqlStorage::Lease {
     ~Lease() {
         if (!forWriter_ && connection_ && connection_->tidying() != SqlConnection::Tidying::kNone) connection_->tidy();
         storage_.release(std::move(connection_), forWriter_);
+        StoreFigures::callTook(std::chrono::steady_clock::now() - began_);
     }
     SqlConnection& operator*() { return *connection_; }
     SqlConnection* operator->() { return connection_.get(); }
@@ -109,6 +111,7 @@ class SqlStorage::Lease {
   private:
     SqlStorage& storage_;
     bool forWriter_;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     std::unique_ptr<SqlConnection> connection_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "server/Admin.h"
 #include "server/HttpServer.h"
+#include "server/Metrics.h"
 #include "server/Service.h"
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
@@ -21,9 +22,11 @@ const char* const kUsage =
     "                         [--max-pending N (5)] [--request-cap R (100000)] [--daily-cap R (200000)]\n"
     "                         [--review-above R (20000)] [--seconds-per-level S (10)]\n"
     "                         [--history-length N (100)] [--min-free-disk-mb MB (256)] [--disk-folder DIR]\n"
+    "                         [--metrics-listen HOST:PORT|off]\n"
     "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
     "  R: base rewards of the request's network (baseReward / 10^decimals); 0 turns a limit off\n"
     "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
+    "  --metrics-listen: GET /metrics on its own address instead of --listen's, or not at all\n"
     "  --rotate-key: FIZZMARROW_SERVER_DYNAMIC_KEY replaces the stored cipher key, which is kept\n"
     "               for reading older snapshots (server/README.md, \"Key rotation\")\n"
     "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (the cipher key; must be the stored one unless\n"
@@ -31,6 +34,16 @@ const char* const kUsage =
     "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's),\n"
     "               FIZZMARROW_SERVER_LEVEL_COUNT (levels of the game's level table, the highest\n"
     "               leaderboard score; default 50)\n";
+
+// HOST:PORT into the options' address and port.
+void parseListen(const std::string& flag, const std::string& listen, server::HttpOptions& http) {
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos) throw std::runtime_error(flag + " takes HOST:PORT");
+    http.address = listen.substr(0, colon);
+    int port = std::stoi(listen.substr(colon + 1));
+    if (port < 0 || port > 65535) throw std::runtime_error("the port is out of range");
+    http.port = static_cast<std::uint16_t>(port);
+}
 
 std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
@@ -50,6 +63,9 @@ int main(int argc, char** argv) {
     server::ServiceOptions options;
     bool admin = false;
     bool rotateKey = false;
+    // GET /metrics on the service's own address, unless --metrics-listen moves it or turns it off.
+    bool metricsOnFront = true;
+    std::optional<server::HttpOptions> metricsHttp;
     std::vector<std::string> adminArgs;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
@@ -72,13 +88,12 @@ int main(int argc, char** argv) {
             } else if (a == "--db") {
                 db = value();
             } else if (a == "--listen") {
+                parseListen(a, value(), http);
+            } else if (a == "--metrics-listen") {
                 const std::string& listen = value();
-                auto colon = listen.rfind(':');
-                if (colon == std::string::npos) throw std::runtime_error("--listen takes HOST:PORT");
-                http.address = listen.substr(0, colon);
-                int port = std::stoi(listen.substr(colon + 1));
-                if (port < 0 || port > 65535) throw std::runtime_error("the port is out of range");
-                http.port = static_cast<std::uint16_t>(port);
+                metricsOnFront = false;
+                metricsHttp.reset();
+                if (listen != "off") parseListen(a, listen, metricsHttp.emplace());
             } else if (a == "--threads") {
                 http.threads = std::stoi(value());
             } else if (a == "--write-threads") {
@@ -158,18 +173,42 @@ int main(int argc, char** argv) {
         sigaddset(&signals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+        server::Metrics metrics(service.requestStats(), &server::Service::routePattern,
+                                [&service] { return service.keyGeneration(); });
         server::HttpServer front(
             http,
             [&service](const server::HttpRequest& r, const server::HttpClient& c) { return service.handle(r, c); },
-            [&service](const server::HttpRequest& r) { return service.quickAnswer(r); },
+            [&](const server::HttpRequest& r) {
+                if (metricsOnFront)
+                    if (auto reply = metrics.answer(r)) return reply;
+                return service.quickAnswer(r);
+            },
             &server::Service::waitsForCommit);
-        front.observe(&service.requestStats());
+        front.observe(&metrics);
+        metrics.watch(&front);
         front.start();
+        // A scrape on an address of its own: one thread, nothing else served there.
+        std::optional<server::HttpServer> metricsFront;
+        if (metricsHttp) {
+            metricsHttp->threads = 1;
+            metricsHttp->storageThreads = 1;
+            metricsFront.emplace(
+                *metricsHttp,
+                [](const server::HttpRequest& r, const server::HttpClient&) {
+                    return server::textResponse(r, boost::beast::http::status::not_found,
+                                                "Only /metrics is served at this address.");
+                },
+                [&metrics](const server::HttpRequest& r) { return metrics.answer(r); });
+            metricsFront->start();
+            std::cout << "fizzmarrow-server metrics on http://" << metricsHttp->address << ":" << metricsFront->port()
+                      << "/metrics" << std::endl;
+        }
         std::cout << "fizzmarrow-server listening on " << (http.certificateFile.empty() ? "http://" : "https://")
                   << http.address << ":" << front.port() << std::endl;
         int received = 0;
         sigwait(&signals, &received);
         std::cout << "stopping" << std::endl;
+        if (metricsFront) metricsFront->stop();
         front.stop();
         front.wait();
         return 0;

@@ -33,6 +33,7 @@ Reply request(std::uint16_t port, const std::string& method, const std::string& 
     asio::ip::tcp::socket socket(io);
     socket.connect({asio::ip::make_address("127.0.0.1"), port});
     http::request<http::string_body> req{http::string_to_verb(method), target, 11};
+    if (req.method() == http::verb::unknown) req.method_string(method);  // one HTTP does not define
     req.set(http::field::host, "127.0.0.1");
     req.keep_alive(false);
     for (const auto& [name, value] : headers) req.set(name, value);
