@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     App::Options options;
-    options.assets = FZ_ASSET_DIR;
+    options.assets = App::assetFolder(FZ_ASSET_DIR);
     std::string error;
     switch (App::parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         case App::Parsed::kHelp:

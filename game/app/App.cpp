@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,15 @@ const char* const App::kUsage =
     "  --keys          with --autoplay: the bot plays by the keyboard\n"
     "  --gold N        start with N gold coins\n"
     "  --stats         at the end, print one line of frame times, rasterisations and memory\n";
+
+std::string App::assetFolder(const std::string& built) {
+    const std::filesystem::path folder(built);
+    if (folder.is_absolute()) return built;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return built;
+    return (program.parent_path() / folder).lexically_normal().string();
+}
 
 App::Parsed App::parse(const std::vector<std::string>& args, Options& o, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {

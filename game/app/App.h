@@ -34,6 +34,11 @@ class App {
         bool stats = false;
     };
 
+    // The asset folder the build names: an absolute one as it is, a relative one from the
+    // program's own folder (an installed game: /usr/games finds ../share/games/fizzmarrow),
+    // never from the current folder.
+    static std::string assetFolder(const std::string& built);
+
     // What --help prints; an unknown option prints it too, after naming the option.
     static const char* const kUsage;
 
