@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ TEST(AppCommandLine, OptionsLandInTheirFieldsAndTheRestKeepTheirDefaults) {
     EXPECT_EQ(options.frames, -1);
     EXPECT_EQ(options.seed, -1);
     EXPECT_TRUE(options.scene.empty() && options.script.empty());
+}
+
+// An installed game's folder is relative to the program, wherever it is started from.
+TEST(AppAssetFolder, RelativeFromTheProgramsFolderAbsoluteAsItIs) {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    EXPECT_EQ(App::assetFolder("/usr/share/games/fizzmarrow"), "/usr/share/games/fizzmarrow");
+    EXPECT_EQ(App::assetFolder("../share/games/fizzmarrow"),
+              (program.parent_path().parent_path() / "share/games/fizzmarrow").string());
+    std::filesystem::current_path(started);
 }
 
 }  // namespace
