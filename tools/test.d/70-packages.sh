@@ -84,6 +84,9 @@ for p in fizzmarrow fizzmarrow-server; do
 done
 installed=1
 dpkg -i "$game_deb" "$server_deb" >"$work/install.out" 2>&1 || fail "dpkg -i failed"
+# Where systemd does run, the install started the unit on its default address: stopped, so
+# that the checks below run the one instance they start.
+if [ -d /run/systemd/system ]; then systemctl stop fizzmarrow-server 2>/dev/null || true; fi
 
 unit=/lib/systemd/system/fizzmarrow-server.service
 [ -f "$unit" ] || fail "no unit at $unit"
