@@ -106,30 +106,46 @@ echo "$hook: systemd-analyze security: $(tail -n 1 "$work/security.out" | sed 's
 [ "$(stat -c '%U %a' /var/lib/fizzmarrow-server)" = "fizzmarrow-server 700" ] ||
   fail "the store's folder is $(stat -c '%U %a' /var/lib/fizzmarrow-server)"
 
-port=$((20000 + RANDOM % 20000))
-base="http://127.0.0.1:$port"
+# A port no one listens on now (another checkout's tests may take it before the service
+# does: start_service then tries again).
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
 # The unit's ExecStart with its environment files read and its options given, run as its
-# user; extra options go after the settings file's (a later --listen wins).
+# user; extra options go after the settings file's (a later --listen wins). Sets port and
+# base, and metrics_port for "apart" (--metrics-listen on an address of its own) or "off".
 start_service() {
-  local exec_start options cmd
+  local mode=${1:-} exec_start options extra cmd
   exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
   options=$(
     set -a
     . /etc/fizzmarrow-server/fizzmarrow-server.conf
     printf %s "$FIZZMARROW_SERVER_OPTIONS"
   )
-  read -r -a cmd <<<"${exec_start//\$FIZZMARROW_SERVER_OPTIONS/$options --listen 127.0.0.1:$port $*}"
-  (
-    cd /var/lib/fizzmarrow-server
-    umask 0077
-    exec env -i PATH=/usr/bin:/bin setpriv --reuid=fizzmarrow-server --regid=fizzmarrow-server --init-groups \
-      --no-new-privs --inh-caps=-all --bounding-set=-all -- "${cmd[@]}"
-  ) >"$work/service.out" 2>&1 &
-  service_pid=$!
-  for _ in $(seq 100); do
-    curl -fs -o /dev/null "$base/generate_204" && return 0
-    kill -0 "$service_pid" 2>/dev/null || break
-    sleep 0.1
+  for _ in 1 2 3 4 5; do
+    port=$(free_port)
+    base="http://127.0.0.1:$port"
+    extra="--listen 127.0.0.1:$port"
+    case "$mode" in
+      apart) metrics_port=$(free_port); extra+=" --metrics-listen 127.0.0.1:$metrics_port" ;;
+      off) extra+=" --metrics-listen off" ;;
+    esac
+    read -r -a cmd <<<"${exec_start//\$FIZZMARROW_SERVER_OPTIONS/$options $extra}"
+    (
+      cd /var/lib/fizzmarrow-server
+      umask 0077
+      exec env -i PATH=/usr/bin:/bin setpriv --reuid=fizzmarrow-server --regid=fizzmarrow-server --init-groups \
+        --no-new-privs --inh-caps=-all --bounding-set=-all -- "${cmd[@]}"
+    ) >"$work/service.out" 2>&1 &
+    service_pid=$!
+    # Up once it says so: an answer alone could come from another program on the port.
+    for _ in $(seq 100); do
+      kill -0 "$service_pid" 2>/dev/null || break
+      grep -q '^fizzmarrow-server listening on' "$work/service.out" && return 0
+      sleep 0.1
+    done
+    stop_service
+    grep -q 'Address already in use' "$work/service.out" || break
   done
   fail "the installed service did not start"
 }
@@ -158,13 +174,12 @@ grep -q 'fizzmarrow_http_replies_total{route="/healthz",method="GET",status="200
 echo "$hook: promtool check metrics on the live /metrics ($(grep -c -v '^#' "$work/metrics.txt") samples): clean"
 stop_service
 
-metrics_port=$((port + 1))
-start_service --metrics-listen "127.0.0.1:$metrics_port"
+start_service apart
 [ "$(curl -s -o /dev/null -w '%{http_code}' "$base/metrics")" = 404 ] || fail "/metrics is still on --listen's address"
 curl -fs "http://127.0.0.1:$metrics_port/metrics" | promtool check metrics >/dev/null 2>&1 ||
   fail "no clean /metrics at --metrics-listen's address"
 stop_service
-start_service --metrics-listen off
+start_service off
 [ "$(curl -s -o /dev/null -w '%{http_code}' "$base/metrics")" = 404 ] || fail "--metrics-listen off still serves /metrics"
 stop_service
 echo "$hook: --metrics-listen moves /metrics to its own address, off turns it off"
