@@ -90,7 +90,9 @@ class WithdrawManager : public engine::Component {
     const std::vector<std::string>& shownMessages() const { return messages_; }
 
     // The e-mail check: the text, trimmed, is an RFC 5322 addr-spec and does not end
-    // with ".".
+    // with ".". Looser than the service's (a plain local part of at most 64 characters,
+    // a host name of letters, digits and hyphens): what the service would take is never
+    // refused here, and what it refuses comes back with its own message.
     static bool IsValidEmail(const std::string& email);
     // minWithdrawal x 10^decimals, exactly. Throws engine::Error when it does not fit
     // the decimal type (decimals above 28, or too many digits).

@@ -2,6 +2,7 @@
 
 #include "game/levels/LevelShow.h"
 #include "game/records/ChainDirectory.h"
+#include "game/records/ChainLogo.h"
 #include "game/records/Coordinator.h"
 #include "game/records/DifficultyManager.h"
 #include "game/records/PrefKeys.h"
@@ -43,9 +44,7 @@ void LevelControll::awake() {
     }
     if (engine::SceneObject* l = label.findChild(kRewardsLogo)) {
         if (auto* image = l->getComponent<engine::Image>()) {
-            std::string lower;
-            for (char c : chain->symbol) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            image->setSprite(engine().resources().get<engine::Sprite>("CryptoLogo/" + lower));
+            image->setSprite(ChainLogo::sprite(engine(), ChainLogo::path(chain->symbol)));
         }
     }
 }

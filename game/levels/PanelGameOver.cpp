@@ -5,6 +5,7 @@
 #include "game/board/GameControll.h"
 #include "game/board/MainGame.h"
 #include "game/records/ChainDirectory.h"
+#include "game/records/ChainLogo.h"
 #include "game/records/Coordinator.h"
 #include "game/records/DifficultyManager.h"
 #include "game/records/PlayerPrefsControll.h"
@@ -45,13 +46,6 @@ void play(SoundController::CLIP clip) {
 }
 
 const std::string& tr(const char* key) { return I18n::Fields()[key]; }
-
-std::string lowerCase(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
 
 // A collection goal: the candy's picture and "collected/required" in its child text.
 void showGoal(engine::SceneObject* goal, const std::shared_ptr<engine::Sprite>& sprite, int collected, int required) {
@@ -181,7 +175,7 @@ void PanelGameOver::showReward(const ChainAvalaible& chain, float amount) {
     if (!gameObjectPrefabRewards) return;
     if (rewardAmount) rewardAmount->setText("+" + Coordinator::parseBasedOnDecimals(amount, chain.decimals));
     if (rewardLogo) {
-        auto sprite = engine().resources().get<engine::Sprite>("CryptoLogo/" + lowerCase(chain.symbol));
+        auto sprite = ChainLogo::sprite(engine(), ChainLogo::path(chain.symbol));
         if (sprite) rewardLogo->setSprite(sprite);
         rewardLogo->gameObject().setActive(sprite != nullptr);
     }

@@ -1,6 +1,7 @@
 #include "game/records/CryptoWallet.h"
 
 #include "game/records/ChainDirectory.h"
+#include "game/records/ChainLogo.h"
 #include "game/records/Coordinator.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WalletUi.h"
@@ -20,13 +21,6 @@ engine::SceneObject& part(engine::SceneObject& display, engine::ObjectHandle& ke
     return *o;
 }
 
-std::string asciiLower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 }  // namespace
 
 void CryptoWallet::update() {
@@ -36,7 +30,7 @@ void CryptoWallet::update() {
     engine::SceneObject& icon = part(gameObject(), icon_, kIcon);
     engine::SceneObject& label = part(gameObject(), value_, kValue);
 
-    const std::string sprite = "QuelloryResources/" + asciiLower(symbol);
+    const std::string sprite = ChainLogo::walletPath(symbol);
     if (WalletUi::setSprite) WalletUi::setSprite(icon, sprite);
     shownSprite_ = sprite;
 

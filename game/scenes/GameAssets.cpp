@@ -1,5 +1,6 @@
 #include "game/scenes/GameAssets.h"
 
+#include "game/records/ChainLogo.h"
 #include "game/scenes/Prefabs.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
@@ -32,11 +33,10 @@ void load(engine::Engine& e) {
                 res.add("only-logo", sprite);
                 continue;
             }
-            std::string lower;
-            for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            for (const char* folder : {"CryptoLogo/", "QuelloryResources/"}) {
-                res.add(folder + lower, sprite);
-                res.add(folder + name, sprite);
+            // Also under the symbol as written, for whoever asks with its own case.
+            for (const std::string& logo : {ChainLogo::path(name), ChainLogo::walletPath(name)}) {
+                res.add(logo, sprite);
+                res.add(logo.substr(0, logo.find('/') + 1) + name, sprite);
             }
         }
         // The options screen's button faces, as the textures it makes its sprites from.

@@ -1,5 +1,6 @@
 #include "game/scenes/GameWiring.h"
 
+#include "game/records/ChainLogo.h"
 #include "game/records/WalletUi.h"
 #include "game/sound/SoundController.h"
 #include "game/ui/I18n.h"
@@ -35,7 +36,7 @@ void install() {
     WalletUi::setSprite = [](engine::SceneObject& o, const std::string& path) {
         auto* image = o.getComponentInChildren<engine::Image>(true);
         if (!image) return;
-        image->setSprite(engine::Engine::current().resources().get<engine::Sprite>(path));
+        image->setSprite(ChainLogo::sprite(engine::Engine::current(), path));
     };
     WalletUi::translate = [](const std::string& key) {
         auto& fields = I18n::Fields();

@@ -10,6 +10,7 @@
 #include "game/records/PrefKeys.h"
 #include "game/ui/I18nParser.h"
 #include "game/ui/I18nTextTranslator.h"
+#include "platform/base/Ascii.h"
 #include "platform/base/Error.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -151,8 +152,7 @@ void I18n::ChooseLanguage(const std::string& code) {
 std::string I18n::GetLanguage() {
     if (!table()) LoadLanguage();
     std::string code = Get2LetterISOCodeFromSystemLanguage();
-    for (char& c : code) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return code;
+    return engine::asciiLower(code);
 }
 
 std::string I18n::Get2LetterISOCodeFromSystemLanguage() {

@@ -1,9 +1,11 @@
 #include "game/ui/OptionsManager.h"
 
 #include "game/records/ChainDirectory.h"
+#include "game/records/ChainLogo.h"
 #include "game/records/Coordinator.h"
 #include "game/records/DifficultyManager.h"
 #include "game/records/PrefKeys.h"
+#include "platform/base/Ascii.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
@@ -24,13 +26,6 @@ constexpr const char* kPanelNormal = "panel_normal";
 constexpr const char* kPanelSelected = "panelnormalselected";
 constexpr const char* kChainNormal = "Btn_OtherButton_Hexagon01_Blue";
 constexpr const char* kChainSelected = "Btn_OtherButton_Hexagon01_Red";
-
-std::string asciiLower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
 
 // The whole texture, pivot at the centre; none when the resource is missing.
 std::shared_ptr<engine::Sprite> spriteOf(engine::Engine& e, const char* textureResource) {
@@ -120,7 +115,7 @@ void OptionsManager::createListChainsAvalaible() {
     const ChainDirectory* directory = ChainDirectory::currentOrNull();
     engine::SceneObject* container = containerListItems.get();
     if (directory == nullptr || directory->list() == nullptr || container == nullptr || prefabListItem.empty()) return;
-    const std::string selected = asciiLower(Prefs::getString(PrefKeys::kSelectedChain));
+    const std::string selected = engine::asciiLower(Prefs::getString(PrefKeys::kSelectedChain));
     // A copy: a click may come after the list has been replaced.
     const std::vector<ChainAvalaible> chains = *directory->list();
     for (const ChainAvalaible& chain : chains) {
@@ -137,11 +132,11 @@ void OptionsManager::createListChainsAvalaible() {
         }
         if (engine::SceneObject* icon = item.findChild(kChainItemIcon)) {
             if (auto* image = icon->getComponent<engine::Image>()) {
-                image->setSprite(engine().resources().get<engine::Sprite>("CryptoLogo/" + asciiLower(chain.symbol)));
+                image->setSprite(ChainLogo::sprite(engine(), ChainLogo::path(chain.symbol)));
             }
             if (auto* rect = icon->getComponent<engine::RectTransform>()) rect->setSizeDelta({100, 100});
         }
-        showOn(item, asciiLower(chain.symbol) == selected ? kChainSelected : kChainNormal);
+        showOn(item, engine::asciiLower(chain.symbol) == selected ? kChainSelected : kChainNormal);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/base/Uri.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/base/Ascii.h"
 
 namespace engine {
 
@@ -17,12 +16,6 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
 }
 
 }  // namespace
@@ -120,7 +113,7 @@ std::optional<AbsoluteUri> parseAbsoluteUri(std::string_view text) {
     auto colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     AbsoluteUri uri;
-    uri.scheme = lower(text.substr(0, colon));
+    uri.scheme = asciiLower(text.substr(0, colon));
     if (uri.scheme != "http" && uri.scheme != "https") return std::nullopt;
     std::string_view rest = text.substr(colon + 1);
     if (rest.substr(0, 2) != "//") return std::nullopt;
@@ -139,7 +132,7 @@ std::optional<AbsoluteUri> parseAbsoluteUri(std::string_view text) {
     if (!authority.empty() && authority.front() == '[') {
         auto close = authority.find(']');
         if (close == std::string_view::npos || close == 1) return std::nullopt;
-        uri.host = lower(authority.substr(1, close - 1));
+        uri.host = asciiLower(authority.substr(1, close - 1));
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':') return std::nullopt;
@@ -153,7 +146,7 @@ std::optional<AbsoluteUri> parseAbsoluteUri(std::string_view text) {
             authority = authority.substr(0, portColon);
             uri.explicitPort = true;
         }
-        uri.host = lower(authority);
+        uri.host = asciiLower(authority);
         if (uri.host.find_first_of("[]") != std::string::npos) return std::nullopt;
     }
     if (uri.host.empty()) return std::nullopt;

@@ -4,7 +4,6 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/base/Ascii.h"
 #include "platform/base/Error.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Texture.h"
@@ -42,8 +42,7 @@ bool glDrawnByCpu(SDL_Renderer* renderer) {
     constexpr unsigned int kGlRenderer = 0x1F01;
     const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
     if (!name) return false;
-    std::string lower(reinterpret_cast<const char*>(name));
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = asciiLower(reinterpret_cast<const char*>(name));
     for (std::string_view cpu : {"llvmpipe", "softpipe", "software rasterizer", "swrast"}) {
         if (lower.find(cpu) != std::string::npos) return true;
     }

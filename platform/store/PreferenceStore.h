@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 namespace engine {
 
@@ -38,6 +39,16 @@ class PreferenceStore {
   protected:
     // Every store calls it whenever what it holds may have changed.
     void changed() { ++revision_; }
+
+    // The getters' one rule, over a store's map of key to value of one kind: the value
+    // when it is of the getter's kind T, otherwise (no key, another kind) the fallback.
+    template <typename T, typename Values>
+    static T valueOfKind(const Values& values, const std::string& key, T fallback) {
+        auto it = values.find(key);
+        if (it == values.end()) return fallback;
+        if (const T* v = std::get_if<T>(&it->second)) return *v;
+        return fallback;
+    }
 
   private:
     static inline std::uint64_t made_ = 0;

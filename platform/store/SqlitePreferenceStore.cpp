@@ -103,24 +103,15 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 }
 
 std::int32_t SqlitePreferenceStore::getInt(const std::string& key, std::int32_t fallback) {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    if (auto* v = std::get_if<std::int32_t>(&it->second)) return *v;
-    return fallback;
+    return valueOfKind(values_, key, fallback);
 }
 
 float SqlitePreferenceStore::getFloat(const std::string& key, float fallback) {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    if (auto* v = std::get_if<float>(&it->second)) return *v;
-    return fallback;
+    return valueOfKind(values_, key, fallback);
 }
 
 std::string SqlitePreferenceStore::getString(const std::string& key, const std::string& fallback) {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
-    return fallback;
+    return valueOfKind(values_, key, fallback);
 }
 
 void SqlitePreferenceStore::setInt(const std::string& key, std::int32_t value) { set(key, value); }

@@ -15,6 +15,7 @@
 
 #include "game/state/CandyKinds.h"
 #include "platform/render/Texture.h"
+#include "server/Service.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +156,10 @@ TEST(Art, EveryNamedAssetIsThere) {
                            "options/Btn_OtherButton_Hexagon01_Blue.svg",
                            "options/Btn_OtherButton_Hexagon01_Red.svg"};
     for (const char* n : names) EXPECT_TRUE(fs::is_regular_file(kArt / n)) << n;
+    // Every network the service starts with shows its own logo in the game.
+    for (const server::Network& n : server::seedNetworks()) {
+        EXPECT_TRUE(fs::is_regular_file(kArt / "crypto" / (n.symbol + ".svg"))) << n.symbol;
+    }
 }
 
 // SDL_image's reader ignores text, filters, CSS and linked files, and in this

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <map>
 
 #include "RecordsFixture.h"
+#include "game/records/ChainLogo.h"
 #include "game/records/CoinsWallet.h"
 #include "game/records/Coordinator.h"
 #include "game/records/CryptoWallet.h"
@@ -78,4 +80,16 @@ TEST_F(Wallets, ADisplayFindsItsPartsUnderItselfOnly) {
     e.step(1.0f / 60);
     EXPECT_TRUE(texts.empty());
     EXPECT_TRUE(engine::Log::contains("no \"Icon_Amount\" under bare"));
+}
+
+TEST_F(Wallets, ANetworkLogoIsFoundByItsSymbolAndAMissingOneIsToldOnce) {
+    EXPECT_EQ(ChainLogo::path("DOGE"), "CryptoLogo/doge");
+    EXPECT_EQ(ChainLogo::walletPath("Ltc"), "QuelloryResources/ltc");
+    engine::Log::clear();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ChainLogo::sprite(e, ChainLogo::path("NOPE")), nullptr);
+    const auto lines = engine::Log::lines();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find("no network logo at CryptoLogo/nope") != l.npos; }),
+        1);
 }
