@@ -258,6 +258,8 @@ StatsLoader::PlayerPrefsData StatsLoader::playerPrefsSnapshot() {
     d.unity_player_sessionid = Prefs::getString(PrefKeys::kEngineSessionId);
     d.unity_cloud_userid = Prefs::getString(PrefKeys::kEngineCloudUserId);
     d.NrOfSessions = Prefs::getInt(PrefKeys::kNrOfSessions);
+    // Both kept as other kinds (a text, a float) and read as integers: the framework's
+    // record has always sent them so, as 0, and the service keeps what it is sent.
     d.TimeSinceOpen = Prefs::getInt(PrefKeys::kTimeSinceOpen);
     d.TimeSinceStart = Prefs::getInt(PrefKeys::kTimeSinceStart);
     d.FirstShow = Prefs::getInt(PrefKeys::kFirstShow);
@@ -282,6 +284,8 @@ StatsLoader::PlayerPrefsData StatsLoader::playerPrefsSnapshot() {
         dynamic.emplace_back(key, std::move(*text));
         return true;
     };
+    // Levels 1 to 100 here, 1 to 20 in a withdrawal's snapshot: each record has always
+    // carried its own range, and the service reads each as it comes.
     for (int n = 1; n <= 100; ++n) {
         if (!copy(PrefKeys::levelDone(n))) continue;
         for (const char* suffix : {PrefKeys::kEasySuffix, PrefKeys::kMediumSuffix, PrefKeys::kHardSuffix}) {

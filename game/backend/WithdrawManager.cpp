@@ -239,6 +239,8 @@ void WithdrawManager::update() {
         // refuses every send on such a network.
         return;
     }
+    // Fixed English, and not the network record's own placeholder: the game's hints have
+    // always read so, whatever the language; the record's text is the web page's.
     if (amount_placeholder) amount_placeholder->setPlaceholder("Amount of " + chain->unitName);
     if (addressPlaceholder) addressPlaceholder->setPlaceholder(chain->symbol + " address");
     // What Send would send, as the service will read it, before the player presses it.
@@ -556,6 +558,8 @@ nlohmann::ordered_json WithdrawManager::withdrawalSnapshot() {
     j["SoundPlayer"] = Prefs::getInt(PrefKeys::kSoundPlayer);
     j["NrOfSessions"] = Prefs::getInt(PrefKeys::kNrOfSessions);
     j["FirstTime"] = Prefs::getString(PrefKeys::kFirstTime);
+    // A text read as an integer (so 0), and the float read as a float: unlike the
+    // framework's snapshot, as a withdrawal's snapshot has always been written.
     j["TimeSinceOpen"] = Prefs::getInt(PrefKeys::kTimeSinceOpen);
     j["TimeSinceStart"] = shortestFloat(Prefs::getFloat(PrefKeys::kTimeSinceStart));
     j["FirstShow"] = Prefs::getInt(PrefKeys::kFirstShow);

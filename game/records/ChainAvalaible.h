@@ -9,9 +9,9 @@
 
 struct ChainAvalaible {
     engine::text::Decimal minWithdrawal;  // in whole coins; the form's minimum is this x 10^decimals
-    std::string placeholder;
-    std::string symbol;    // "LTC", "ETH": forms the balance key symbol + "_AMOUNT"
-    std::string unitName;  // shown beside amounts
+    std::string placeholder;              // read and kept, never shown: the game writes its own hints
+    std::string symbol;                   // "LTC", "ETH": forms the balance key symbol + "_AMOUNT"
+    std::string unitName;                 // shown beside amounts
     std::int32_t decimals = 0;
     bool disabled = false;
     float baseReward = 0.0f;  // per-level reward in the coin's smallest unit

@@ -1,6 +1,7 @@
 // The level state shared by every scene: what the level map hands to the board,
 // what the board hands to the end-of-level panel, and a few menu flags. It lives
-// for the whole process and is never stored.
+// for the whole process and is never stored. Its fields are public and static on
+// purpose: every scene's controllers read and write them directly, as the game always has.
 #pragma once
 
 #include <memory>
