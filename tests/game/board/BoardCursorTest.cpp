@@ -12,6 +12,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "support/NoonClock.h"
 
 using boardtest::BoardFixture;
 
@@ -123,14 +124,7 @@ TEST_F(BoardCursorTest, LevelOneIsWonByTheKeyboardAlone) {
         seed = seed * 1664525u + 1013904223u;
         return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo));
     });
-    e().wallClock().setSource([this] {
-        auto t = static_cast<std::int64_t>(e().time().unscaledTime());
-        engine::LocalDateTime d;
-        d.hour = 12;
-        d.minute = static_cast<int>(t / 60 % 60);
-        d.second = static_cast<int>(t % 60);
-        return d;
-    });
+    testsupport::noonClock(e());
     // The panel records the win before it offers the next level.
     engine::MemoryPreferenceStore store;
     engine::Prefs::Binding storeBinding{&store};

@@ -11,6 +11,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/Prefs.h"
+#include "support/NoonClock.h"
 
 using boardtest::BoardFixture;
 
@@ -20,16 +21,8 @@ class ReduceMotionTest : public BoardFixture {
   protected:
     void SetUp() override {
         BoardFixture::SetUp();
-        // The level clock reads the wall clock: here it runs with the game's time,
-        // from the start of each run, so both runs see the same seconds.
-        e().wallClock().setSource([this] {
-            auto t = static_cast<std::int64_t>(e().time().unscaledTime() - origin_);
-            engine::LocalDateTime d;
-            d.hour = 12;
-            d.minute = static_cast<int>(t / 60 % 60);
-            d.second = static_cast<int>(t % 60);
-            return d;
-        });
+        // From the start of each run, so both runs see the same seconds.
+        testsupport::noonClock(e(), &origin_);
     }
 
     // What play does, frame by frame, after a tap on a line of three: the click

@@ -5,6 +5,7 @@
 #include "game/levels/LevelTable.h"
 #include "game/levels/PanelGameOver.h"
 #include "platform/base/Error.h"
+#include "support/NoonClock.h"
 
 TEST(LevelTable, TheShippedTableHasFiftyFairLevels) {
     LevelTable t = LevelTable::load(std::string(FZ_SOURCE_DIR) + "/assets/levels.json");
@@ -71,14 +72,7 @@ class ShippedLevel : public boardtest::BoardFixture, public ::testing::WithParam
     void SetUp() override {
         BoardFixture::SetUp();
         e().random().setSource({});
-        e().wallClock().setSource([this] {
-            auto t = static_cast<std::int64_t>(e().time().unscaledTime());
-            engine::LocalDateTime d;
-            d.hour = 12;
-            d.minute = static_cast<int>(t / 60 % 60);
-            d.second = static_cast<int>(t % 60);
-            return d;
-        });
+        testsupport::noonClock(e());
     }
 };
 
@@ -96,7 +90,7 @@ TEST_P(ShippedLevel, TheBotWinsItAtThirtyFramesASecond) {
     while (!GameControll::isGameOver && e().time().time() < limit) step();
     ASSERT_TRUE(GameControll::isGameOver);
     const int score = GameControll::takePendingPoints();
-    EXPECT_TRUE(PanelGameOver::judgeMission())
+    EXPECT_TRUE(GameData::missionFulfilled())
         << "level " << level->number << ": score " << score << " of " << level->targetScore << ", collected "
         << GameData::NumKeo1 << " and " << GameData::NumKeo2;
 }
