@@ -492,14 +492,6 @@ void GameControll::CheckNull(engine::SceneObject* keo, int x, int y, const std::
     searchGroup(keo, x, y, Keo::kindNumber(type), &Keo::isCheck, checkList, looked);
 }
 
-void GameControll::removeCheckNull() {
-    for (int i = Row - 1; i >= 0; --i) {
-        for (int j = Column - 1; j >= 0; --j) {
-            if (engine::SceneObject* o = Keos[i][j].get()) keoOf(*o).isCheck = false;
-        }
-    }
-}
-
 engine::Routine GameControll::resetList() {
     std::vector<engine::ObjectHandle> leaving;
     for (auto& row : Keos) {

@@ -89,7 +89,6 @@ class GameControll : public engine::Component {
     void refill();
     void CheckAfterUpdateList();
     void CheckNull(engine::SceneObject* keo, int x, int y, const std::string& type);
-    void removeCheckNull();
     // Takes a cleared piece off the board into the pool of idle pieces, bursting if a
     // tap cleared it, as its destruction did before pieces were reused.
     void putAway(engine::SceneObject& piece);

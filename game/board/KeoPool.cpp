@@ -66,12 +66,6 @@ void KeoPool::put(engine::SceneObject& piece) {
     kind->idle.push_back(piece.handle());
 }
 
-std::size_t KeoPool::idleCount() const {
-    std::size_t n = 0;
-    for (const Kind& kind : kinds_) n += kind.idle.size();
-    return n;
-}
-
 KeoPool::Kind* KeoPool::kindOf(int kind) {
     if (kind < 0 || static_cast<std::size_t>(kind) >= kinds_.size()) return nullptr;
     return &kinds_[static_cast<std::size_t>(kind)];

@@ -21,7 +21,6 @@ class KeoPool {
     engine::SceneObject& take(engine::Engine& e, const std::string& path);
     // Takes a piece off the board until take() hands it out again.
     void put(engine::SceneObject& piece);
-    std::size_t idleCount() const;
 
   private:
     struct Kind {

@@ -99,5 +99,3 @@ const LevelTable& LevelTable::game() {
     }
     return *gGame;
 }
-
-void LevelTable::setGame(LevelTable table) { gGame = std::make_unique<LevelTable>(std::move(table)); }

@@ -37,7 +37,6 @@ class LevelTable {
 
     // The table of the running game (loaded once from the assets).
     static const LevelTable& game();
-    static void setGame(LevelTable table);
 
   private:
     std::vector<LevelDefinition> levels_;

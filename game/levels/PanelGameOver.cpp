@@ -100,22 +100,13 @@ engine::Routine PanelGameOver::delayGameOver() {
     GameOver();
 }
 
-bool PanelGameOver::judgeMission() {
-    if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) return GameData::Score >= GameData::TargetScore;
-    if (!GameData::KeoCollection || GameData::KeoCollection->empty()) return false;
-    const auto& goals = *GameData::KeoCollection;
-    if (goals.size() == 1) return GameData::NumKeo1 >= goals[0].Count;
-    if (GameData::NumKeo1 < goals[0].Count) return false;
-    return GameData::NumKeo2 >= goals[1].Count;
-}
-
 void PanelGameOver::GameOver() {
     if (!verdict_) {
         // The verdict is taken once, on the whole score: points still on their way
         // into the shown score join it now, so the panel, the high score and the
         // share text all name the figure that was judged.
         GameControll::takePendingPoints();
-        verdict_ = judgeMission();
+        verdict_ = GameData::missionFulfilled();
     }
     show(gameObjectPrefabRewards, false);
     if (BG_GameOver) {

@@ -66,8 +66,6 @@ class PanelGameOver : public engine::Component {
     void ButCancel();
     void Share();
 
-    // Whether the level just played fulfils its mission (the same rule GameOver applies).
-    static bool judgeMission();
     // True when a won level could not be paid: no record for the selected network, or
     // a stored balance that cannot be read. The reward box then stays hidden.
     bool rewardWithheld() const { return rewardWithheld_; }

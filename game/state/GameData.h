@@ -73,7 +73,8 @@ class GameData {
     // What the level-start controller does as the board scene opens; the board
     // hands over its row count and its pieces' scale.
     static void prepareLevel(int rows, float pieceScale);
-    // Whether the level's mission is fulfilled (judged once the clock has run out).
+    // Whether the level's mission is fulfilled: the end panel's one judgement, taken once
+    // the clock has run out.
     static bool missionFulfilled();
 
     // Back to the values of a fresh process (tests).

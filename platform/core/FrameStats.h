@@ -23,8 +23,6 @@ class FrameStats {
     static double cpuSeconds();
     // The most memory this process has held resident, in kilobytes.
     static long peakResidentKb();
-    // What it holds resident now, in kilobytes.
-    static long residentKb();
 
   private:
     double startMs_ = 0.0;

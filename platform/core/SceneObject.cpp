@@ -81,12 +81,6 @@ SceneObject* SceneObject::findDescendant(std::string_view name) const {
     return nullptr;
 }
 
-bool SceneObject::survivesSceneChanges() const {
-    const SceneObject* root = this;
-    while (root->parent_) root = root->parent_;
-    return root->surviveLoads_;
-}
-
 std::uint64_t SceneObject::startRoutine(Routine routine) { return engine_.startRoutine(*this, std::move(routine)); }
 
 void SceneObject::stopAllRoutines() { engine_.stopRoutines(*this); }

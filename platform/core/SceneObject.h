@@ -72,7 +72,6 @@ class SceneObject {
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
-    bool survivesSceneChanges() const;
     bool destroyPending() const { return destroyPending_; }
 
     template <typename T, typename... Args>

@@ -55,10 +55,6 @@ void TweenSystem::cancel(std::uint64_t id) {
     std::erase_if(motions_, [id](const Motion& m) { return m.id == id; });
 }
 
-void TweenSystem::cancelAll(const SceneObject& object) {
-    std::erase_if(motions_, [&](const Motion& m) { return m.object.get() == &object; });
-}
-
 void TweenSystem::lateUpdate(Engine& engine) {
     if (!motions_.empty()) Changes::busy();
     const float dt = engine.time().deltaTime();

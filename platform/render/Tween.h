@@ -29,7 +29,6 @@ class TweenSystem : public EngineSystem {
     std::uint64_t add(ObjectHandle object, float target, float seconds, float delay, Ease ease,
                       std::function<void()> onComplete);
     void cancel(std::uint64_t id);
-    void cancelAll(const SceneObject& object);
     std::size_t running() const { return motions_.size(); }
 
   private:

@@ -3,7 +3,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
 
 namespace engine {
 
@@ -26,27 +25,10 @@ void Button::press() {
 
 Graphic* Button::targetGraphic() const { return target_ ? target_ : gameObject().getComponent<Graphic>(); }
 
-void Button::setStateSprites(std::shared_ptr<Sprite> pressed, std::shared_ptr<Sprite> disabled) {
-    pressedSprite_ = std::move(pressed);
-    disabledSprite_ = std::move(disabled);
-}
-
-void Button::awake() {
-    if (auto* img = dynamic_cast<Image*>(targetGraphic())) normalSprite_ = img->sprite();
-}
-
 void Button::update() {
     Graphic* g = targetGraphic();
     if (!g) return;
     g->setStateTint(!interactable_ ? disabledTint : (held_ ? pressedTint : Color::white()));
-    if (auto* img = dynamic_cast<Image*>(g); img && (pressedSprite_ || disabledSprite_)) {
-        if (!interactable_ && disabledSprite_)
-            img->setSprite(disabledSprite_);
-        else if (held_ && pressedSprite_)
-            img->setSprite(pressedSprite_);
-        else if (normalSprite_)
-            img->setSprite(normalSprite_);
-    }
 }
 
 void Button::pointerDown(const UiPointer&) { held_ = interactable_; }

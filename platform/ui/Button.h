@@ -1,8 +1,7 @@
 // A button: calls its press handlers when a press that began on it ends on it.
 // A disabled button takes the press (the board does not see it) but calls nothing.
 // It shows its state on its target graphic (the image on the same object unless
-// set): a darker tint while held, faded while disabled, and the pressed or
-// disabled sprite when given.
+// set): a darker tint while held, faded while disabled.
 #pragma once
 
 #include <functional>
@@ -40,12 +39,9 @@ class Button : public Component, public PointerHandler {
 
     void setTargetGraphic(Graphic* g) { target_ = g; }
     Graphic* targetGraphic() const;
-    // Sprites shown while held and while disabled (nullptr: keep the normal one).
-    void setStateSprites(std::shared_ptr<Sprite> pressed, std::shared_ptr<Sprite> disabled);
     Color pressedTint = {0.8f, 0.8f, 0.8f, 1.0f};
     Color disabledTint = {0.75f, 0.75f, 0.75f, 0.6f};
 
-    void awake() override;
     void update() override;
 
     void pointerDown(const UiPointer&) override;
@@ -59,7 +55,6 @@ class Button : public Component, public PointerHandler {
     bool held_ = false;
     bool cancel_ = false;
     Graphic* target_ = nullptr;
-    std::shared_ptr<Sprite> normalSprite_, pressedSprite_, disabledSprite_;
 };
 
 }  // namespace engine

@@ -245,28 +245,24 @@ void Text::rebuild(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, floa
     }
     if (l.width <= 0 || l.height <= 0) return;
     const int pad = static_cast<int>(std::ceil(outline_ * scale));
-    const int sx = static_cast<int>(std::lround(shadow_.x * scale)),
-              sy = static_cast<int>(std::lround(-shadow_.y * scale));
-    const int extraX = pad * 2 + std::abs(sx), extraY = pad * 2 + std::abs(sy);
-    const int w = std::max(static_cast<int>(std::ceil(l.width)), 1) + extraX;
-    const int h = static_cast<int>(std::ceil(l.height)) + extraY;
-    const int ox = pad + std::max(0, -sx), oy = pad + std::max(0, -sy);
+    const int w = std::max(static_cast<int>(std::ceil(l.width)), 1) + pad * 2;
+    const int h = static_cast<int>(std::ceil(l.height)) + pad * 2;
+    const int ox = pad, oy = pad;
     SurfaceHandle target(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!target) return;
     SDL_FillRect(target.get(), nullptr, 0);
     const int align = static_cast<int>(alignment_) % 3;
     const bool often = ++rebuilds_ >= kOftenRebuilt;
     bool first = true;
-    // Shadow, then outline, then the glyphs themselves.
-    for (int layer = 0; layer < 3; ++layer) {
-        if (layer == 0 && (shadowColor_.a <= 0 || (sx == 0 && sy == 0))) continue;
+    // The outline (layer 1), then the glyphs themselves (layer 2).
+    for (int layer = 1; layer < 3; ++layer) {
         if (layer == 1 && pad == 0) continue;
         float y = 0;
         for (const Line& line : l.lines) {
             const float lineX = align == 0 ? 0 : (align == 1 ? (l.width - line.width) * 0.5f : l.width - line.width);
             for (const Piece& p : line.pieces) {
                 if (p.text.find_first_not_of(' ') == std::string::npos) continue;
-                Color c = layer == 0 ? shadowColor_ : (layer == 1 ? outlineColor_ : p.color);
+                const Color c = layer == 1 ? outlineColor_ : p.color;
                 SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(layer == 2 ? 1.0f : c.a)};
                 // A text that keeps changing (a score counting up) draws its outline
                 // with a font of its own; any other sets the outline on the shared
@@ -277,11 +273,9 @@ void Text::rebuild(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, floa
                 SurfaceHandle g(TTF_RenderUTF8_Blended(font, p.text.c_str(), col));
                 if (borrowed) TTF_SetFontOutline(font, 0);
                 if (!g) continue;
-                if (layer == 0 && c.a < 1.0f) SDL_SetSurfaceAlphaMod(g.get(), channel(c.a));
-                const int gx =
-                    ox + static_cast<int>(std::lround(lineX + p.x)) + (layer == 0 ? sx : 0) - (layer == 1 ? pad : 0);
-                const int gy = oy + static_cast<int>(std::lround(y + line.ascent - TTF_FontAscent(p.font))) +
-                               (layer == 0 ? sy : 0) - (layer == 1 ? pad : 0);
+                const int gx = ox + static_cast<int>(std::lround(lineX + p.x)) - (layer == 1 ? pad : 0);
+                const int gy = oy + static_cast<int>(std::lround(y + line.ascent - TTF_FontAscent(p.font))) -
+                               (layer == 1 ? pad : 0);
                 blit(g.get(), target.get(), gx, gy, first);
                 first = false;
             }
@@ -315,9 +309,6 @@ void Text::draw(const UiDrawContext& ctx, RectF rect) {
         {milli(color_.r), milli(color_.g), milli(color_.b)},
         std::lround(outline_ * 100.0f),
         {milli(outlineColor_.r), milli(outlineColor_.g), milli(outlineColor_.b), milli(outlineColor_.a)},
-        std::lround(shadow_.x * 100.0f),
-        std::lround(shadow_.y * 100.0f),
-        {milli(shadowColor_.r), milli(shadowColor_.g), milli(shadowColor_.b), milli(shadowColor_.a)},
         rich_,
         static_cast<int>(alignment_),
         Display::serialOf(ctx.renderer)};

@@ -63,10 +63,6 @@ class Text : public Graphic {
     void setOutline(float width, Color color = Color::hex(0x3a1450)) {
         Changes::set(outline_, width), Changes::set(outlineColor_, color);
     }
-    // A soft drop shadow offset in canvas units (0: none).
-    void setShadow(Vec2 offset, Color color = {0, 0, 0, 0.35f}) {
-        Changes::set(shadow_, offset), Changes::set(shadowColor_, color);
-    }
 
     // The text without rich tags.
     std::string plainText() const;
@@ -94,8 +90,6 @@ class Text : public Graphic {
     bool shrink_ = true;
     float outline_ = 0.0f;
     Color outlineColor_ = Color::black();
-    Vec2 shadow_{};
-    Color shadowColor_ = Color::clear();
 
     // What the texture was drawn from, the renderer's serial included: when any of it
     // changes, the text is drawn again. Compared field by field each frame, as a label
@@ -109,9 +103,6 @@ class Text : public Graphic {
         std::array<long, 3> color{};
         long outline = 0;
         std::array<long, 4> outlineColor{};
-        long shadowX = 0;
-        long shadowY = 0;
-        std::array<long, 4> shadowColor{};
         bool rich = false;
         int alignment = 0;
         std::uint64_t renderer = 0;

@@ -134,7 +134,7 @@ TEST_F(PanelGameOverTest, MissionsAreJudgedWithTheTargetAndEveryCollectionGoalIn
         } else {
             collection(c.goals, c.got1, c.got2);
         }
-        EXPECT_EQ(PanelGameOver::judgeMission(), c.won) << c.what;
+        EXPECT_EQ(GameData::missionFulfilled(), c.won) << c.what;
     }
 }
 
