@@ -101,6 +101,67 @@ int denyRequest(AdminContext& c, const std::vector<std::string>& args) {
     return printSettled(c, args[1], c.storage.deny(args[1], reason, nowMillis()));
 }
 
+void printEntry(std::ostream& out, const LedgerEntry& e) {
+    out << isoTime(e.createdAt) << "  " << e.network << "  " << e.kind << "  " << e.amount << "  = " << e.balance
+        << "  " << e.id;
+    if (!e.reason.empty()) out << "  (" << e.reason << ")";
+    out << "\n";
+}
+
+int showLedger(AdminContext& c, const std::vector<std::string>& args) {
+    const auto accounts = c.storage.ledgerAccounts(args[1]);
+    if (accounts.empty()) c.out << "no account\n";
+    for (const auto& a : accounts) c.out << a.network << "  " << a.balance << "\n";
+    for (const auto& e : c.storage.ledgerEntries(args[1], 100'000)) printEntry(c.out, e);
+    return 0;
+}
+
+int creditPlayer(AdminContext& c, const std::vector<std::string>& args) {
+    if (!isValidPlayerId(args[1])) {
+        c.err << "the player identifier is 1 to 20 digits\n";
+        return 2;
+    }
+    const auto networks = c.storage.networks();
+    if (std::none_of(networks.begin(), networks.end(), [&](const Network& n) { return n.symbol == args[2]; })) {
+        c.err << "no network " << args[2] << "\n";
+        return 2;
+    }
+    const std::string& amount = args[3];
+    const std::string magnitude = !amount.empty() && amount[0] == '-' ? amount.substr(1) : amount;
+    if (!isPlainDecimal(magnitude) || isZero(magnitude) || significantDigits(magnitude) > Decimal::kMaxDigits ||
+        fractionDigits(magnitude) > Decimal::kMaxScale) {
+        c.err << "the amount must be a plain decimal such as 0.001 or -0.001, not zero\n";
+        return 2;
+    }
+    LedgerEntry e;
+    e.id = "operator:" + randomId();
+    e.unityId = args[1];
+    e.network = args[2];
+    e.kind = kLedgerOperator;
+    e.amount = amount;
+    for (std::size_t i = 4; i < args.size(); ++i) e.reason += (i > 4 ? " " : "") + args[i];
+    e.createdAt = nowMillis();
+    auto posted = c.storage.postLedgerEntry(e);
+    if (!posted) {
+        c.err << "refused: the balance would go below zero\n";
+        return 1;
+    }
+    printEntry(c.out, *posted);
+    return 0;
+}
+
+// The pending requests a rule flagged, with its reasons: what waits for the operator.
+int listReview(AdminContext& c, const std::vector<std::string>&) {
+    int shown = 0;
+    for (const auto& w : c.storage.byStatus("pending", 100'000)) {
+        if (!w.review) continue;
+        printRequest(c.out, w);
+        ++shown;
+    }
+    if (shown == 0) c.out << "nothing waits for review\n";
+    return 0;
+}
+
 int playerHistory(AdminContext& c, const std::vector<std::string>& args) {
     for (const auto& w : c.storage.history(args[1], args[2], 100'000)) printRequest(c.out, w);
     return 0;
@@ -237,6 +298,9 @@ const std::vector<AdminCommand>& commands() {
         {"complete", "ID TRANSACTION_HASH", "mark a pending request as paid", 2, completeRequest},
         {"deny", "ID REASON...", "refuse a pending request", 2, denyRequest},
         {"history", "PLAYER GAME", "one player's requests", 2, playerHistory},
+        {"review", "", "pending requests a rule flagged, with the reasons", 0, listReview},
+        {"ledger", "PLAYER", "an installation's ledger: balances, then every movement", 1, showLedger},
+        {"credit", "PLAYER NETWORK AMOUNT REASON...", "add (or, negative, take) coin on the ledger", 4, creditPlayer},
         {"networks", "", "list the networks", 0, listNetworks},
         {"network-add", "SYMBOL --unit U --decimals D --min M --reward R [--placeholder P]", "", 1, putNetwork},
         {"network-update", "SYMBOL [--unit U] [--decimals D] [--min M] [--reward R] [--placeholder P]", "", 1,

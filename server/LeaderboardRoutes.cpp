@@ -1,5 +1,7 @@
 #include "server/LeaderboardRoutes.h"
 
+#include <algorithm>
+
 #include "server/Text.h"
 #include "server/Validation.h"
 #include "server/WebPage.h"
@@ -139,10 +141,16 @@ HttpResponse LeaderboardRoutes::report(const HttpRequest& request, const std::st
     if (!isValidPlayerId(unityId))
         return textResponse(request, http::status::unprocessable_entity,
                             "The player identifier is missing or not valid.");
+    if (!configured(board)) return textResponse(request, http::status::not_found, "There is no such board.");
     auto score = parseBoardScore(value(s.form, "score"), options_.levelCount);
     if (!score)
         return textResponse(request, http::status::unprocessable_entity,
                             "The score must be a whole number from 0 to " + std::to_string(options_.levelCount) + ".");
+    // A best level counts once the service has paid a win of it: a device's claim alone
+    // puts nobody on the board.
+    if (*score > storage_.bestWonLevel(unityId, game))
+        return textResponse(request, http::status::unprocessable_entity,
+                            "The score is above the best level this installation has reported won.");
     auto outcome = storage_.reportBoardScore(game, board, unityId, s.secretHash, *score, nowMillis());
     if (outcome.kind == BoardReport::Kind::kUnknownPlayer)
         return textResponse(request, http::status::forbidden, "This player has not signed in to the game.");
@@ -153,6 +161,10 @@ HttpResponse LeaderboardRoutes::report(const HttpRequest& request, const std::st
     reply.add("score", JsonValue::number(std::to_string(outcome.best)));
     reply.add("raised", JsonValue::boolean(outcome.kind == BoardReport::Kind::kRaised));
     return jsonResponse(request, http::status::ok, reply);
+}
+
+bool LeaderboardRoutes::configured(const std::string& board) const {
+    return std::find(options_.boards.begin(), options_.boards.end(), board) != options_.boards.end();
 }
 
 HttpResponse LeaderboardRoutes::listBoards(const HttpRequest& request, const std::string& game) {
@@ -169,6 +181,7 @@ HttpResponse LeaderboardRoutes::top(const HttpRequest& request, const std::strin
                                     const std::map<std::string, std::string>& query) {
     if (!isValidGameName(game) || !isValidBoardId(board))
         return textResponse(request, http::status::bad_request, "The game or board is not valid.");
+    if (!configured(board)) return textResponse(request, http::status::not_found, "There is no such board.");
     std::int64_t count = 50;
     if (auto it = query.find("top"); it != query.end()) {
         auto n = parseBoardScore(it->second, kBoardTopLimit);

@@ -24,9 +24,14 @@ namespace server {
 
 inline constexpr const char* kSecretHeader = "X-Fizzmarrow-Secret";
 
+// The game's one board (the game names it so).
+inline constexpr const char* kGameBoard = "LeaderBoard_Fizzmarrow";
+
 struct LeaderboardOptions {
     // A score is a best level: 0 to the number of levels of the game's level table.
     std::int64_t levelCount = 50;
+    // The boards that exist; a request names one of them and never makes another.
+    std::vector<std::string> boards = {kGameBoard};
 };
 
 class LeaderboardRoutes {
@@ -45,6 +50,7 @@ class LeaderboardRoutes {
 
   private:
     static const std::vector<Route<LeaderboardRoutes>>& routes();
+    bool configured(const std::string& board) const;
     HttpResponse signIn(const HttpRequest& request, const std::string& game);
     HttpResponse report(const HttpRequest& request, const std::string& game, const std::string& board);
     HttpResponse listBoards(const HttpRequest& request, const std::string& game);

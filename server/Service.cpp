@@ -82,10 +82,6 @@ struct Draft {
     std::string game, network, walletAddress, email, unityId, weiRequested, snapshot;
 };
 
-// Places a balance may have: the game writes it with the network's places, or 6 on a
-// network of none.
-int balancePlaces(const Network& n) { return n.decimals > 0 ? n.decimals : 6; }
-
 // What the request's network pays, as exact decimals.
 struct NetworkFigures {
     Decimal reward;  // r: level 1 on easy
@@ -394,6 +390,12 @@ const std::vector<Route<Service>>& Service::routes() {
         {M::kGet, "/web/{file}", [](Service&, C c) { return webAsset(c.request, c["file"]); },
          [](Service&, C c) -> std::optional<HttpResponse> { return webAsset(c.request, c["file"]); }},
         {M::kGet, "/web/frameworks/{id}", [](Service& s, C c) { return s.webFramework(c.request, c.client, c["id"]); }},
+        {M::kGet, "/web/frameworks/{id}/history",
+         [](Service& s, C c) { return s.webHistory(c.request, c.client, c["id"]); }},
+        {M::kPost, "/getSubstractableWithdraws/{id}/{game}/acknowledged",
+         [](Service& s, C c) { return s.acknowledge(c.request, c["id"], c["game"]); }},
+        {M::kPost, "/levels/{id}/tickets", [](Service& s, C c) { return s.issueTicket(c.request, c["id"]); }},
+        {M::kPost, "/levels/{id}/wins", [](Service& s, C c) { return s.reportWin(c.request, c["id"]); }},
     };
     return kRoutes;
 }
@@ -624,10 +626,16 @@ HttpResponse Service::store(const HttpRequest& request, Withdrawal w, const Netw
     rules.pace = figures.pace;
     // The identifier is the second the game was installed; a later clock is no help to a
     // claim, an earlier one only loosens the flag.
-    if (w.unityId.size() <= 12) {
-        const std::int64_t installedAt = std::stoll(w.unityId) * 1000;
-        rules.earnableSinceInstall = figures.pace.over(w.createdAt - installedAt);
+    // The game's identifiers are the installation's Unix seconds (10 digits), followed by
+    // random digits in newer games; one that tells no such time is flagged all the same.
+    if (w.unityId.size() >= 10 && w.unityId.size() <= 16 && w.unityId[0] != '0') {
+        const std::int64_t installedAt = std::stoll(w.unityId.substr(0, 10)) * 1000;
+        if (installedAt <= w.createdAt) rules.earnableSinceInstall = figures.pace.over(w.createdAt - installedAt);
     }
+    rules.flagFirstClaim = !rules.earnableSinceInstall;
+    rules.openingCap = rewards(figures, limits.openingCapRewards).value_or(Decimal());
+    rules.payeeDailyCap = rewards(figures, limits.payeeDailyCapRewards);
+    rules.payeeInstallationsFlag = limits.payeeInstallationsFlag;
     auto outcome = storage_.insertWithdrawal(w, w.createdAt - options_.repeatWindowSeconds * 1000LL, rules);
     using Kind = InsertOutcome::Kind;
     switch (outcome.kind) {
@@ -654,6 +662,15 @@ HttpResponse Service::store(const HttpRequest& request, Withdrawal w, const Netw
             return textResponse(request, http::status::unprocessable_entity,
                                 "The amount is more than your earlier requests left of your balance: at most " +
                                     coins(outcome.left, network) + " can be withdrawn now.");
+        case Kind::kOverLedger:
+            return textResponse(request, http::status::unprocessable_entity,
+                                "The amount is more than your balance on the service: at most " +
+                                    coins(outcome.left, network) + " can be withdrawn now.");
+        case Kind::kOverPayeeCap:
+            return textResponse(request, http::status::too_many_requests,
+                                "Withdrawals on " + network.symbol + " to one address are limited to " +
+                                    coins(*rules.payeeDailyCap, network) + " a day; at most " +
+                                    coins(outcome.left, network) + " can be asked now.");
     }
     throw engine::Error("an outcome of storing a request has no reply");
 }
@@ -755,6 +772,157 @@ std::optional<HttpResponse> Service::refuseWhenMissingTooOften(const HttpRequest
         textResponse(request, http::status::too_many_requests, "Too many lookups found nothing. Please wait a minute.");
     response.set(http::field::retry_after, "30");
     return response;
+}
+
+}  // namespace server
+
+namespace server {
+
+namespace {
+
+bool isRecordId(std::string_view id) {
+    return id.size() == 24 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// 1 to 7 digits without a leading zero.
+std::optional<int> levelNumber(const std::string& text) {
+    if (text.empty() || text.size() > 7 || text[0] == '0' ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+JsonValue ticketJson(const LevelTicket& t, std::int64_t seconds) {
+    JsonValue out = JsonValue::object();
+    out.add("ticket", JsonValue::string(t.id));
+    out.add("level", JsonValue::number(std::to_string(t.level)));
+    out.add("network", JsonValue::string(t.network));
+    out.add("reward", JsonValue::string(t.reward));
+    out.add("seconds", JsonValue::number(std::to_string(seconds)));
+    return out;
+}
+
+}  // namespace
+
+std::optional<HttpResponse> Service::refuseWithoutOwnSecret(const HttpRequest& request, const std::string& unityId) {
+    if (request[kInstallationSecretHeader].empty())
+        return textResponse(request, http::status::forbidden, "The request carries no installation secret.");
+    return refuseWithoutSecret(request, unityId);
+}
+
+HttpResponse Service::issueTicket(const HttpRequest& request, const std::string& playerId) {
+    if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
+    auto form = parseForm(request.body());
+    if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
+    const std::string game = field(*form, "game");
+    if (!isValidPlayerId(playerId))
+        return textResponse(request, http::status::unprocessable_entity,
+                            "The player identifier is missing or not valid.");
+    if (!isValidGameName(game))
+        return textResponse(request, http::status::unprocessable_entity, "The game name is missing or not valid.");
+    if (auto refusal = refuseWithoutOwnSecret(request, playerId)) return std::move(*refusal);
+    const auto level = levelNumber(field(*form, "level"));
+    const auto seconds = level ? options_.levels.seconds(*level) : std::nullopt;
+    if (!seconds) return textResponse(request, http::status::unprocessable_entity, "The level is not known.");
+    std::string difficulty = field(*form, "difficulty");
+    if (difficulty.empty()) difficulty = "MEDIUM";
+    if (difficulty.size() > 16 ||
+        !std::all_of(difficulty.begin(), difficulty.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return textResponse(request, http::status::unprocessable_entity, "The difficulty is not valid.");
+    const std::string symbol = field(*form, "network");
+    const Network* network = nullptr;
+    const auto networks = cachedNetworks();
+    for (const auto& n : networks)
+        if (n.symbol == symbol) network = &n;
+    if (!network) return textResponse(request, http::status::unprocessable_entity, "The network is not known.");
+    LevelTicket t;
+    t.id = randomId();
+    t.unityId = playerId;
+    t.game = game;
+    t.level = *level;
+    t.difficulty = difficulty;
+    t.network = network->symbol;
+    t.reward = levelReward(*network, *level, difficulty).toString();
+    t.issuedAt = nowMillis();
+    t.earliestWin = t.issuedAt + std::int64_t{*seconds} * 1000;
+    storage_.issueTicket(t);
+    return jsonResponse(request, http::status::created, ticketJson(t, *seconds));
+}
+
+HttpResponse Service::reportWin(const HttpRequest& request, const std::string& playerId) {
+    if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
+    auto form = parseForm(request.body());
+    if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
+    if (!isValidPlayerId(playerId))
+        return textResponse(request, http::status::unprocessable_entity,
+                            "The player identifier is missing or not valid.");
+    if (auto refusal = refuseWithoutOwnSecret(request, playerId)) return std::move(*refusal);
+    const std::string ticket = field(*form, "ticket");
+    using Kind = WinOutcome::Kind;
+    WinOutcome outcome;
+    if (isRecordId(ticket)) outcome = storage_.reportWin(playerId, ticket, nowMillis());
+    if (outcome.kind != Kind::kUnknown && outcome.ticket.game != field(*form, "game")) outcome.kind = Kind::kUnknown;
+    switch (outcome.kind) {
+        case Kind::kCredited:
+        case Kind::kRepeat: {
+            JsonValue out = JsonValue::object();
+            out.add("ticket", JsonValue::string(outcome.ticket.id));
+            out.add("network", JsonValue::string(outcome.ticket.network));
+            out.add("credited", JsonValue::string(outcome.ticket.reward));
+            out.add("repeat", JsonValue::boolean(outcome.kind == Kind::kRepeat));
+            return jsonResponse(request, http::status::ok, out);
+        }
+        case Kind::kTooEarly:
+            return textResponse(request, http::status::conflict,
+                                "This level was reported won sooner than its clock allows; it pays nothing.");
+        case Kind::kClosed:
+            return textResponse(request, http::status::gone,
+                                "A newer level replaced this one before it could have been won.");
+        case Kind::kUnknown:
+            break;
+    }
+    return textResponse(request, http::status::not_found, "This level ticket is not known.");
+}
+
+HttpResponse Service::acknowledge(const HttpRequest& request, const std::string& playerId, const std::string& game) {
+    constexpr std::size_t kMostIds = 200;
+    if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
+    auto form = parseForm(request.body());
+    if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
+    if (!isValidPlayerId(playerId) || !isValidGameName(game))
+        return textResponse(request, http::status::bad_request, "The player or game is not valid.");
+    if (auto refusal = refuseWithoutOwnSecret(request, playerId)) return std::move(*refusal);
+    std::vector<std::string> ids;
+    const std::string list = field(*form, "ids");
+    for (std::size_t from = 0; from <= list.size() && !list.empty();) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        ids.push_back(list.substr(from, comma - from));
+        if (!isRecordId(ids.back()) || ids.size() > kMostIds)
+            return textResponse(request, http::status::unprocessable_entity,
+                                "ids must be up to 200 record ids separated by commas.");
+        from = comma + 1;
+    }
+    JsonValue out = JsonValue::object();
+    out.add("acknowledged", JsonValue::number(std::to_string(storage_.acknowledge(playerId, ids, nowMillis()))));
+    return jsonResponse(request, http::status::ok, out);
+}
+
+// The web page's own link is its key to the player's requests: the page needs no
+// installation secret, which never leaves the device.
+HttpResponse Service::webHistory(const HttpRequest& request, const HttpClient& client, const std::string& id) {
+    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
+    auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
+    if (!f) {
+        misses_.missed(client.address, nowMillis());
+        return textResponse(
+            request, http::status::not_found,
+            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
+    }
+    JsonValue out = JsonValue::array();
+    for (const auto& w : storage_.history(f->unityId, f->game, options_.limits.historyLength))
+        out.push(withdrawalJson(w, true));
+    return jsonResponse(request, http::status::ok, out);
 }
 
 }  // namespace server

@@ -41,6 +41,13 @@ struct WithdrawalLimits {
     // The folder whose disk is watched; empty: the store's own (SQLite's file), none for
     // a store on a server of its own.
     std::string diskFolder;
+    // The ledger (server/Ledger.h): an installation the store knew before the ledger
+    // opens its account at its snapshot's balance up to this much (0.002 LTC); across
+    // installations at most this much a day to one wallet or e-mail address; and a wallet
+    // or e-mail address fed by this many installations is flagged.
+    std::int64_t openingCapRewards = 2'000;
+    std::int64_t payeeDailyCapRewards = 200'000;
+    int payeeInstallationsFlag = 3;
 };
 
 struct ServiceOptions {
@@ -63,6 +70,9 @@ struct ServiceOptions {
     int lookupMissesPerMinute = 30;
     WithdrawalLimits limits;
     LeaderboardOptions leaderboards;
+    // The clocks a won level is held to (the build's copy of the game's level table unless
+    // --level-table names another).
+    LevelTable levels = LevelTable::builtIn();
     // What was counted (replies, refusals, errors) is added to the store's totals this
     // often while serving, and when the service ends; 0: only by flushStats().
     int statsFlushMillis = 5000;
@@ -132,6 +142,13 @@ class Service {
                          const std::string& game);
     HttpResponse webFramework(const HttpRequest& request, const HttpClient& client, const std::string& id);
     HttpResponse webWithdrawal(const HttpRequest& request, const HttpClient& client);
+    HttpResponse webHistory(const HttpRequest& request, const HttpClient& client, const std::string& id);
+    HttpResponse acknowledge(const HttpRequest& request, const std::string& playerId, const std::string& game);
+    HttpResponse issueTicket(const HttpRequest& request, const std::string& playerId);
+    HttpResponse reportWin(const HttpRequest& request, const std::string& playerId);
+    // As refuseWithoutSecret, but a request without a secret is refused too: only the
+    // games that send one know these addresses.
+    std::optional<HttpResponse> refuseWithoutOwnSecret(const HttpRequest& request, const std::string& unityId);
     struct Cache {
         std::int64_t time = 0;
         std::vector<Network> networks;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -145,6 +146,29 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
         "CREATE INDEX frameworks_created ON frameworks (created_at);",
         // Replies by status, refusals by reason, errors by kind, summed over every instance.
         "CREATE TABLE counters (name TEXT PRIMARY KEY, count BIGINT NOT NULL);",
+        // The ledger (server/Ledger.h). Every installation the store knows at this step is
+        // remembered, so that its first request may open its account from its snapshot;
+        // any other starts at zero. Payees are counted per day across installations.
+        "CREATE TABLE ledger_entries (id TEXT PRIMARY KEY, unity_id TEXT NOT NULL, network TEXT NOT NULL, "
+        "  kind TEXT NOT NULL, amount TEXT NOT NULL, balance TEXT NOT NULL, reference TEXT NOT NULL, "
+        "  reason TEXT NOT NULL, created_at BIGINT NOT NULL);"
+        "CREATE INDEX ledger_entries_player ON ledger_entries (unity_id, created_at);"
+        "CREATE TABLE ledger_accounts (unity_id TEXT NOT NULL, network TEXT NOT NULL, balance TEXT NOT NULL, "
+        "  PRIMARY KEY (unity_id, network));"
+        "CREATE TABLE ledger_known (unity_id TEXT PRIMARY KEY, opened_at BIGINT);"
+        "INSERT INTO ledger_known (unity_id) SELECT unity_id FROM withdrawals UNION SELECT unity_id FROM frameworks "
+        "  UNION SELECT unity_id FROM installations UNION SELECT unity_id FROM balance_bounds "
+        "  UNION SELECT unity_id FROM board_players;"
+        "CREATE TABLE level_tickets (id TEXT PRIMARY KEY, unity_id TEXT NOT NULL, game TEXT NOT NULL, "
+        "  level INTEGER NOT NULL, difficulty TEXT NOT NULL, network TEXT NOT NULL, reward TEXT NOT NULL, "
+        "  issued_at BIGINT NOT NULL, earliest_win BIGINT NOT NULL, closed_at BIGINT, outcome TEXT);"
+        "CREATE INDEX level_tickets_open ON level_tickets (unity_id) WHERE closed_at IS NULL;"
+        "CREATE INDEX level_tickets_won ON level_tickets (unity_id, game, level) WHERE outcome = 'won';"
+        "CREATE TABLE acknowledgements (id TEXT PRIMARY KEY, unity_id TEXT NOT NULL, acknowledged_at BIGINT NOT NULL);"
+        "CREATE TABLE payee_days (payee TEXT NOT NULL, day BIGINT NOT NULL, total TEXT NOT NULL, "
+        "  PRIMARY KEY (payee, day));"
+        "CREATE TABLE payee_installations (payee TEXT NOT NULL, unity_id TEXT NOT NULL, "
+        "  PRIMARY KEY (payee, unity_id));",
     };
 }
 
@@ -363,20 +387,20 @@ struct AskedBefore {
 AskedBefore askedBefore(SqlConnection& c, const Withdrawal& w, const std::string& amountKey, std::int64_t dedupSince) {
     // Only the rows one of the four counts wants come back. The flags are numbers, so
     // that both stores give the same text.
+    // A repeat is of a request still waiting: once one is paid or denied, the same fields
+    // again are a new request, never the settled record shown as if it were this one.
     static const std::string sql =
         "SELECT seq, wei_requested, "
         "CASE WHEN game = ? AND network = ? AND wallet_address = ? AND amount_key = ? AND created_at >= ? "
-        "THEN 1 ELSE 0 END, "
+        "AND status NOT IN ('completed', 'error') THEN 1 ELSE 0 END, "
         "CASE WHEN status NOT IN ('completed', 'error') THEN 1 ELSE 0 END, "
         "CASE WHEN network = ? AND created_at > ? AND status <> 'error' THEN 1 ELSE 0 END, "
         "CASE WHEN network = ? AND source = 'web' AND reported_at IS NULL AND status <> 'error' THEN 1 ELSE 0 END "
         "FROM withdrawals WHERE unity_id = ? AND (status NOT IN ('completed', 'error') "
-        "OR (network = ? AND status <> 'error' AND (created_at > ? OR (source = 'web' AND reported_at IS NULL))) "
-        "OR (game = ? AND network = ? AND wallet_address = ? AND amount_key = ? AND created_at >= ?))";
+        "OR (network = ? AND status <> 'error' AND (created_at > ? OR (source = 'web' AND reported_at IS NULL))))";
     const std::int64_t dayStart = w.createdAt - 24LL * 3600 * 1000;
-    const auto rows =
-        c.query(sql, {w.game, w.network, w.walletAddress, amountKey, dedupSince, w.network, dayStart, w.network,
-                      w.unityId, w.network, dayStart, w.game, w.network, w.walletAddress, amountKey, dedupSince});
+    const auto rows = c.query(sql, {w.game, w.network, w.walletAddress, amountKey, dedupSince, w.network, dayStart,
+                                    w.network, w.unityId, w.network, dayStart});
     AskedBefore asked;
     auto flag = [](const std::optional<std::string>& v) { return v && *v == "1"; };
     auto add = [](Decimal& sum, const std::optional<std::string>& v) {
@@ -420,8 +444,156 @@ std::optional<InsertOutcome> breakRules(SqlConnection& c, Withdrawal& w, const I
             addReview(w.review, "balance grew faster than level rewards allow: first shows " +
                                     rules.shownBalance->toString() + unit + ", at most " +
                                     rules.earnableSinceInstall->toString() + unit + " since the installation");
+        else if (!kept && rules.flagFirstClaim)
+            addReview(w.review, "first claim: shows " + rules.shownBalance->toString() + unit +
+                                    "; the identifier tells no installation time");
         keep = check.next;
     }
+    return std::nullopt;
+}
+
+// The ledger's rows and accounts. Every caller holds the player's write lock (inside a
+// write transaction or the group commit), so reading a balance and writing the next one
+// cannot interleave with another movement of the same player.
+constexpr const char* kLedgerColumns = "id, unity_id, network, kind, amount, balance, reference, reason, created_at";
+
+LedgerEntry readLedgerEntry(const SqlRow& r) {
+    return LedgerEntry{toText(r[0]), toText(r[1]), toText(r[2]), toText(r[3]), toText(r[4]),
+                       toText(r[5]), toText(r[6]), toText(r[7]), toInt(r[8])};
+}
+
+std::optional<Decimal> accountBalance(SqlConnection& c, const std::string& unityId, const std::string& network) {
+    auto rows = c.query("SELECT balance FROM ledger_accounts WHERE unity_id = ? AND network = ?", {unityId, network});
+    if (rows.empty()) return std::nullopt;
+    auto balance = Decimal::tryParseStored(toText(rows[0][0]));
+    if (!balance) throw engine::Error("a ledger balance is not a number");
+    return balance;
+}
+
+// Adds the entry unless its id is there already (then the earlier one comes back and
+// nothing changes); nothing when the balance would go below zero.
+std::optional<LedgerEntry> postEntry(SqlConnection& c, LedgerEntry e, const Decimal& delta) {
+    static const std::string byIdSql = std::string("SELECT ") + kLedgerColumns + " FROM ledger_entries WHERE id = ?";
+    auto earlier = c.query(byIdSql, {e.id});
+    if (!earlier.empty()) return readLedgerEntry(earlier[0]);
+    const Decimal next = accountBalance(c, e.unityId, e.network).value_or(Decimal()) + delta;
+    if (next.isNegative()) return std::nullopt;
+    e.amount = delta.toString();
+    e.balance = next.toString();
+    c.query(
+        "INSERT INTO ledger_accounts (unity_id, network, balance) VALUES (?, ?, ?) "
+        "ON CONFLICT (unity_id, network) DO UPDATE SET balance = excluded.balance",
+        {e.unityId, e.network, e.balance});
+    c.query(std::string("INSERT INTO ledger_entries (") + kLedgerColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {e.id, e.unityId, e.network, e.kind, e.amount, e.balance, e.reference, e.reason, e.createdAt});
+    return e;
+}
+
+// An installation the store knew before the ledger has no account until its first
+// request: that one opens it from what the snapshot shows, up to the cap, once per
+// network. Nothing for any other installation, whose account starts at zero.
+std::optional<std::string> openKnownAccount(SqlConnection& c, const Withdrawal& w, const InsertRules& rules) {
+    if (accountBalance(c, w.unityId, w.network)) return std::nullopt;
+    auto known = c.query("SELECT unity_id FROM ledger_known WHERE unity_id = ?", {w.unityId});
+    if (known.empty()) return std::nullopt;
+    const Decimal shown = rules.shownBalance.value_or(Decimal());
+    const Decimal opening = shown > rules.openingCap ? rules.openingCap : shown;
+    LedgerEntry e;
+    e.id = "opening:" + w.unityId + ":" + w.network;
+    e.unityId = w.unityId;
+    e.network = w.network;
+    e.kind = kLedgerOpening;
+    e.reference = w.id;
+    e.reason = "known before the ledger; its snapshot showed " + shown.toString();
+    e.createdAt = w.createdAt;
+    postEntry(c, e, opening);
+    c.query("UPDATE ledger_known SET opened_at = ? WHERE unity_id = ?", {w.createdAt, w.unityId});
+    std::string review = "an installation known before the ledger opened its " + w.network + " account at " +
+                         opening.toString() + " " + w.network;
+    if (shown > opening)
+        review += " of the " + shown.toString() + " its snapshot shows (the rest waits for the operator)";
+    return review;
+}
+
+// Payees across installations: the day's total to a wallet address or an e-mail address
+// on a network, and how many installations feed each.
+struct Payees {
+    std::string wallet, email;
+};
+
+Payees payeesOf(const Withdrawal& w) {
+    std::string email = w.email;
+    std::transform(email.begin(), email.end(), email.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return {"wallet " + w.network + " " + w.walletAddress, "email " + w.network + " " + email};
+}
+
+constexpr std::int64_t kDayMillis = 24LL * 3600 * 1000;
+
+Decimal payeeToday(SqlConnection& c, const std::string& payee, std::int64_t day) {
+    auto rows = c.query("SELECT total FROM payee_days WHERE payee = ? AND day = ?", {payee, day});
+    if (rows.empty()) return Decimal();
+    return Decimal::tryParseStored(toText(rows[0][0])).value_or(Decimal());
+}
+
+// The payee rules; nothing when the request may go on (with its flags added).
+std::optional<InsertOutcome> breakPayeeRules(SqlConnection& c, Withdrawal& w, const InsertRules& rules,
+                                             const Decimal& amount) {
+    const Payees payees = payeesOf(w);
+    const std::int64_t day = w.createdAt / kDayMillis;
+    for (const std::string* payee : {&payees.wallet, &payees.email}) {
+        if (rules.payeeDailyCap) {
+            const Decimal today = payeeToday(c, *payee, day);
+            if (saturatingSum(today, amount) > *rules.payeeDailyCap)
+                return InsertOutcome{InsertOutcome::Kind::kOverPayeeCap, Withdrawal{},
+                                     today < *rules.payeeDailyCap ? *rules.payeeDailyCap - today : Decimal()};
+        }
+        if (rules.payeeInstallationsFlag > 0) {
+            auto rows = c.query("SELECT COUNT(*) FROM payee_installations WHERE payee = ? AND unity_id <> ?",
+                                {*payee, w.unityId});
+            const std::int64_t others = rows.empty() ? 0 : toInt(rows[0][0]);
+            if (others + 1 >= rules.payeeInstallationsFlag)
+                addReview(w.review, std::to_string(others + 1) + " installations feed this " +
+                                        (payee == &payees.wallet ? "wallet address" : "e-mail address"));
+        }
+    }
+    return std::nullopt;
+}
+
+void countPayees(SqlConnection& c, const Withdrawal& w, const Decimal& amount) {
+    const Payees payees = payeesOf(w);
+    const std::int64_t day = w.createdAt / kDayMillis;
+    for (const std::string* payee : {&payees.wallet, &payees.email}) {
+        c.query(
+            "INSERT INTO payee_days (payee, day, total) VALUES (?, ?, ?) "
+            "ON CONFLICT (payee, day) DO UPDATE SET total = excluded.total",
+            {*payee, day, saturatingSum(payeeToday(c, *payee, day), amount).toString()});
+        c.query("INSERT INTO payee_installations (payee, unity_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
+                {*payee, w.unityId});
+    }
+}
+
+// The ledger's rules; nothing when the request may be stored, and then its debit is on
+// the ledger.
+std::optional<InsertOutcome> debitLedger(SqlConnection& c, Withdrawal& w, const InsertRules& rules) {
+    const Decimal amount = Decimal::parse(w.weiRequested);
+    if (auto opened = openKnownAccount(c, w, rules)) addReview(w.review, *opened);
+    const Decimal held = accountBalance(c, w.unityId, w.network).value_or(Decimal());
+    if (amount > held) return InsertOutcome{InsertOutcome::Kind::kOverLedger, Withdrawal{}, held};
+    if (auto broken = breakPayeeRules(c, w, rules, amount)) return broken;
+    if (rules.shownBalance && *rules.shownBalance > held)
+        addReview(w.review, "the snapshot shows " + rules.shownBalance->toString() + " " + w.network +
+                                ", the ledger holds " + held.toString() + " " + w.network);
+    LedgerEntry e;
+    e.id = "withdrawal:" + w.id;
+    e.unityId = w.unityId;
+    e.network = w.network;
+    e.kind = kLedgerWithdrawal;
+    e.reference = w.id;
+    e.reason = w.source;
+    e.createdAt = w.createdAt;
+    if (!postEntry(c, e, -amount)) throw engine::Error("a checked debit took a ledger balance below zero");
+    countPayees(c, w, amount);
     return std::nullopt;
 }
 
@@ -450,6 +622,10 @@ InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64
     std::optional<Headroom> keep;
     if (auto broken = breakRules(c, w, rules, asked, keep)) {
         // Thrown, so that the write's savepoint undoes the framework it closed.
+        if (w.frameworkId) throw RuleBroken{std::move(*broken)};
+        return std::move(*broken);
+    }
+    if (auto broken = debitLedger(c, w, rules)) {
         if (w.frameworkId) throw RuleBroken{std::move(*broken)};
         return std::move(*broken);
     }
@@ -501,17 +677,31 @@ InsertOutcome SqlStorage::insertWithdrawal(const Withdrawal& w, std::int64_t ded
 
 std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityId, const std::string& game,
                                                        std::int64_t now) {
-    Lease c(*this);
-    const std::string sql = std::string(
-                                "UPDATE withdrawals SET reported_at = ? WHERE unity_id = ? AND game = ? "
-                                "AND source = 'web' AND reported_at IS NULL RETURNING ") +
-                            kWithdrawalColumns;
-    const std::string refundSql =
+    // At most this many a reply, oldest first; the rest follow once these are acknowledged.
+    constexpr std::int64_t kListLimit = 200;
+    static const std::string markSql =
+        "UPDATE withdrawals SET reported_at = ? WHERE unity_id = ? AND game = ? AND reported_at IS NULL "
+        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = withdrawals.id)";
+    static const std::string listSql = std::string("SELECT ") + kWithdrawalColumns +
+                                       " FROM withdrawals w WHERE unity_id = ? AND game = ? "
+                                       "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = w.id) "
+                                       "ORDER BY seq LIMIT ?";
+    // A refund is the device's only once the device shows that it took the request off.
+    static const std::string refundSql =
+        "SELECT r.id, r.game, r.network, r.unity_id, r.amount, r.created_at FROM refunds r "
+        "WHERE r.unity_id = ? AND r.game = ? "
+        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = r.id) "
+        "AND EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = r.withdrawal_id) ORDER BY r.created_at, r.id";
+    static const std::string markRefundSql =
         "UPDATE refunds SET reported_at = ? WHERE unity_id = ? AND game = ? AND reported_at IS NULL "
-        "RETURNING id, game, network, unity_id, amount, created_at";
-    auto claim = [&] {
-        auto out = readWithdrawals(c->query(sql, {now, unityId, game}));
-        for (const auto& r : c->query(refundSql, {now, unityId, game})) {
+        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = refunds.id) "
+        "AND EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = refunds.withdrawal_id)";
+    Lease c(*this);
+    return writeTransaction(*c, unityId, [&] {
+        c->query(markSql, {now, unityId, game});
+        c->query(markRefundSql, {now, unityId, game});
+        auto out = readWithdrawals(c->query(listSql, {unityId, game, kListLimit}));
+        for (const auto& r : c->query(refundSql, {unityId, game})) {
             Withdrawal w;
             w.id = toText(r[0]);
             w.game = toText(r[1]);
@@ -524,10 +714,136 @@ std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityI
             out.push_back(std::move(w));
         }
         return out;
-    };
-    if (dialect_ == SqlDialect::kSqlite) return writeTransaction(*c, "", claim);
-    // On PostgreSQL a racing UPDATE waits for the row lock, then sees reported_at set and skips the row.
-    return claim();
+    });
+}
+
+int SqlStorage::acknowledge(const std::string& unityId, const std::vector<std::string>& ids, std::int64_t now) {
+    static const std::string withdrawalSql =
+        "INSERT INTO acknowledgements (id, unity_id, acknowledged_at) "
+        "SELECT id, unity_id, CAST(? AS BIGINT) FROM withdrawals WHERE id = ? AND unity_id = ? "
+        "ON CONFLICT (id) DO NOTHING RETURNING id";
+    static const std::string refundSql =
+        "INSERT INTO acknowledgements (id, unity_id, acknowledged_at) "
+        "SELECT id, unity_id, CAST(? AS BIGINT) FROM refunds WHERE id = ? AND unity_id = ? "
+        "ON CONFLICT (id) DO NOTHING RETURNING id";
+    Lease c(*this);
+    return writeTransaction(*c, unityId, [&] {
+        int added = 0;
+        for (const auto& id : ids) {
+            added += static_cast<int>(c->query(withdrawalSql, {now, id, unityId}).size());
+            added += static_cast<int>(c->query(refundSql, {now, id, unityId}).size());
+        }
+        return added;
+    });
+}
+
+namespace {
+
+constexpr const char* kTicketColumns =
+    "id, unity_id, game, level, difficulty, network, reward, issued_at, earliest_win, closed_at, outcome";
+
+LevelTicket readTicket(const SqlRow& r) {
+    LevelTicket t;
+    t.id = toText(r[0]);
+    t.unityId = toText(r[1]);
+    t.game = toText(r[2]);
+    t.level = static_cast<int>(toInt(r[3]));
+    t.difficulty = toText(r[4]);
+    t.network = toText(r[5]);
+    t.reward = toText(r[6]);
+    t.issuedAt = toInt(r[7]);
+    t.earliestWin = toInt(r[8]);
+    t.closedAt = toOptInt(r[9]);
+    t.outcome = r[10];
+    return t;
+}
+
+}  // namespace
+
+void SqlStorage::issueTicket(const LevelTicket& t) {
+    Lease c(*this);
+    writeTransaction(*c, t.unityId, [&] {
+        c->query(
+            "UPDATE level_tickets SET closed_at = ?, outcome = 'replaced' WHERE unity_id = ? AND closed_at IS NULL",
+            {t.issuedAt, t.unityId});
+        c->query(std::string("INSERT INTO level_tickets (") + kTicketColumns +
+                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL)",
+                 {t.id, t.unityId, t.game, std::int64_t{t.level}, t.difficulty, t.network, t.reward, t.issuedAt,
+                  t.earliestWin});
+        return 0;
+    });
+}
+
+WinOutcome SqlStorage::reportWin(const std::string& unityId, const std::string& ticketId, std::int64_t now) {
+    using Kind = WinOutcome::Kind;
+    Lease c(*this);
+    return writeTransaction(*c, unityId, [&]() -> WinOutcome {
+        auto rows =
+            c->query(std::string("SELECT ") + kTicketColumns + " FROM level_tickets WHERE id = ? AND unity_id = ?",
+                     {ticketId, unityId});
+        if (rows.empty()) return {Kind::kUnknown, {}};
+        LevelTicket t = readTicket(rows[0]);
+        if (t.outcome == std::optional<std::string>("won")) return {Kind::kRepeat, t};
+        if (t.outcome == std::optional<std::string>("too-early")) return {Kind::kTooEarly, t};
+        // A ticket a newer one replaced is still paid when its level could have been won
+        // before the player asked for the next one: its report may have been lost.
+        const std::int64_t wonBy = t.closedAt ? *t.closedAt : now;
+        if (wonBy < t.earliestWin) {
+            if (t.closedAt) return {Kind::kClosed, t};
+            c->query("UPDATE level_tickets SET closed_at = ?, outcome = 'too-early' WHERE id = ?", {now, t.id});
+            t.closedAt = now;
+            t.outcome = "too-early";
+            return {Kind::kTooEarly, t};
+        }
+        auto reward = Decimal::tryParseStored(t.reward);
+        if (!reward) throw engine::Error("a ticket's reward is not a number");
+        LedgerEntry e;
+        e.id = "win:" + t.id;
+        e.unityId = t.unityId;
+        e.network = t.network;
+        e.kind = kLedgerWin;
+        e.reference = t.id;
+        e.reason = "level " + std::to_string(t.level) + " " + t.difficulty;
+        e.createdAt = now;
+        postEntry(*c, e, *reward);
+        c->query("UPDATE level_tickets SET closed_at = COALESCE(closed_at, ?), outcome = 'won' WHERE id = ?",
+                 {now, t.id});
+        t.outcome = "won";
+        return {Kind::kCredited, t};
+    });
+}
+
+int SqlStorage::bestWonLevel(const std::string& unityId, const std::string& game) {
+    Lease c(*this);
+    auto rows = c->query("SELECT MAX(level) FROM level_tickets WHERE unity_id = ? AND game = ? AND outcome = 'won'",
+                         {unityId, game});
+    return rows.empty() ? 0 : static_cast<int>(toInt(rows[0][0]));
+}
+
+std::vector<LedgerAccount> SqlStorage::ledgerAccounts(const std::string& unityId) {
+    Lease c(*this);
+    std::vector<LedgerAccount> out;
+    for (const auto& r :
+         c->query("SELECT network, balance FROM ledger_accounts WHERE unity_id = ? ORDER BY network", {unityId}))
+        out.push_back({toText(r[0]), toText(r[1])});
+    return out;
+}
+
+std::vector<LedgerEntry> SqlStorage::ledgerEntries(const std::string& unityId, int limit) {
+    Lease c(*this);
+    std::vector<LedgerEntry> out;
+    for (const auto& r : c->query(std::string("SELECT ") + kLedgerColumns +
+                                      " FROM ledger_entries WHERE unity_id = ? ORDER BY created_at, id LIMIT ?",
+                                  {unityId, std::int64_t{std::max(limit, 0)}}))
+        out.push_back(readLedgerEntry(r));
+    return out;
+}
+
+std::optional<LedgerEntry> SqlStorage::postLedgerEntry(const LedgerEntry& entry) {
+    auto delta = Decimal::tryParse(entry.amount);
+    if (!delta) throw engine::Error("a ledger amount must be a decimal number");
+    Lease c(*this);
+    return writeTransaction(*c, entry.unityId, [&] { return postEntry(*c, entry, *delta); });
 }
 
 std::vector<Withdrawal> SqlStorage::history(const std::string& unityId, const std::string& game, int limit) {
@@ -595,6 +911,22 @@ std::optional<Withdrawal> SqlStorage::deny(const std::string& id, const std::str
         // The device will hold the amount again, so it may withdraw it again. The player's
         // lock keeps a request being checked from writing an older headroom over this one.
         if (dialect_ == SqlDialect::kPostgres) c->query("SELECT pg_advisory_xact_lock(hashtext(?))", {w.unityId});
+        // The ledger gives back what it took, once; a request stored before the ledger
+        // took nothing from it.
+        auto debit = c->query("SELECT amount FROM ledger_entries WHERE id = ?", {"withdrawal:" + w.id});
+        if (!debit.empty()) {
+            auto taken = Decimal::tryParseStored(toText(debit[0][0]));
+            if (!taken) throw engine::Error("a ledger amount is not a number");
+            LedgerEntry e;
+            e.id = "refund:" + w.id;
+            e.unityId = w.unityId;
+            e.network = w.network;
+            e.kind = kLedgerRefund;
+            e.reference = w.id;
+            e.reason = reason;
+            e.createdAt = now;
+            postEntry(*c, e, -*taken);
+        }
         if (auto kept = keptHeadroom(*c, w.unityId, w.network)) {
             if (auto amount = Decimal::tryParseStored(w.weiRequested)) {
                 kept->amount = saturatingSum(kept->amount, *amount);
@@ -662,10 +994,14 @@ std::vector<ReportedBatch> SqlStorage::reportedBatches(const std::string& unityI
 
 int SqlStorage::releaseBatch(const std::string& unityId, std::int64_t reportedAt) {
     Lease c(*this);
-    auto rows =
-        c->query("UPDATE withdrawals SET reported_at = NULL WHERE unity_id = ? AND reported_at = ? RETURNING id",
-                 {unityId, reportedAt});
-    return static_cast<int>(rows.size());
+    return writeTransaction(*c, unityId, [&] {
+        auto rows =
+            c->query("UPDATE withdrawals SET reported_at = NULL WHERE unity_id = ? AND reported_at = ? RETURNING id",
+                     {unityId, reportedAt});
+        // Handed out again even where the device said it applied them: the operator's call.
+        for (const auto& r : rows) c->query("DELETE FROM acknowledgements WHERE id = ?", {toText(r[0])});
+        return static_cast<int>(rows.size());
+    });
 }
 
 namespace {

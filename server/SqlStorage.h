@@ -41,6 +41,13 @@ class SqlStorage final : public Storage {
                                    const InsertRules& rules) override;
     std::vector<Withdrawal> claimSubstractable(const std::string& unityId, const std::string& game,
                                                std::int64_t now) override;
+    int acknowledge(const std::string& unityId, const std::vector<std::string>& ids, std::int64_t now) override;
+    void issueTicket(const LevelTicket& ticket) override;
+    WinOutcome reportWin(const std::string& unityId, const std::string& ticketId, std::int64_t now) override;
+    int bestWonLevel(const std::string& unityId, const std::string& game) override;
+    std::vector<LedgerAccount> ledgerAccounts(const std::string& unityId) override;
+    std::vector<LedgerEntry> ledgerEntries(const std::string& unityId, int limit) override;
+    std::optional<LedgerEntry> postLedgerEntry(const LedgerEntry& entry) override;
     std::vector<Withdrawal> history(const std::string& unityId, const std::string& game, int limit) override;
     std::vector<Withdrawal> byStatus(const std::optional<std::string>& status, int limit) override;
     std::optional<Withdrawal> withdrawal(const std::string& id) override;

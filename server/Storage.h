@@ -13,6 +13,7 @@
 #include "platform/base/Error.h"
 #include "server/BalanceBound.h"
 #include "server/Leaderboard.h"
+#include "server/Ledger.h"
 #include "server/Records.h"
 
 namespace server {
@@ -30,10 +31,31 @@ struct InsertRules {
     // The most play could have earned since the installation began (from its identifier):
     // a first balance above it is flagged for review.
     std::optional<Decimal> earnableSinceInstall;
+    // The first request of an installation that is too young or too old to tell its
+    // installation time is flagged all the same.
+    bool flagFirstClaim = false;
+    // The ledger (server/Ledger.h): a request is stored only within the installation's
+    // balance on the network, and debits it. An installation the store knew before the
+    // ledger opens, at its first request, with its snapshot's balance up to this much.
+    Decimal openingCap;
+    // Across installations: at most this much a day to one wallet address, and to one
+    // e-mail address, on the request's network (nothing: no cap); a wallet or e-mail that
+    // this many installations feed is flagged for review (0: no flag).
+    std::optional<Decimal> payeeDailyCap;
+    int payeeInstallationsFlag = 0;
 };
 
 struct InsertOutcome {
-    enum class Kind { kCreated, kDuplicate, kFrameworkUsed, kTooManyPending, kOverDailyCap, kOverBalance };
+    enum class Kind {
+        kCreated,
+        kDuplicate,
+        kFrameworkUsed,
+        kTooManyPending,
+        kOverDailyCap,
+        kOverBalance,
+        kOverLedger,    // more than the ledger holds; `left` is what it holds
+        kOverPayeeCap,  // the wallet or e-mail got its day's share; `left` is what remains
+    };
     Kind kind = Kind::kCreated;
     Withdrawal record;  // the stored one (for kDuplicate, the earlier request)
     // kOverDailyCap, kOverBalance: the most the request could have asked for.
@@ -96,11 +118,32 @@ class Storage {
         return insertWithdrawal(withdrawal, dedupSince, InsertRules{});
     }
 
-    // Marks every not yet reported web withdrawal and refund (source kSourceRefund, the
-    // denied request's amount, id of its own) of the player and game as reported at `now`
-    // and returns them, one statement each: racing callers each get a disjoint share.
+    // Every movement of the player and game that the device has not acknowledged yet:
+    // its withdrawals (in the game and on the web, whatever their status) and the refunds
+    // (source kSourceRefund, the denied request's amount, id of its own) of the denied ones
+    // the device has acknowledged. The first hand-out marks a row reported at `now`. A
+    // row stays in the list until acknowledge() takes it out, so that a crash or a lost
+    // reply loses nothing; the device's ledger of applied ids keeps it from applying twice.
     virtual std::vector<Withdrawal> claimSubstractable(const std::string& unityId, const std::string& game,
                                                        std::int64_t now) = 0;
+    // The device has applied these ids (its own withdrawals and refunds only; others are
+    // ignored); returns how many were new.
+    virtual int acknowledge(const std::string& unityId, const std::vector<std::string>& ids, std::int64_t now) = 0;
+
+    // The ledger (server/Ledger.h).
+    // Issues a ticket, closing (as "replaced") the installation's open one.
+    virtual void issueTicket(const LevelTicket& ticket) = 0;
+    // Pays a won level once: the ticket's reward onto the ledger when the win comes at or
+    // after its earliest time (a replaced ticket: when it was replaced no sooner than that).
+    virtual WinOutcome reportWin(const std::string& unityId, const std::string& ticketId, std::int64_t now) = 0;
+    // The highest level a ticket of the installation was paid for in that game (0: none).
+    virtual int bestWonLevel(const std::string& unityId, const std::string& game) = 0;
+    virtual std::vector<LedgerAccount> ledgerAccounts(const std::string& unityId) = 0;
+    // Oldest first.
+    virtual std::vector<LedgerEntry> ledgerEntries(const std::string& unityId, int limit) = 0;
+    // Adds the entry (its amount signed) unless its id is there; nothing when it would take
+    // the balance below zero. Returns the entry as stored (the earlier one for a repeat).
+    virtual std::optional<LedgerEntry> postLedgerEntry(const LedgerEntry& entry) = 0;
 
     // The latest `limit` requests, oldest first.
     virtual std::vector<Withdrawal> history(const std::string& unityId, const std::string& game, int limit) = 0;

@@ -23,10 +23,14 @@ const char* const kUsage =
     "                         [--review-above R (20000)] [--seconds-per-level S (10)]\n"
     "                         [--history-length N (100)] [--min-free-disk-mb MB (256)] [--disk-folder DIR]\n"
     "                         [--metrics-listen HOST:PORT|off]\n"
+    "                         [--level-table FILE] [--opening-cap R (2000)] [--payee-daily-cap R (200000)]\n"
+    "                         [--payee-flag N (3)] [--boards BOARD,... (LeaderBoard_Fizzmarrow)]\n"
     "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
     "  R: base rewards of the request's network (baseReward / 10^decimals); 0 turns a limit off\n"
     "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
     "  --metrics-listen: GET /metrics on its own address instead of --listen's, or not at all\n"
+    "  --level-table: the game's level table whose clocks won levels are held to (default: the\n"
+    "               one the build ships)\n"
     "  --rotate-key: FIZZMARROW_SERVER_DYNAMIC_KEY replaces the stored cipher key, which is kept\n"
     "               for reading older snapshots (server/README.md, \"Key rotation\")\n"
     "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (the cipher key; must be the stored one unless\n"
@@ -120,6 +124,25 @@ int main(int argc, char** argv) {
                 options.limits.diskFolder = value();
             } else if (a == "--min-free-disk-mb") {
                 options.limits.minFreeDiskBytes = limit() * 1024 * 1024;
+            } else if (a == "--level-table") {
+                options.levels = server::LevelTable::load(value());
+            } else if (a == "--opening-cap") {
+                options.limits.openingCapRewards = limit();
+            } else if (a == "--payee-daily-cap") {
+                options.limits.payeeDailyCapRewards = limit();
+            } else if (a == "--payee-flag") {
+                options.limits.payeeInstallationsFlag = static_cast<int>(std::min<std::int64_t>(limit(), 1000000));
+            } else if (a == "--boards") {
+                options.leaderboards.boards.clear();
+                const std::string& list = value();
+                for (std::size_t from = 0; from <= list.size();) {
+                    const std::size_t comma = std::min(list.find(',', from), list.size());
+                    std::string board = list.substr(from, comma - from);
+                    if (!server::isValidBoardId(board))
+                        throw std::runtime_error("--boards takes board names, comma-separated");
+                    options.leaderboards.boards.push_back(std::move(board));
+                    from = comma + 1;
+                }
             } else if (a == "--cert") {
                 http.certificateFile = value();
             } else if (a == "--key") {
@@ -151,6 +174,7 @@ int main(int argc, char** argv) {
         // A command counts nothing; the serving instances add their counts to the store.
         if (admin) options.statsFlushMillis = 0;
         if (auto fallback = env("FIZZMARROW_SERVER_FALLBACK_KEY")) options.fallbackKey = *fallback;
+        options.leaderboards.levelCount = options.levels.count();
         if (auto levels = env("FIZZMARROW_SERVER_LEVEL_COUNT")) {
             auto count = server::parseBoardScore(*levels, 1000000);
             if (!count || *count == 0) throw std::runtime_error("FIZZMARROW_SERVER_LEVEL_COUNT must be 1 to 1000000");

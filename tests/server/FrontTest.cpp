@@ -186,6 +186,7 @@ TEST(HttpFront, WaitingWritesNeverTakeAReadsThread) {
 TEST(HttpFront, ProtocolCasesAreAnsweredAsHttpSays) {
     TempDir dir;
     RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path));
+    fund(*s.storage, "1700000002");
     auto post = [](const std::string& target, const std::string& type, const std::string& body,
                    const std::string& extra = "") {
         return "POST " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: " + type + "\r\n" +
@@ -280,6 +281,7 @@ TEST(Process, AnAcknowledgedWithdrawalSurvivesSigkill) {
     std::uint16_t port = freePort();
     std::string db = "sqlite://" + (dir.path / "service.db").string();
     std::vector<std::string> args = {"--listen", "127.0.0.1:" + std::to_string(port), "--db", db};
+    fund(db, "1700000001");
     pid_t pid = startBinary(args, (dir.path / "1.log").string());
     ASSERT_TRUE(waitUntilServing(port));
     auto body = form({{"game", "Fizzmarrow"},

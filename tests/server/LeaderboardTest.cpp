@@ -11,6 +11,8 @@
 #include "server/Leaderboard.h"
 #include "server/SqlConnection.h"
 #include "server/SqlStorage.h"
+#include "server/Text.h"
+#include "server/Validation.h"
 
 using namespace servertest;
 using nlohmann::json;
@@ -31,8 +33,25 @@ class LeaderboardTest : public ::testing::TestWithParam<StoreKind> {
                        form({{"unityId", id}, {"name", name}}), "application/x-www-form-urlencoded",
                        {{server::kSecretHeader, secret}});
     }
+    // A win of that level paid on the ledger, as a level ticket reported in time gives it.
+    void won(const std::string& id, int level) {
+        server::LevelTicket t;
+        t.id = server::randomId();
+        t.unityId = id;
+        t.game = kGame;
+        t.level = level;
+        t.difficulty = "MEDIUM";
+        t.network = "LTC";
+        t.reward = "0.00000125";
+        t.issuedAt = t.earliestWin = server::nowMillis();
+        storage().issueTicket(t);
+        ASSERT_EQ(storage().reportWin(id, t.id, t.issuedAt).kind, server::WinOutcome::Kind::kCredited);
+    }
+    // Unless told otherwise, the level reported was won first.
     Reply report(const std::string& id, const std::string& score, const std::string& secret,
-                 const std::string& board = kBoard) {
+                 const std::string& board = kBoard, bool earned = true) {
+        if (earned && server::isValidPlayerId(id) && server::parseBoardScore(score, 50).value_or(0) > 0)
+            won(id, static_cast<int>(*server::parseBoardScore(score, 50)));
         Headers headers;
         if (!secret.empty()) headers.emplace_back(server::kSecretHeader, secret);
         return request(running_->port, "POST", "/leaderboards/" + kGame + "/" + board + "/scores",
@@ -120,6 +139,11 @@ TEST_P(LeaderboardTest, RefusalsGiveAReasonAndStoreNothing) {
         EXPECT_NE(r.body.find(c.reason), std::string::npos) << c.what << ": " << r.body;
     }
     EXPECT_EQ(report("201", "9", secretOf('e'), "bad%21board").status, 422);
+    // Only the configured boards exist, and only levels the service paid count.
+    EXPECT_EQ(report("201", "9", secretOf('e'), "AnotherBoard").status, 404);
+    auto unearned = report("201", "12", secretOf('e'), kBoard, false);
+    EXPECT_EQ(unearned.status, 422);
+    EXPECT_NE(unearned.body.find("above the best level"), std::string::npos) << unearned.body;
     EXPECT_EQ(order(), (std::vector<std::string>{"Eve:7"}));
 
     // Another installation cannot take the identifier over, nor its name.

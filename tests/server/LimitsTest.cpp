@@ -46,6 +46,8 @@ class LimitsTest : public ::testing::TestWithParam<StoreKind> {
   protected:
     void start(server::ServiceOptions options = {}) {
         running_ = std::make_unique<RunningService>(freshStoreUrl(GetParam(), dir_.path), std::move(options));
+        // These limits hold whatever the ledger holds.
+        fund(storage(), kPlayer, "LTC", "1000");
     }
     std::uint16_t port() const { return running_->port; }
     server::Storage& storage() { return *running_->storage; }
@@ -73,6 +75,7 @@ TEST_P(LimitsTest, AForgedOrReusedSnapshotGetsNoMoreThanItProves) {
     // One snapshot of 0.003 LTC sent by 100 racing requests for 0.002 each (66.7 times the
     // balance), to 100 addresses so that none is a repeat: one is stored.
     const std::string other = "1700000001";
+    fund(storage(), other, "LTC", "1000");
     std::vector<int> statuses(100);
     std::vector<std::thread> threads;
     std::atomic<bool> go{false};

@@ -52,6 +52,7 @@ class Operations : public ::testing::TestWithParam<StoreKind> {
 
 TEST_P(Operations, ARepeatIsTheSameRequestOfTheSameGame) {
     RunningService s(url_);
+    fund(*s.storage, kPlayer);
     const std::string snapshot = snapshotWithBalance("LTC", "0.01");
     auto post = [&](const char* game) {
         return request(s.port, "POST", "/withdraws/", withdrawal(game, "0.002", snapshot));
@@ -63,6 +64,7 @@ TEST_P(Operations, ARepeatIsTheSameRequestOfTheSameGame) {
 
 TEST_P(Operations, FailuresAreLoggedByKindAndCountedBesideRepliesAndRefusals) {
     RunningService s(url_);
+    fund(*s.storage, kPlayer);
     EXPECT_EQ(request(s.port, "GET", "/generate_204").status, 204);
     EXPECT_EQ(request(s.port, "GET", "/nothing").status, 404);
     EXPECT_EQ(
@@ -103,6 +105,7 @@ TEST_P(Operations, AnotherKeyIsRefusedUnlessRotatedAndOldSnapshotsStayReadable) 
     std::string link;
     {
         RunningService s(url_, options(oldKey, false));
+        fund(*s.storage, kPlayer);
         const Reply created = createFramework(s.port, snapshotWithBalance("LTC", "0.005", oldKey));
         ASSERT_EQ(created.status, 201) << created.body;
         link = json::parse(created.body).at("_id").get<std::string>();
@@ -134,6 +137,7 @@ TEST_P(Operations, AnotherKeyIsRefusedUnlessRotatedAndOldSnapshotsStayReadable) 
     int amount = 1;
     for (const Start& start : {Start{newKey, true}, Start{newKey, false}, Start{thirdKey, true}}) {
         RunningService s(url_, options(start.key, start.rotate));
+        fund(*s.storage, kPlayer);
         EXPECT_EQ(json::parse(request(s.port, "GET", "/stats").body)["dynamic_key"], start.key);
         // The page of a link made before the rotations reads the balance it was made with.
         EXPECT_EQ(json::parse(request(s.port, "GET", "/web/frameworks/" + link).body)["balances"]["LTC"], "0.005");
@@ -168,6 +172,7 @@ TEST(OperationsSqlite, ANewStoreAndItsLogFilesAreTheOwnersAloneAndAnOldOneKeepsI
     };
     {
         RunningService s(url);
+        fund(*s.storage, kPlayer);
         EXPECT_EQ(
             request(s.port, "POST", "/withdraws/", withdrawal("Fizzmarrow", "0.002", snapshotWithBalance("LTC", "1")))
                 .status,

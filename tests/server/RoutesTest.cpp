@@ -38,8 +38,13 @@ TEST(Routes, EachAddressAnswersItsMethods) {
         {"GET", "/leaderboard.html", 200},
         {"GET", "/leaderboards", 404},
         {"GET", "/leaderboards/Fizzmarrow", 200},
-        // A board may be named "players": the sign-in address reads it on GET.
-        {"GET", "/leaderboards/Fizzmarrow/players", 200},
+        // Only the configured boards exist; "players" is the sign-in's address, no board.
+        {"GET", "/leaderboards/Fizzmarrow/players", 404},
+        {"GET", "/leaderboards/Fizzmarrow/LeaderBoard_Fizzmarrow", 200},
+        {"GET", "/levels/1700000000/tickets", 405},
+        {"GET", "/levels/1700000000/wins", 405},
+        {"GET", "/getSubstractableWithdraws/1700000000/Fizzmarrow/acknowledged", 405},
+        {"GET", "/web/frameworks/000000000000000000000000/history", 404},
         {"POST", "/leaderboards/Fizzmarrow/daily", 405},
         {"GET", "/leaderboards/Fizzmarrow/daily/other", 404},
         {"GET", "/withdraws/%zz/Fizzmarrow", 400},

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <thread>
@@ -78,6 +79,8 @@ class ServiceTest : public ::testing::TestWithParam<StoreKind> {
     void SetUp() override {
         url_ = freshStoreUrl(GetParam(), dir_.path);
         running_ = std::make_unique<RunningService>(url_);
+        // These cases are about the other rules: the ledger holds enough.
+        for (const char* network : {"LTC", "DOGE"}) fund(storage(), kPlayer, network, "1000");
     }
     std::uint16_t port() const { return running_->port; }
     server::Storage& storage() { return *running_->storage; }
@@ -88,6 +91,34 @@ class ServiceTest : public ::testing::TestWithParam<StoreKind> {
         EXPECT_EQ(r.status, 201) << r.body;
         return json::parse(r.body).at("_id").get<std::string>();
     }
+
+    // The list the game reconciles with, and its acknowledgement (with the installation's
+    // secret, which binds it on first use).
+    json substractable() {
+        auto r = request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow", "",
+                         "application/x-www-form-urlencoded", {{"X-Fizzmarrow-Secret", kSecret}});
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body);
+    }
+    Reply acknowledge(const std::vector<std::string>& ids) {
+        std::string list;
+        for (const auto& id : ids) list += (list.empty() ? "" : ",") + id;
+        return request(port(), "POST",
+                       std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow/acknowledged",
+                       form({{"ids", list}}), "application/x-www-form-urlencoded", {{"X-Fizzmarrow-Secret", kSecret}});
+    }
+    json history() {
+        auto r = request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow", "",
+                         "application/x-www-form-urlencoded", {{"X-Fizzmarrow-Secret", kSecret}});
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body);
+    }
+    static std::vector<std::string> idsOf(const json& list) {
+        std::vector<std::string> out;
+        for (const auto& w : list) out.push_back(w["_id"]);
+        return out;
+    }
+    static constexpr const char* kSecret = "5555555555555555555555555555555555555555555555555555555555555555";
 
     TempDir dir_;
     std::string url_;
@@ -131,12 +162,19 @@ TEST_P(ServiceTest, RepliesHaveTheShapesTheGameReads) {
     EXPECT_EQ(noContent.status, 204);
     EXPECT_TRUE(noContent.body.empty());
 
-    // A game request is not a web withdrawal: nothing to subtract.
-    auto none = request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow");
-    EXPECT_EQ(json::parse(none.body), json::array());
+    // A game request is listed too, until the game says it took it off (its reply may
+    // have been lost); an acknowledgement takes it out.
+    auto listed = substractable();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["_id"], record["_id"]);
+    EXPECT_EQ(listed[0]["weiRequested"].dump(), "0.0015");
+    auto acked = acknowledge({record["_id"]});
+    EXPECT_EQ(acked.status, 200) << acked.body;
+    EXPECT_EQ(json::parse(acked.body)["acknowledged"], 1);
+    EXPECT_EQ(substractable(), json::array());
 }
 
-TEST_P(ServiceTest, WebWithdrawalIsInHistoryAndSubstractableOnce) {
+TEST_P(ServiceTest, WebWithdrawalIsInHistoryAndSubstractableUntilAcknowledged) {
     std::string id = createFramework(snapshotWithBalance("LTC", "0.00300000", kTestKey, true));
     auto page = json::parse(request(port(), "GET", "/web/frameworks/" + id).body);
     EXPECT_EQ(page["balances"]["LTC"], "0.003");
@@ -151,17 +189,25 @@ TEST_P(ServiceTest, WebWithdrawalIsInHistoryAndSubstractableOnce) {
     ASSERT_EQ(created.status, 201) << created.body;
 
     // Product name with a blank, escaped in the address as the game does.
-    auto sub =
-        json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body);
+    auto sub = substractable();
     ASSERT_EQ(sub.size(), 1u);
     EXPECT_EQ(sub[0]["network"], "LTC");
     EXPECT_TRUE(sub[0]["weiRequested"].is_number());
     EXPECT_EQ(sub[0]["weiRequested"].dump(), "0.0025");
-    EXPECT_EQ(
-        json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body),
-        json::array());
-    EXPECT_EQ(json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body).size(),
-              1u);
+    // A reply lost, or a crash before the game stored it: the next list has it again.
+    EXPECT_EQ(substractable(), sub);
+    // Only this installation's own ids count; a stranger's or an unknown one is ignored.
+    EXPECT_EQ(json::parse(acknowledge({sub[0]["_id"], "000000000000000000000000"}).body)["acknowledged"], 1);
+    EXPECT_EQ(json::parse(acknowledge({sub[0]["_id"]}).body)["acknowledged"], 0);
+    EXPECT_EQ(substractable(), json::array());
+    EXPECT_EQ(acknowledge({"not-an-id"}).status, 422);
+    EXPECT_EQ(history().size(), 1u);
+    // The page reads the player's history with its own link, no secret needed.
+    auto pageHistory = request(port(), "GET", "/web/frameworks/" + id + "/history");
+    ASSERT_EQ(pageHistory.status, 200) << pageHistory.body;
+    ASSERT_EQ(json::parse(pageHistory.body).size(), 1u);
+    EXPECT_EQ(json::parse(pageHistory.body)[0]["email"], "p***@example.com");
+    EXPECT_EQ(request(port(), "GET", "/web/frameworks/000000000000000000000000/history").status, 404);
 
     // The same link cannot pay twice; a different amount is not a repeat.
     std::string again = form({{"framework", id},
@@ -177,13 +223,10 @@ TEST_P(ServiceTest, WebWithdrawalIsInHistoryAndSubstractableOnce) {
     ASSERT_EQ(batches.size(), 1u);
     std::ostringstream out, err;
     EXPECT_EQ(server::runAdmin(storage(), {"release", kPlayer, std::to_string(batches[0].reportedAt)}, out, err), 0);
-    EXPECT_EQ(
-        json::parse(request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow").body)
-            .size(),
-        1u);
+    EXPECT_EQ(substractable().size(), 1u);
 }
 
-TEST_P(ServiceTest, FiftyRacingRequestsHandOutEachWebWithdrawalExactlyOnce) {
+TEST_P(ServiceTest, FiftyRacingListsEachSeeEveryWithdrawalAndEachIsAcknowledgedOnce) {
     std::int64_t now = server::nowMillis();
     std::set<std::string> stored;
     for (int i = 0; i < 200; ++i) {
@@ -198,15 +241,25 @@ TEST_P(ServiceTest, FiftyRacingRequestsHandOutEachWebWithdrawalExactlyOnce) {
     for (int t = 0; t < 50; ++t)
         threads.emplace_back([&, t] {
             while (!go) std::this_thread::yield();
-            auto r = request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow");
-            for (const auto& w : json::parse(r.body)) got[static_cast<std::size_t>(t)].push_back(w["_id"]);
+            for (const auto& w : substractable()) got[static_cast<std::size_t>(t)].push_back(w["_id"]);
         });
     go = true;
     for (auto& t : threads) t.join();
-    std::multiset<std::string> all;
-    for (const auto& g : got) all.insert(g.begin(), g.end());
-    EXPECT_EQ(all.size(), 200u);
-    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), stored);
+    for (const auto& g : got) EXPECT_EQ(std::set<std::string>(g.begin(), g.end()), stored);
+    // Fifty racing acknowledgements of the whole list: each id is taken out once.
+    const std::vector<std::string> ids(stored.begin(), stored.end());
+    std::vector<int> counted(50);
+    threads.clear();
+    go = false;
+    for (int t = 0; t < 50; ++t)
+        threads.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            counted[static_cast<std::size_t>(t)] = json::parse(acknowledge(ids).body)["acknowledged"].get<int>();
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::accumulate(counted.begin(), counted.end(), 0), 200);
+    EXPECT_EQ(substractable(), json::array());
 }
 
 // Writes that arrive together may be committed together: each still gets its own answer,
@@ -272,6 +325,7 @@ TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
 }
 
 TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
+    for (const char* other : {"1700000002", "1700000003", "1700000004"}) fund(storage(), other);
     const std::string good = snapshotWithBalance("LTC", "0.00200000");
     storage().setNetworkDisabled("DOGE", true);
     const std::string dogeSnapshot = snapshotWithBalance("DOGE", "5.00000000");
@@ -354,11 +408,10 @@ TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
     ASSERT_EQ(quoted.status, 201) << quoted.body;
     EXPECT_EQ(json::parse(quoted.body)["email"], "o'neil@example.com");
     // A balance the game wrote with a decimal comma, under the fallback key.
-    EXPECT_EQ(request(port(), "POST", "/withdraws/",
-                      withdrawalForm("0.0013", snapshotWithBalance("LTC", "0,00200000", kFallbackKey), "LTC", kWallet,
-                                     "player@example.com", "1700000004"))
-                  .status,
-              201);
+    auto comma = request(port(), "POST", "/withdraws/",
+                         withdrawalForm("0.0013", snapshotWithBalance("LTC", "0,00200000", kFallbackKey), "LTC",
+                                        kWallet, "player@example.com", "1700000004"));
+    EXPECT_EQ(comma.status, 201) << comma.body;
     EXPECT_EQ(storage().byStatus(std::nullopt, 100).size(), 4u);
 }
 
@@ -510,19 +563,31 @@ TEST_P(ServiceTest, ADenialIsHandedBackOnceAndHeadHandsNothingOut) {
     ASSERT_EQ(server::runAdmin(storage(), {"deny", a["_id"], "address", "not", "valid"}, out, err), 0) << err.str();
     const std::string sub = std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow";
     EXPECT_EQ(request(port(), "HEAD", sub).status, 405);
-    auto first = json::parse(request(port(), "GET", sub).body);
+    // Until the device shows it took the request off, it gets no refund: the request
+    // itself is listed (its reply may have been lost), and the refund follows it.
+    auto before = substractable();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0]["_id"], a["_id"]);
+    ASSERT_EQ(acknowledge({a["_id"]}).status, 200);
+    auto first = substractable();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_NE(first[0]["_id"], a["_id"]);  // an _id of its own, so the game applies it once
     EXPECT_EQ(first[0]["weiRequested"].dump(), "-0.0015");
     EXPECT_EQ(first[0]["network"], "LTC");
-    EXPECT_EQ(json::parse(request(port(), "GET", sub).body), json::array());
+    EXPECT_EQ(substractable(), first);  // until acknowledged
+    ASSERT_EQ(acknowledge(idsOf(first)).status, 200);
+    EXPECT_EQ(substractable(), json::array());
     // A second denial of the settled request hands nothing back again.
     EXPECT_EQ(server::runAdmin(storage(), {"deny", a["_id"], "again"}, out, err), 1);
-    EXPECT_EQ(json::parse(request(port(), "GET", sub).body), json::array());
+    EXPECT_EQ(substractable(), json::array());
+    // The ledger got back exactly what it took.
+    ASSERT_EQ(storage().ledgerAccounts(kPlayer).size(), 2u);
+    EXPECT_EQ(storage().ledgerAccounts(kPlayer)[1].network, "LTC");
+    EXPECT_EQ(server::Decimal::parse(storage().ledgerAccounts(kPlayer)[1].balance), server::Decimal::parse("1000"));
     // The history still shows the request once, denied.
-    auto history = json::parse(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").body);
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0]["status"], "error");
+    auto listed = history();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["status"], "error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),

@@ -31,6 +31,7 @@ TEST_P(SqlStoragePool, WritesCommittedTogetherStayWithinTheConnections) {
         },
         connections);
     storage.migrate(server::seedNetworks());
+    fund(storage, "1700000000");
 
     constexpr int kWriters = 16;
     std::int64_t now = server::nowMillis();

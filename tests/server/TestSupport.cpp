@@ -240,4 +240,23 @@ std::string snapshotWithBalance(const std::string& symbol, const std::string& pl
     return snapshot.dump();
 }
 
+void fund(server::Storage& storage, const std::string& unityId, const std::string& network, const std::string& amount) {
+    server::LedgerEntry e;
+    e.id = "operator:" + server::randomId();
+    e.unityId = unityId;
+    e.network = network;
+    e.kind = server::kLedgerOperator;
+    e.amount = amount;
+    e.reason = "test";
+    e.createdAt = server::nowMillis();
+    if (!storage.postLedgerEntry(e)) throw std::runtime_error("the test's credit was refused");
+}
+
+void fund(const std::string& storeUrl, const std::string& unityId, const std::string& network,
+          const std::string& amount) {
+    auto storage = server::openStorage(storeUrl, 1);
+    storage->migrate(server::seedNetworks());
+    fund(*storage, unityId, network, amount);
+}
+
 }  // namespace servertest

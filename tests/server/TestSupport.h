@@ -82,4 +82,11 @@ std::string snapshotWithBalance(const std::string& symbol, const std::string& pl
 
 std::uint16_t freePort();
 
+// Coin on the service's ledger, as the operator's credit gives it: what the player's won
+// levels would have paid. The second form opens (and brings up to date) the store first.
+void fund(server::Storage& storage, const std::string& unityId, const std::string& network = "LTC",
+          const std::string& amount = "1");
+void fund(const std::string& storeUrl, const std::string& unityId, const std::string& network = "LTC",
+          const std::string& amount = "1");
+
 }  // namespace servertest
