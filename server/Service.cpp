@@ -843,7 +843,7 @@ HttpResponse Service::issueTicket(const HttpRequest& request, const std::string&
     t.level = *level;
     t.difficulty = difficulty;
     t.network = network->symbol;
-    t.reward = levelReward(*network, *level, difficulty).toString();
+    t.reward = normalizeAmount(levelReward(*network, *level, difficulty).toString());
     t.issuedAt = nowMillis();
     t.earliestWin = t.issuedAt + std::int64_t{*seconds} * 1000;
     storage_.issueTicket(t);

@@ -686,21 +686,23 @@ std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityI
                                        " FROM withdrawals w WHERE unity_id = ? AND game = ? "
                                        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = w.id) "
                                        "ORDER BY seq LIMIT ?";
-    // A refund is the device's only once the device shows that it took the request off.
+    // A refund goes back only beside its request: while the device has not acknowledged
+    // the denied request, both are listed, so that a device that never took it off (its
+    // reply was lost) takes it off and gets it back in one pass, and one that did gets it
+    // back once. Refunds come first, so that a device applying the list in order never
+    // takes off more than it holds in between.
     static const std::string refundSql =
         "SELECT r.id, r.game, r.network, r.unity_id, r.amount, r.created_at FROM refunds r "
         "WHERE r.unity_id = ? AND r.game = ? "
-        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = r.id) "
-        "AND EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = r.withdrawal_id) ORDER BY r.created_at, r.id";
+        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = r.id) ORDER BY r.created_at, r.id";
     static const std::string markRefundSql =
         "UPDATE refunds SET reported_at = ? WHERE unity_id = ? AND game = ? AND reported_at IS NULL "
-        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = refunds.id) "
-        "AND EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = refunds.withdrawal_id)";
+        "AND NOT EXISTS (SELECT 1 FROM acknowledgements a WHERE a.id = refunds.id)";
     Lease c(*this);
     return writeTransaction(*c, unityId, [&] {
         c->query(markSql, {now, unityId, game});
         c->query(markRefundSql, {now, unityId, game});
-        auto out = readWithdrawals(c->query(listSql, {unityId, game, kListLimit}));
+        std::vector<Withdrawal> out;
         for (const auto& r : c->query(refundSql, {unityId, game})) {
             Withdrawal w;
             w.id = toText(r[0]);
@@ -713,6 +715,7 @@ std::vector<Withdrawal> SqlStorage::claimSubstractable(const std::string& unityI
             w.reportedAt = now;
             out.push_back(std::move(w));
         }
+        for (auto& w : readWithdrawals(c->query(listSql, {unityId, game, kListLimit}))) out.push_back(std::move(w));
         return out;
     });
 }

@@ -119,9 +119,9 @@ class Storage {
     }
 
     // Every movement of the player and game that the device has not acknowledged yet:
-    // its withdrawals (in the game and on the web, whatever their status) and the refunds
-    // (source kSourceRefund, the denied request's amount, id of its own) of the denied ones
-    // the device has acknowledged. The first hand-out marks a row reported at `now`. A
+    // the refunds (source kSourceRefund, the denied request's amount, id of its own), then
+    // its withdrawals (in the game and on the web, whatever their status, a denied one
+    // beside its refund). The first hand-out marks a row reported at `now`. A
     // row stays in the list until acknowledge() takes it out, so that a crash or a lost
     // reply loses nothing; the device's ledger of applied ids keeps it from applying twice.
     virtual std::vector<Withdrawal> claimSubstractable(const std::string& unityId, const std::string& game,

@@ -563,17 +563,15 @@ TEST_P(ServiceTest, ADenialIsHandedBackOnceAndHeadHandsNothingOut) {
     ASSERT_EQ(server::runAdmin(storage(), {"deny", a["_id"], "address", "not", "valid"}, out, err), 0) << err.str();
     const std::string sub = std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow";
     EXPECT_EQ(request(port(), "HEAD", sub).status, 405);
-    // Until the device shows it took the request off, it gets no refund: the request
-    // itself is listed (its reply may have been lost), and the refund follows it.
-    auto before = substractable();
-    ASSERT_EQ(before.size(), 1u);
-    EXPECT_EQ(before[0]["_id"], a["_id"]);
-    ASSERT_EQ(acknowledge({a["_id"]}).status, 200);
+    // The refund goes back beside the request itself, which stays listed until the device
+    // shows it took it off (its reply may have been lost): a device that never took it off
+    // takes it off and gets it back in one pass; one that did gets it back once.
     auto first = substractable();
-    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first.size(), 2u);
     EXPECT_NE(first[0]["_id"], a["_id"]);  // an _id of its own, so the game applies it once
     EXPECT_EQ(first[0]["weiRequested"].dump(), "-0.0015");
     EXPECT_EQ(first[0]["network"], "LTC");
+    EXPECT_EQ(first[1]["_id"], a["_id"]);
     EXPECT_EQ(substractable(), first);  // until acknowledged
     ASSERT_EQ(acknowledge(idsOf(first)).status, 200);
     EXPECT_EQ(substractable(), json::array());
