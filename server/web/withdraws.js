@@ -76,8 +76,34 @@
     if (first) select(first.symbol);
   }
 
+  // The amount as the player meant it, in the page's language: its decimal mark, or a
+  // single mark where it cannot be grouping ("0,5" is a half whatever the language); a
+  // group mark only where grouping puts one ("1.000,5", "1,000.5", "1 000,5"). Anything
+  // else is refused rather than read as another number. A plain decimal, or null.
+  function readAmount(typed) {
+    const decimal = (1.5).toLocaleString(navigator.language).includes(",") ? "," : ".";
+    const group = decimal === "," ? "." : ",";
+    const text = typed.trim().replace(/[\s\u00a0\u202f]/g, (m, i, all) =>
+      /^[1-9]\d{0,2}([\s\u00a0\u202f]\d{3})+([.,]\d*)?$/.test(all.trim()) ? "" : "x");
+    const plain = (t) => (/^\d*\.?\d*$/.test(t) && /\d/.test(t) ? t.replace(/^\./, "0.").replace(/\.$/, "") : null);
+    const marks = text.match(/[.,]/g) || [];
+    if (marks.length === 0) return plain(text);
+    const grouped = (t, g) => new RegExp("^[1-9]\\d{0,2}(\\" + g + "\\d{3})+$").test(t);
+    if (marks.length === 1) {
+      const mark = marks[0];
+      if (mark === group && grouped(text, group)) return plain(text.split(group).join(""));
+      return plain(text.replace(mark, "."));
+    }
+    const last = text.search(/[.,][^.,]*$/);
+    const whole = text.slice(0, last), rest = text.slice(last + 1);
+    if (text[last] === decimal && grouped(whole, group)) return plain(whole.split(group).join("") + "." + rest);
+    if (!whole.includes(decimal) && !rest.includes(group) && grouped(text, group)) return plain(text.split(group).join(""));
+    return null;
+  }
+
   async function loadHistory() {
-    const r = await fetch("/withdraws/" + encodeURIComponent(framework.unityId) + "/" + encodeURIComponent(framework.game));
+    // With the link's own id: the page has no installation secret, and needs none.
+    const r = await fetch("/web/frameworks/" + encodeURIComponent(framework._id) + "/history");
     if (!r.ok) return;
     const list = await r.json();
     const ul = $("history");
@@ -108,7 +134,13 @@
     body.set("network", selected);
     body.set("walletAddress", $("wallet").value.trim());
     body.set("email", $("email").value.trim());
-    body.set("weiRequested", $("amount").value.trim());
+    const amount = readAmount($("amount").value);
+    if (amount === null) {
+      const mark = (1.5).toLocaleString(navigator.language).includes(",") ? "," : ".";
+      show("Type the amount in digits with one decimal mark, such as 0" + mark + "002.", false);
+      return;
+    }
+    body.set("weiRequested", amount);
     $("send").disabled = true;
     try {
       const r = await fetch("/web/withdraws", { method: "POST", body });

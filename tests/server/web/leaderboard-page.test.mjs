@@ -1,18 +1,30 @@
 // The leaderboard page in headless Chromium against the real service on loopback:
 // the board in rank order, and a name holding markup shown as text.
 // Usage: node leaderboard-page.test.mjs SERVER_BINARY [SCREENSHOT_DIR]
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pageTest } from "./page-harness.mjs";
 
 const binary = process.argv[2];
 const shots = process.argv[3];
 const board = "LeaderBoard_Fizzmarrow";
+// Clocks of 0 s, so that a level can be reported won as soon as it is asked for.
+const levels = join(mkdtempSync(join(tmpdir(), "fz-levels-")), "levels.json");
+writeFileSync(levels, JSON.stringify({ levels: Array.from({ length: 50 }, (_, i) => ({ number: i + 1, seconds: 0 })) }));
 await pageTest(binary, {}, async ({ base, check, page }) => {
   async function player(id, name, score) {
     const headers = { "X-Fizzmarrow-Secret": id.padStart(64, "0") };
     const signed = await fetch(`${base}/leaderboards/Fizzmarrow/players`,
       { method: "POST", headers, body: new URLSearchParams({ unityId: id, name }) });
     if (!signed.ok) throw new Error("sign-in refused: " + await signed.text());
+    // The board counts only levels the service paid: the level is asked for and won.
+    const ticket = await fetch(`${base}/levels/${id}/tickets`, { method: "POST", headers,
+      body: new URLSearchParams({ game: "Fizzmarrow", level: String(score), difficulty: "MEDIUM", network: "LTC" }) });
+    if (!ticket.ok) throw new Error("ticket refused: " + await ticket.text());
+    const won = await fetch(`${base}/levels/${id}/wins`, { method: "POST", headers,
+      body: new URLSearchParams({ game: "Fizzmarrow", ticket: (await ticket.json()).ticket }) });
+    if (!won.ok) throw new Error("win refused: " + await won.text());
     const reported = await fetch(`${base}/leaderboards/Fizzmarrow/${board}/scores`,
       { method: "POST", headers, body: new URLSearchParams({ unityId: id, score: String(score) }) });
     if (!reported.ok) throw new Error("report refused: " + await reported.text());
@@ -45,4 +57,4 @@ await pageTest(binary, {}, async ({ base, check, page }) => {
   await page.goto(`${base}/leaderboard.html?game=Elsewhere`);
   await page.waitForSelector("#board-card:not([hidden])");
   check("a game without boards says so", !(await page.locator("#empty").isHidden()));
-});
+}, ["--level-table", levels]);

@@ -26,9 +26,10 @@ const freePort = () => new Promise((resolve) => {
   s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
 });
 
-// Runs body({ base, check, page, pageErrors }) against a fresh service and exits with
-// the outcome; env is added to the service's environment.
-export async function pageTest(binary, env, body) {
+// Runs body({ base, check, page, pageErrors, admin }) against a fresh service and exits
+// with the outcome; env is added to the service's environment and serviceArgs to its
+// command line; admin(args) runs an operator's command on its store.
+export async function pageTest(binary, env, body, serviceArgs = []) {
   let passed = 0, failed = 0;
   const check = (name, ok, detail = "") => {
     if (ok) { passed++; console.log("ok   " + name); }
@@ -37,7 +38,7 @@ export async function pageTest(binary, env, body) {
   const dir = mkdtempSync(join(tmpdir(), "fz-page-"));
   const port = await freePort();
   const base = `http://127.0.0.1:${port}`;
-  const service = spawn(binary, ["--listen", `127.0.0.1:${port}`, "--db", `sqlite://${join(dir, "s.db")}`],
+  const service = spawn(binary, ["--listen", `127.0.0.1:${port}`, "--db", `sqlite://${join(dir, "s.db")}`, ...serviceArgs],
     { env: { ...process.env, ...env }, stdio: "ignore" });
   const watchdog = setTimeout(() => { console.log("FAIL the page test took longer than 50 s"); process.exit(1); }, 50000);
   let browser;
@@ -48,7 +49,9 @@ export async function pageTest(binary, env, body) {
     }
     const opened = await openBrowser();
     browser = opened.browser;
-    await body({ base, check, page: opened.page, pageErrors: opened.pageErrors });
+    const admin = (args) => execFileSync(binary, ["admin", "--db", `sqlite://${join(dir, "s.db")}`, ...args],
+      { env: { ...process.env, ...env } }).toString();
+    await body({ base, check, page: opened.page, pageErrors: opened.pageErrors, admin });
     check("the page ran without script errors", opened.pageErrors.length === 0, opened.pageErrors.join("; "));
   } catch (e) {
     check("the page test ran to its end", false, String(e && e.stack || e));

@@ -17,7 +17,9 @@ function encrypt(text) {
   return Buffer.concat([c.update(text, "utf8"), c.final()]).toString("base64");
 }
 
-await pageTest(binary, { FIZZMARROW_SERVER_DYNAMIC_KEY: key }, async ({ base, check, page }) => {
+await pageTest(binary, { FIZZMARROW_SERVER_DYNAMIC_KEY: key }, async ({ base, check, page, admin }) => {
+  // What the player's won levels paid, on the service's ledger.
+  admin(["credit", player, "LTC", "0.002", "levels", "won", "before", "the", "test"]);
   const snapshot = JSON.stringify({ UnityGraphicsQuality: 3, DynamicProperties: { LTC_AMOUNT: encrypt("0.00200000") } });
   const made = await fetch(`${base}/withdraws/createWithdrawFramework/${player}`, {
     method: "POST",
@@ -46,7 +48,8 @@ await pageTest(binary, { FIZZMARROW_SERVER_DYNAMIC_KEY: key }, async ({ base, ch
   await page.waitForSelector("#message.bad");
   check("a refusal shows its reason", (await page.textContent("#message")).includes("above the balance"));
 
-  await page.fill("#amount", "0.0015");
+  // Typed with a decimal comma, as many players write it: read as meant, never as 15.
+  await page.fill("#amount", "0,0015");
   await page.click("#send");
   await page.waitForSelector("#message.ok");
   await page.waitForSelector("#history li");
@@ -57,8 +60,13 @@ await pageTest(binary, { FIZZMARROW_SERVER_DYNAMIC_KEY: key }, async ({ base, ch
   check("the submission is in the history reply", history.length === 1 && history[0].weiRequested === 0.0015);
   const first = await (await fetch(`${base}/getSubstractableWithdraws/${player}/Fizzmarrow`)).json();
   const second = await (await fetch(`${base}/getSubstractableWithdraws/${player}/Fizzmarrow`)).json();
-  check("the substractable reply lists it once", first.length === 1 && first[0].network === "LTC" && second.length === 0,
+  check("the substractable reply lists it until the game acknowledges it",
+    first.length === 1 && first[0].network === "LTC" && JSON.stringify(second) === JSON.stringify(first),
     JSON.stringify([first, second]));
+  // The page's history comes with its own link: the player's requests, no secret needed.
+  const viaLink = await (await fetch(`${base}/web/frameworks/${_id}/history`)).json();
+  check("the page's history is read with the link", viaLink.length === 1 && viaLink[0].weiRequested === 0.0015,
+    JSON.stringify(viaLink));
 
   const markup = `<img src=x onerror="window.__hit=1"><b id="injected">bold</b>`;
   await page.goto(`${base}/withdraws.html?id=${encodeURIComponent(markup)}&game=Fizzmarrow&unityId=${player}`);
