@@ -70,9 +70,23 @@ wait_up "http://127.0.0.1:$np/chainsAvalaible"
 hexkey=$(printf '%s' "$key" | openssl dgst -md5 -r | cut -c1-32)
 cipher=$(printf '1000.00000000' | openssl enc -des-ede3 -K "${hexkey}${hexkey:0:16}" -nosalt | base64 -w0)
 snapshot=$(python3 -c 'import json,sys,urllib.parse; print(urllib.parse.quote(json.dumps({"LTC_AMOUNT": sys.argv[1]})))' "$cipher")
-# post_script: a new wrk script for POST /withdraws/, printed as its path. Every request of
-# every run is a new player's, so none is a repeat of another and no player's quota of
-# pending requests fills up.
+# The service pays only what its ledger holds: the POSTs come from a pool of players whose
+# ledger holds enough (as won levels would have left it), each to a wallet and an e-mail
+# address of its own. fund_pool DB puts the pool on a store the service has made.
+pool=200000
+fund_pool() {
+  python3 - "$1" "$pool" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], timeout=30)
+db.executemany("INSERT OR REPLACE INTO ledger_accounts (unity_id, network, balance) VALUES (?, 'LTC', '100')",
+               (("17%08d" % p,) for p in range(int(sys.argv[2]))))
+db.commit()
+PY
+}
+# post_script: a new wrk script for POST /withdraws/, printed as its path. The requests of
+# a run go round the pool, a player's each time with another amount (the script's own
+# offset apart), so that none is a repeat of another and no player's quota of pending
+# requests fills up within a run.
 post_script() {
   local tag=$((RANDOM * 32768 + RANDOM + 1)) file
   file="$work/post-$tag.lua"
@@ -82,14 +96,18 @@ local thread_id = 0
 setup = function(thread) thread:set("tid", thread_id); thread_id = thread_id + 1 end
 request = function()
   counter = counter + 1
-  local body = "game=Fizzmarrow&transactionHash=&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a" ..
-    "&email=bench%40example.com&unityId=" .. string.format("%d%02d%07d", $tag, tid, counter) ..
-    "&weiRequested=0.002&playerPrefsOnRequest=$snapshot"
+  local g = counter * $workers + tid
+  local p = g % $pool
+  local amount = 1000 + (math.floor(g / $pool) + $tag) % 9000
+  local body = "game=Fizzmarrow&transactionHash=&network=LTC&walletAddress=" .. string.format("LZx9vUQzq4tYxJ7p%010d", p) ..
+    "&email=" .. string.format("bench%d", p) .. "%40example.com&unityId=" .. string.format("17%08d", p) ..
+    "&weiRequested=0.00" .. amount .. "&playerPrefsOnRequest=$snapshot"
   return wrk.format("POST", "/withdraws/", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
 end
 LUA
   echo "$file"
 }
+fund_pool "$work/bench.db"
 
 echo "== backend service vs nginx: $workers worker(s) each, $connections connections, ${duration}s per run"
 disk=$(findmnt -n -o SOURCE,FSTYPE -T "$work" 2>/dev/null || df --output=source,fstype "$work" | tail -1)
@@ -165,6 +183,7 @@ if [ -x "$floor" ]; then
   kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'
   # The same POSTs with one transaction per request, as before they were committed together.
   op=$(port); baseline=1 start_service "$work/before.db" "$op"
+  fund_pool "$work/before.db"
   run_floor() {
     read -r floor_rps floor_p99 < <("$floor" "$work/floor.db" "$duration")
     printf '%-34s %10.0f rows/s  p99 %8.2f ms\n' "floor: SQLite, one commit per row" "$floor_rps" "$floor_p99"
@@ -189,6 +208,7 @@ fi
 # History of one player among a million stored requests, against the same on a store of one.
 # (One request stored: lookups that find nothing are limited per client address.)
 hp=$(port); start_service "$work/empty.db" "$hp"
+"$bin" admin --db "sqlite://$work/empty.db" credit 1699999999 LTC 1 bench >/dev/null
 curl -fs -o /dev/null -H 'Content-Type: application/x-www-form-urlencoded' \
   --data "game=Fizzmarrow&network=LTC&walletAddress=LZx9vUQzq4tYxJ7pWkcR2mN8bH3sD5fG6a&email=b%40example.com&unityId=1699999999&weiRequested=0.002&playerPrefsOnRequest=$snapshot" \
   "http://127.0.0.1:$hp/withdraws/"
