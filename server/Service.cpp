@@ -688,15 +688,23 @@ HttpResponse Service::history(const HttpRequest& request, const HttpClient& clie
     return jsonResponse(request, http::status::ok, out);
 }
 
-HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient& client, const std::string& id) {
-    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
+std::optional<Framework> Service::linkNamed(const HttpRequest& request, const HttpClient& client, const std::string& id,
+                                            std::optional<HttpResponse>& refusal) {
+    if ((refusal = refuseWhenMissingTooOften(request, client))) return std::nullopt;
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
     if (!f) {
         misses_.missed(client.address, nowMillis());
-        return textResponse(
-            request, http::status::not_found,
-            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
+        refusal =
+            textResponse(request, http::status::not_found,
+                         "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
     }
+    return f;
+}
+
+HttpResponse Service::webFramework(const HttpRequest& request, const HttpClient& client, const std::string& id) {
+    std::optional<HttpResponse> refusal;
+    auto f = linkNamed(request, client, id, refusal);
+    if (!f) return std::move(*refusal);
     JsonValue balances = JsonValue::object();
     for (const auto& n : cachedNetworks()) {
         if (auto b = snapshotBalance(f->snapshot, n.symbol, readKeys_))
@@ -717,15 +725,9 @@ HttpResponse Service::webWithdrawal(const HttpRequest& request, const HttpClient
     if (!isForm(request)) return textResponse(request, http::status::unsupported_media_type, "Send a form.");
     auto form = parseForm(request.body());
     if (!form) return textResponse(request, http::status::bad_request, "The form could not be read.");
-    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
-    std::string id = field(*form, "framework");
-    auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
-    if (!f) {
-        misses_.missed(client.address, nowMillis());
-        return textResponse(
-            request, http::status::not_found,
-            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
-    }
+    std::optional<HttpResponse> unknown;
+    auto f = linkNamed(request, client, field(*form, "framework"), unknown);
+    if (!f) return std::move(*unknown);
     std::int64_t now = nowMillis();
     if (now - f->createdAt > options_.frameworkLifetimeSeconds * 1000LL)
         return textResponse(request, http::status::gone,
@@ -911,14 +913,9 @@ HttpResponse Service::acknowledge(const HttpRequest& request, const std::string&
 // The web page's own link is its key to the player's requests: the page needs no
 // installation secret, which never leaves the device.
 HttpResponse Service::webHistory(const HttpRequest& request, const HttpClient& client, const std::string& id) {
-    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
-    auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
-    if (!f) {
-        misses_.missed(client.address, nowMillis());
-        return textResponse(
-            request, http::status::not_found,
-            "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
-    }
+    std::optional<HttpResponse> refusal;
+    auto f = linkNamed(request, client, id, refusal);
+    if (!f) return std::move(*refusal);
     JsonValue out = JsonValue::array();
     for (const auto& w : storage_.history(f->unityId, f->game, options_.limits.historyLength))
         out.push(withdrawalJson(w, true));

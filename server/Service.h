@@ -142,6 +142,10 @@ class Service {
                          const std::string& game);
     HttpResponse webFramework(const HttpRequest& request, const HttpClient& client, const std::string& id);
     HttpResponse webWithdrawal(const HttpRequest& request, const HttpClient& client);
+    // The framework a page's link names; nothing, with the reply that says why, for one
+    // that is not known (or when this client's lookups found nothing too often).
+    std::optional<Framework> linkNamed(const HttpRequest& request, const HttpClient& client, const std::string& id,
+                                       std::optional<HttpResponse>& refusal);
     HttpResponse webHistory(const HttpRequest& request, const HttpClient& client, const std::string& id);
     HttpResponse acknowledge(const HttpRequest& request, const std::string& playerId, const std::string& game);
     HttpResponse issueTicket(const HttpRequest& request, const std::string& playerId);
