@@ -18,6 +18,18 @@ std::string BackendAddress::substractableWithdraws(const std::string& identifier
            escapeDataString(productName);
 }
 
+std::string BackendAddress::acknowledgedWithdraws(const std::string& identifier, const std::string& productName) {
+    return substractableWithdraws(identifier, productName) + "/acknowledged";
+}
+
+std::string BackendAddress::levelTickets(const std::string& identifier) {
+    return Coordinator::HOST + "/levels/" + escapeDataString(identifier) + "/tickets";
+}
+
+std::string BackendAddress::levelWins(const std::string& identifier) {
+    return Coordinator::HOST + "/levels/" + escapeDataString(identifier) + "/wins";
+}
+
 std::string BackendAddress::withdraws() { return Coordinator::HOST + "/withdraws/"; }
 
 std::string BackendAddress::withdrawHistory(const std::string& identifier, const std::string& productName) {

@@ -1,5 +1,7 @@
 #include "game/backend/MenuPanelCrypto.h"
 
+#include <set>
+
 #include "game/backend/MenuPanelCryptoGameData.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/PendingWithdraws.h"
@@ -137,6 +139,18 @@ engine::Routine MenuPanelCrypto::reconcile(StatsLoader& loader) {
         engine::Log::info("Web withdrawals: " + std::to_string(settled.applied) + " applied, " +
                           std::to_string(settled.already) + " already applied, " + std::to_string(settled.waiting) +
                           " waiting, " + std::to_string(outcome.refused) + " refused");
+        // The service keeps handing out what it has not heard back about; what this
+        // device has applied (now or before) is acknowledged, after the flush above.
+        const std::vector<std::string> applied = WithdrawLedger::all();
+        const std::set<std::string> ledger(applied.begin(), applied.end());
+        std::vector<std::string> done;
+        for (const Withdraw& w : fresh) {
+            if (ledger.contains(w._id)) done.push_back(w._id);
+        }
+        if (!done.empty()) {
+            std::optional<int> acknowledged = co_await loader.acknowledgeWithdraws(done);
+            if (acknowledged) engine::Log::info("Hand-outs acknowledged: " + std::to_string(*acknowledged));
+        }
     } while (passWanted_);
 }
 

@@ -1,10 +1,12 @@
 #include "game/backend/StatsLoader.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "game/backend/BackendAddress.h"
 #include "game/backend/MenuPanelCrypto.h"
 #include "game/backend/Stats.h"
+#include "game/backend/WinReporter.h"
 #include "game/records/CipherKey.h"
 #include "game/records/Coordinator.h"
 #include "game/records/Crypto.h"
@@ -13,6 +15,7 @@
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "platform/base/Error.h"
+#include "platform/base/JsonValue.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -49,6 +52,14 @@ std::optional<std::string> storedText(const std::string& key) {
     return Prefs::getString(key);
 }
 
+std::optional<engine::JsonValue> parsedOrNothing(const std::string& text) {
+    try {
+        return engine::JsonValue::parse(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 StatsLoader::StatsLoader() : dynamic_key(CipherKey::fallback()) {}
@@ -58,6 +69,8 @@ void StatsLoader::awake() {
     if (Coordinator::HOST.empty()) Coordinator::loadSettings();
     keyBinding_.emplace(&dynamic_key);
     directoryBinding_.emplace(this);
+    // Lives as long as the loader: tickets and reports outlast every scene.
+    gameObject().addComponent<WinReporter>();
 }
 
 void StatsLoader::start() {
@@ -240,6 +253,40 @@ engine::Task<std::optional<std::string>> StatsLoader::getSubstractableWithdraws(
         co_return std::nullopt;
     }
     co_return std::move(r.body);
+}
+
+engine::Task<std::optional<int>> StatsLoader::acknowledgeWithdraws(const std::vector<std::string>& ids) {
+    std::optional<int> acknowledged;
+    for (std::size_t from = 0; from < ids.size(); from += kAcknowledgedAtOnce) {
+        std::string joined;
+        for (std::size_t i = from; i < ids.size() && i < from + kAcknowledgedAtOnce; ++i) {
+            if (!joined.empty()) joined += ',';
+            joined += ids[i];
+        }
+        const engine::HttpForm form{{"ids", std::move(joined)}};
+        engine::HttpResult r = co_await engine::HttpClient::current().postForm(
+            BackendAddress::acknowledgedWithdraws(installationId(), productName()), form, InstallationSecret::header());
+        // Nothing is lost with a lost acknowledgement: the items come again, the
+        // ledger says they are applied, and the next pass acknowledges them.
+        if (r.transportFailed()) {
+            engine::Log::warning("The hand-outs could not be acknowledged: " + r.error);
+            co_return acknowledged;
+        }
+        if (r.status < 200 || r.status > 299) {
+            engine::Log::warning("The hand-outs were not acknowledged (HTTP " + std::to_string(r.status) +
+                                 "): " + r.body.substr(0, 200));
+            co_return acknowledged;
+        }
+        const std::optional<engine::JsonValue> reply = parsedOrNothing(r.body);
+        const engine::JsonValue* count = reply && reply->isObject() ? reply->member("acknowledged") : nullptr;
+        int n = 0;
+        if (count != nullptr && count->kind() == engine::JsonValue::Kind::kNumber) {
+            const std::string& digits = count->text();
+            std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        }
+        acknowledged = acknowledged.value_or(0) + n;
+    }
+    co_return acknowledged;
 }
 
 engine::Task<std::optional<engine::HttpResult>> StatsLoader::createWithdrawFramework() {

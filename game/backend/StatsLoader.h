@@ -107,6 +107,12 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     // The reply text, or nothing after a transport failure (logged as "ERROR ...").
     // Both requests carry the installation secret.
     engine::Task<std::optional<std::string>> getSubstractableWithdraws();
+    // Tells the service that this device has applied the hand-outs of the
+    // substractable list with these _ids (in requests of at most
+    // kAcknowledgedAtOnce). How many the service counted; nothing when a request
+    // failed or was refused (logged).
+    engine::Task<std::optional<int>> acknowledgeWithdraws(const std::vector<std::string>& ids);
+    static constexpr std::size_t kAcknowledgedAtOnce = 200;
     // The reply with its status, or the transport failure (logged as "ERROR ...");
     // nothing when there is no active network (then nothing is sent). The status
     // is kept because only a 2xx reply names a framework that exists.

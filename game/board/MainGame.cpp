@@ -6,6 +6,7 @@
 #include "game/board/BoardGeometry.h"
 #include "game/board/BoardLook.h"
 #include "game/board/GameControll.h"
+#include "game/records/WinReports.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
 #include "platform/core/Engine.h"
@@ -22,6 +23,9 @@ void MainGame::start() {
     }
     if (target) target->setActive(false);
     if (txtStart) BoardLook::setText(*txtStart, "");
+    // The ticket is asked for now, as the run begins; the countdown does not wait
+    // for it.
+    WinReports::levelStarted(GameData::Level);
     startRoutine(start(isrestart ? 0.0f : kFirstStartWait));
 }
 

@@ -1,6 +1,8 @@
 #include "game/levels/PanelGameOver.h"
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "game/board/GameControll.h"
 #include "game/board/MainGame.h"
@@ -10,6 +12,7 @@
 #include "game/records/DifficultyManager.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
+#include "game/records/WinReports.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
 #include "game/state/SceneIds.h"
@@ -178,6 +181,7 @@ void PanelGameOver::applyWinOnce(const ChainAvalaible* chain, float amount) {
     askForAd();
     // A won level is recorded whatever happens to its reward.
     bool credited = false;
+    bool reported = false;
     if (!chain) {
         Log::warning("Level " + std::to_string(GameData::Level) + " won without a reward: " +
                      (ChainDirectory::listPresent() ? "the network list has no record for \"" +
@@ -188,17 +192,35 @@ void PanelGameOver::applyWinOnce(const ChainAvalaible* chain, float amount) {
         Log::info("Level " + std::to_string(GameData::Level) + " won without a reward: no connection");
         credited = true;
     } else {
-        try {
-            Coordinator::creditReward(chain->symbol, amount);
-            credited = true;
-            Log::info("Credited +" + Coordinator::parseBasedOnDecimals(amount, chain->decimals) + " " + chain->symbol +
-                      " for level " + std::to_string(GameData::Level));
-        } catch (const std::exception& ex) {
-            Log::error("Level " + std::to_string(GameData::Level) +
-                       " won without a reward: the stored balance cannot be read (" + ex.what() + ")");
+        // With a ticket the service credits the same win once it hears of it: the
+        // report is kept in the flush that keeps the credit (SaveLevel's below), and
+        // the list is read first, so that one that cannot be read withholds the credit
+        // instead of paying a win the service would never hear of.
+        std::optional<std::vector<WinReports::Report>> reports;
+        bool payable = true;
+        if (WinReports::hasTicketFor(GameData::Level)) {
+            try {
+                reports = WinReports::waiting();
+            } catch (const std::exception& ex) {
+                Log::error("Level " + std::to_string(GameData::Level) + " won without a reward: " + ex.what());
+                payable = false;
+            }
         }
+        if (payable) {
+            try {
+                Coordinator::creditReward(chain->symbol, amount);
+                credited = true;
+                Log::info("Credited +" + Coordinator::parseBasedOnDecimals(amount, chain->decimals) + " " +
+                          chain->symbol + " for level " + std::to_string(GameData::Level));
+            } catch (const std::exception& ex) {
+                Log::error("Level " + std::to_string(GameData::Level) +
+                           " won without a reward: the stored balance cannot be read (" + ex.what() + ")");
+            }
+        }
+        if (credited && reports) reported = WinReports::recordWin(GameData::Level, std::move(*reports));
     }
     PlayerPrefsControll::SaveLevel(GameData::Level);
+    if (reported) WinReports::sendWaiting();
     if (credited) {
         latestActiveChain = *chain;
         latestEarnedMoney = amount;

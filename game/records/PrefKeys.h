@@ -19,6 +19,7 @@ struct PrefKeys {
     static constexpr const char* kTimestampId = "TIMESTAMP_ID";      // decimal Unix seconds
     static constexpr const char* kAppliedWithdrawals = "APPLIED_WITHDRAW_IDS";  // text: JSON array of _id texts
     static constexpr const char* kPendingWithdraws = "PENDING_WITHDRAWS";       // text: JSON array of Withdraw
+    static constexpr const char* kPendingWinReports = "PENDING_WIN_REPORTS";    // text: JSON array of {ticket, level}
     static constexpr const char* kInstallSecret = "INSTALL_SECRET";             // text, encrypted: 64 hex digits
     static constexpr const char* kLeaderboardName = "LEADERBOARD_NAME";         // text: the name on the boards
     static constexpr const char* kShownInterstitial = "SHOWN_INTERSTITIAL";     // text, encrypted: count
