@@ -32,6 +32,7 @@ using testsupport::stepUntil;
 constexpr const char* kPlayer = "1700000000";
 const std::string kFramework = std::string("/withdraws/createWithdrawFramework/") + kPlayer;
 const std::string kSubstractable = std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizz%20marrow";
+const std::string kAcknowledged = kSubstractable + "/acknowledged";
 
 class MenuPanelCryptoTest : public ::testing::Test {
   protected:
@@ -76,6 +77,14 @@ class MenuPanelCryptoTest : public ::testing::Test {
         ASSERT_TRUE(stepUntil(
             engine, [&] { return http.inFlight() == 0 && !MenuPanelCrypto::reconciling() && browser.running() == 0; }));
         engine.step(1.0f / 60);
+    }
+    // The body of the nth acknowledgement the peer was sent.
+    std::string acknowledgement(std::size_t n) {
+        std::vector<std::string> bodies;
+        for (const auto& r : backend.requests()) {
+            if (r.target == kAcknowledged) bodies.push_back(r.body);
+        }
+        return n < bodies.size() ? bodies[n] : "<none>";
     }
     // Presses the web withdrawal and waits for all it started.
     void pressWebWithdraw() {
@@ -160,6 +169,9 @@ TEST_F(MenuPanelCryptoTest, AFocusChangeWaitsForTheListAndKeyThenSubtractsOnce) 
     ASSERT_TRUE(stepUntil(engine, [&] { return backend.countOf(kSubstractable) == 1; }));
     settle();
     EXPECT_EQ(balance(), "1.50000000");
+    // Applied and flushed, then acknowledged.
+    ASSERT_EQ(backend.countOf(kAcknowledged), 1u);
+    EXPECT_EQ(acknowledgement(0), "ids=w1");
 
     // The same element handed out again by mistake, and the reply carries the secret.
     panel->onFocus(true);
@@ -167,6 +179,9 @@ TEST_F(MenuPanelCryptoTest, AFocusChangeWaitsForTheListAndKeyThenSubtractsOnce) 
     settle();
     EXPECT_EQ(backend.countOf(kSubstractable), 2u);
     EXPECT_EQ(balance(), "1.50000000");
+    // Not taken twice, and acknowledged again: the first acknowledgement may have been lost.
+    ASSERT_EQ(backend.countOf(kAcknowledged), 2u);
+    EXPECT_EQ(acknowledgement(1), "ids=w1");
     for (const auto& r : backend.requests()) {
         if (r.target.rfind("/getSubstractableWithdraws/", 0) == 0) {
             EXPECT_NE(r.headers.find("X-Fizzmarrow-Secret: "), std::string::npos);

@@ -13,6 +13,7 @@
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/RecordsFixture.h"
+#include "game/records/WinReports.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/state/SceneIds.h"
@@ -62,6 +63,7 @@ class PanelGameOverTest : public boardtest::BoardFixture {
         MainGame::isrestart = false;
     }
     void TearDown() override {
+        WinReports::resetForTests();
         adsBinding.reset();
         ads.reset();
         BoardFixture::TearDown();
@@ -387,30 +389,55 @@ TEST_F(PanelGameOverTest, WithoutAConnectionAWinPaysNothingButIsRecorded) {
     EXPECT_EQ(panel.latestEarnedMoney, 0.0f);
 }
 
+// With the service's ticket for the run, the win's report is kept beside its credit;
+// without one (the ticket did not come) the win is paid as before and nothing is kept.
+TEST_F(PanelGameOverTest, AWinWithTheRunsTicketKeepsItsReportBesideTheCredit) {
+    for (const bool ticket : {true, false}) {
+        SCOPED_TRACE(ticket ? "with a ticket" : "without one");
+        store.deleteAll();
+        Prefs::setString(PrefKeys::kSelectedChain, "LTC");
+        Coordinator::setCryptoAmount("LTC", Decimal::parse("0.5"));
+        WinReports::levelStarted(3);
+        if (ticket) WinReports::ticketIssued(WinReports::currentRun(), 3, "aaaaaaaaaaaaaaaaaaaaaaaa");
+        endLevel();
+        wait(3.0f);
+        EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), Decimal::parse("0.50000375"));
+        EXPECT_EQ(Prefs::getString("PENDING_WIN_REPORTS"),
+                  ticket ? R"([{"level":3,"ticket":"aaaaaaaaaaaaaaaaaaaaaaaa"}])" : "");
+    }
+}
+
 // The network list may be missing (a start without a connection) or lack the chosen
-// symbol, and a balance may not decrypt: the win still counts, nothing is paid.
+// symbol, and a balance or the list of win reports may not read: the win still
+// counts, nothing is paid, and no report is kept for it.
 TEST_F(PanelGameOverTest, AWinThatCannotBePaidIsStillRecordedAndShowsNoReward) {
     struct Case {
         const char* what;
         bool list;
         std::string selected;
         bool garbleBalance;
+        bool garbleReports;
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"no network list", false, "LTC", false, "won without a reward: the network list has not arrived"},
-        {"no record for the symbol", true, "XYZ", false, "won without a reward: the network list has no record"},
-        {"unreadable balance", true, "LTC", true, "won without a reward: the stored balance cannot be read"},
+        {"no network list", false, "LTC", false, false, "won without a reward: the network list has not arrived"},
+        {"no record for the symbol", true, "XYZ", false, false, "won without a reward: the network list has no record"},
+        {"unreadable balance", true, "LTC", true, false, "won without a reward: the stored balance cannot be read"},
+        {"unreadable win reports", true, "LTC", false, true,
+         "won without a reward: the list of win reports still to send"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         store.deleteAll();
         Log::clear();
         GameData::Level = 3;
+        WinReports::levelStarted(3);
+        WinReports::ticketIssued(WinReports::currentRun(), 3, "aaaaaaaaaaaaaaaaaaaaaaaa");
         std::optional<ChainDirectory::Binding> noList;
         if (!c.list) noList.emplace(nullptr);
         Prefs::setString(PrefKeys::kSelectedChain, c.selected);
         if (c.garbleBalance) Prefs::setString("LTC_AMOUNT", "not a cipher text");
+        if (c.garbleReports) Prefs::setString("PENDING_WIN_REPORTS", "[{\"ticket\"");
         const int wins = plays(Clip::WIN);
         PanelGameOver& panel = endLevel();
         wait(1.2f);
@@ -434,6 +461,7 @@ TEST_F(PanelGameOverTest, AWinThatCannotBePaidIsStillRecordedAndShowsNoReward) {
         } else {
             EXPECT_FALSE(Prefs::hasKey("LTC_AMOUNT"));
         }
+        EXPECT_EQ(Prefs::getString("PENDING_WIN_REPORTS"), c.garbleReports ? "[{\"ticket\"" : "");
     }
 }
 
