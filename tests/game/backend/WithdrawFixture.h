@@ -53,7 +53,8 @@ constexpr const char* kWallet = "ltc1qwithdrawtestaddress42";
 
 // The service of ./run play, in this process: SQLite in a folder of its own.
 struct LoopbackService : testsupport::ServiceOnLoopback {
-    LoopbackService() : ServiceOnLoopback(options()) {}
+    explicit LoopbackService(server::ServiceOptions o = options(), const std::string& storeUrl = "")
+        : ServiceOnLoopback(std::move(o), storeUrl) {}
     static server::ServiceOptions options() {
         server::ServiceOptions o;
         o.dynamicKey = kServiceKey;
@@ -128,7 +129,7 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
 
     // The real service, and the stats loader with its key and network list.
     LoopbackService& startService() {
-        service_ = std::make_unique<LoopbackService>();
+        service_ = std::make_unique<LoopbackService>(serviceOptions, serviceStore);
         Coordinator::HOST = service_->url();
         engine::Prefs::setString("SELECTED_CHAIN", "LTC");
         e().createObject("StatsLoader").addComponent<StatsLoader>();
@@ -182,6 +183,10 @@ class WithdrawFixture : public testsupport::OffscreenFixture {
         return t ? t->text() : "<none>";
     }
 
+    // What the next startService runs with: its options, and a store that outlives it
+    // (a SQLite address) when a test stops and starts the service again.
+    server::ServiceOptions serviceOptions = LoopbackService::options();
+    std::string serviceStore;
     engine::MemoryPreferenceStore store;
     engine::Prefs::Binding storeBinding_{&store};
     testsupport::NetworkList networks;
