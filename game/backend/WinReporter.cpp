@@ -6,6 +6,7 @@
 #include "game/backend/BackendAddress.h"
 #include "game/backend/StatsLoader.h"
 #include "game/records/ChainDirectory.h"
+#include "game/records/Coordinator.h"
 #include "game/records/DifficultyManager.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/PrefKeys.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/Reachability.h"
 #include "platform/store/Prefs.h"
 
 using engine::Log;
@@ -28,8 +30,12 @@ bool keyIn() {
     return loader != nullptr && loader->statsHandled && !StatsLoader::installationId().empty();
 }
 
-// A ticket names the network it pays on, so it also waits for the list.
-bool readyForTicket() { return keyIn() && ChainDirectory::listPresent(); }
+// A ticket names the network it pays on, so it also waits for the list, and for the
+// first reachability check to tell whether there is a connection at all.
+bool readyForTicket() {
+    return keyIn() && ChainDirectory::listPresent() &&
+           engine::Reachability::currentStatus() != engine::Reachability::Status::kCheckPending;
+}
 
 // The difficulty the reward was worked out with: anything but easy and hard counts
 // as medium, as it does for the factor.
@@ -86,6 +92,10 @@ engine::Routine WinReporter::ticketRoutine(std::uint64_t run, int level) {
     co_await engine::Wait::until(readyForTicket);
     // The player may have left that run while the key or the list was on its way.
     if (run != WinReports::currentRun()) co_return;
+    if (!Coordinator().hasConnection()) {
+        Log::info("No level ticket for level " + std::to_string(level) + ": no connection");
+        co_return;
+    }
     const ChainAvalaible* chain = ChainDirectory::find(engine::Prefs::getString(PrefKeys::kSelectedChain));
     if (chain == nullptr) {
         Log::warning("No level ticket for level " + std::to_string(level) + ": the selected network is not listed");

@@ -6,6 +6,7 @@
 #include "game/records/Coordinator.h"
 #include "game/records/PrefKeys.h"
 #include "platform/base/Error.h"
+#include "platform/services/Reachability.h"
 #include "platform/store/Prefs.h"
 
 using engine::Prefs;
@@ -17,8 +18,11 @@ void WinReports::levelStarted(int level) {
     Courier* courier = Courier::currentOrNull();
     if (courier == nullptr) return;
     courier->sendWaiting();
-    // Offline the win pays nothing, so there is nothing for a ticket to vouch for.
-    if (Coordinator().hasConnection()) courier->askTicket(run_, level);
+    // Offline the win pays nothing, so there is nothing for a ticket to vouch for. A
+    // check still under way (a run opened straight from the command line starts before
+    // the first check is done) is the courier's to wait for.
+    const bool pending = engine::Reachability::currentStatus() == engine::Reachability::Status::kCheckPending;
+    if (pending || Coordinator().hasConnection()) courier->askTicket(run_, level);
 }
 
 void WinReports::ticketIssued(std::uint64_t run, int level, const std::string& ticket) {

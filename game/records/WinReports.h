@@ -36,7 +36,8 @@ class WinReports {
     };
 
     // A level run begins: the previous run's ticket is forgotten, the waiting reports
-    // go out again and, with a connection, a ticket for this run is asked for.
+    // go out again and, with a connection (or while the first check of it is still
+    // under way), a ticket for this run is asked for.
     static void levelStarted(int level);
     // The run under way (0 before the first).
     static std::uint64_t currentRun() { return run_; }

@@ -91,6 +91,23 @@ TEST_F(WinReporterTest, ATicketIsAskedForWithTheRunsLevelDifficultyAndNetwork) {
     EXPECT_TRUE(WinReports::hasTicketFor(3));
 }
 
+TEST_F(WinReporterTest, ARunStartedBeforeTheFirstCheckAsksOnlyOnceItSaysConnected) {
+    backend.answer(kTickets, HttpAnswer::json(std::string(R"({"ticket":")") + kTicket + R"(","level":3})", 201));
+    for (const auto then :
+         {engine::Reachability::Status::kNoNameResolution, engine::Reachability::Status::kConnected}) {
+        net.value = engine::Reachability::Status::kCheckPending;
+        WinReports::levelStarted(3);
+        for (int i = 0; i < 10; ++i) engine.step(1.0f / 60);
+        EXPECT_EQ(backend.countOf(kTickets), 0u);
+        net.value = then;
+        engine.step(1.0f / 60);
+        engine.step(1.0f / 60);
+        settle();
+    }
+    EXPECT_EQ(backend.countOf(kTickets), 1u);
+    EXPECT_TRUE(WinReports::hasTicketFor(3));
+}
+
 TEST_F(WinReporterTest, AReplyThatNamesNoTicketForTheLevelGivesTheRunNone) {
     const HttpAnswer replies[] = {
         HttpAnswer::html("The level is not one of this game's.", 422),

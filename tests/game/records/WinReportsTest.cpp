@@ -41,16 +41,30 @@ class WinReportsTest : public RecordsFixture {
     WinReports::Courier::Binding courierBinding{&courier};
 };
 
-TEST_F(WinReportsTest, ALevelStartSendsWhatWaitsAndAsksForATicketOnlyWithAConnection) {
-    reachability.value = engine::Reachability::Status::kNoNameResolution;
-    WinReports::levelStarted(4);
-    EXPECT_EQ(courier.sends, 1);
-    EXPECT_TRUE(courier.tickets.empty());
-    reachability.value = engine::Reachability::Status::kConnected;
-    WinReports::levelStarted(5);
-    EXPECT_EQ(courier.sends, 2);
-    ASSERT_EQ(courier.tickets.size(), 1u);
-    EXPECT_EQ(courier.tickets[0], std::make_pair(WinReports::currentRun(), 5));
+// The reporter waits for a check under way (a run opened from the command line starts
+// before the first one is done) and asks for nothing when it says there is no connection.
+TEST_F(WinReportsTest, ALevelStartSendsWhatWaitsAndAsksForATicketUnlessThereIsNoConnection) {
+    using Status = engine::Reachability::Status;
+    const std::pair<Status, bool> cases[] = {
+        {Status::kConnected, true},
+        {Status::kCheckPending, true},
+        {Status::kNoNameResolution, false},
+        {Status::kCaptivePortal, false},
+    };
+    int level = 1;
+    for (const auto& [status, asked] : cases) {
+        reachability.value = status;
+        courier.tickets.clear();
+        WinReports::levelStarted(level);
+        EXPECT_EQ(courier.sends, level);
+        if (asked) {
+            ASSERT_EQ(courier.tickets.size(), 1u);
+            EXPECT_EQ(courier.tickets[0], std::make_pair(WinReports::currentRun(), level));
+        } else {
+            EXPECT_TRUE(courier.tickets.empty());
+        }
+        ++level;
+    }
 }
 
 TEST_F(WinReportsTest, AWinIsKeptOncePerTicketWithoutAFlushOfItsOwn) {
