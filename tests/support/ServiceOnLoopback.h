@@ -13,6 +13,7 @@
 #include "server/HttpServer.h"
 #include "server/Service.h"
 #include "server/Storage.h"
+#include "server/Text.h"
 
 namespace testsupport {
 
@@ -53,6 +54,21 @@ class ServiceOnLoopback {
     // The SQLite file, when no other store was given.
     std::string storePath() const { return (dir_ / "service.db").string(); }
     server::Storage& storage() { return *storage_; }
+    // A won level the service has paid, as a level ticket reported in time leaves it:
+    // the best level the boards show an installation.
+    void paidWin(const std::string& unityId, const std::string& game, int level) {
+        server::LevelTicket t;
+        t.id = server::randomId();
+        t.unityId = unityId;
+        t.game = game;
+        t.level = level;
+        t.difficulty = "MEDIUM";
+        t.network = "LTC";
+        t.reward = "0.00000125";
+        t.issuedAt = t.earliestWin = server::nowMillis();
+        storage_->issueTicket(t);
+        storage_->reportWin(unityId, t.id, t.issuedAt);
+    }
 
   private:
     std::filesystem::path dir_;

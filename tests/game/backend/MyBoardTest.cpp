@@ -76,6 +76,7 @@ class MyBoardTest : public ::testing::Test {
 TEST_F(MyBoardTest, TheFirstCallOnlySignsInAndASecondReportsTheBestLevel) {
     connect(service.baseUrl());
     engine::Prefs::setInt(PrefKeys::kBest, 7);
+    service.paidWin(kPlayer, kGame, 7);
     MyBoard& board = *MyBoard::GetIntance();
     EXPECT_EQ(MyBoard::GetIntance(), &board);
 

@@ -23,9 +23,12 @@ class WithdrawServiceTest : public WithdrawFixture {
     std::vector<server::Withdrawal> stored() {
         return service_->storage().history(StatsLoader::installationId(), "Fizzmarrow", 1000);
     }
+    // The device and the service's ledger hold the same balance, as after the wins
+    // that earned it.
     WithdrawManager& openWithBalance(const std::string& plain) {
         startService();
         setBalance("LTC", plain);
+        EXPECT_EQ(service_->admin("credit " + StatsLoader::installationId() + " LTC " + plain + " earned"), 0);
         WithdrawManager& m = openScreen();
         // The screen reconciles the web withdrawals as it opens: let that pass end.
         EXPECT_TRUE(
@@ -146,6 +149,23 @@ TEST_F(WithdrawServiceTest, TheServicesLimitsShowTheirReasonAndKeepTheBalance) {
     EXPECT_EQ(lastMessage(m).rfind("You have 5 withdrawal requests waiting to be paid.", 0), 0u) << lastMessage(m);
     EXPECT_EQ(balance("LTC"), "0.00540000");
     EXPECT_EQ(stored().size(), 5u);
+}
+
+// A balance on the device that the service never credited is not paid: the player
+// reads how much the service holds, and nothing changes.
+TEST_F(WithdrawServiceTest, AnAmountAboveTheServicesLedgerShowsWhatItHolds) {
+    startService();
+    setBalance("LTC", "0.01000000");
+    ASSERT_EQ(service_->admin("credit " + StatsLoader::installationId() + " LTC 0.001 earned"), 0);
+    WithdrawManager& m = openScreen();
+    fill(m, "ana@example.com", "0.002");
+    m.withdraw();
+    ASSERT_TRUE(settle(m));
+    EXPECT_EQ(lastMessage(m).rfind("The amount is more than your balance on the service: at most 0.001", 0), 0u)
+        << lastMessage(m);
+    EXPECT_EQ(balance("LTC"), "0.01000000");
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(m.mode(), 0);
 }
 
 TEST_F(WithdrawServiceTest, ASecondPressWhileTheFirstIsUnderWaySendsNothing) {

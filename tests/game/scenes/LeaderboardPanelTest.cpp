@@ -33,6 +33,8 @@ class LeaderboardPanelTest : public MapFixture {
         http_ = std::make_unique<engine::HttpClient>(&e());
         engine::Prefs::setString(PrefKeys::kTimestampId, kPlayer);
         engine::Prefs::setInt(PrefKeys::kBest, 12);
+        // The board counts the best level the service paid a win of.
+        service_.paidWin(kPlayer, kGame, 12);
     }
     void TearDown() override {
         servicesBinding_.reset();
