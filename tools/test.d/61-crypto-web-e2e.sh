@@ -3,7 +3,9 @@
 # makes a framework and hands its page to the desktop's opener (a stand-in program that
 # writes the address down), headless Chromium completes the withdrawal on that page,
 # and back in the game a focus change takes exactly that amount off the stored
-# balance, once: a second focus change takes nothing.
+# balance, once, and acknowledges it, so that the service hands it out no more: a
+# second focus change takes nothing. The operator first credits the service's ledger
+# with the player's balance (the service pays only what its ledger holds).
 set -euo pipefail
 # shellcheck source=lib/loopback-service.sh
 . "$(dirname "$0")/lib/loopback-service.sh"
@@ -21,6 +23,8 @@ start_service
 prepare_game
 before="0.00200000"
 start_with_balance "$before" --scene Crypto
+# The service pays only what its ledger holds.
+credit_ledger "$before"
 
 # The panel's web withdrawal: the framework is made and its page handed to the opener.
 printf 'wait 3\ntap 360 680\nwait 3\nshot crypto-panel\nwait 1\nquit\n' >"$work/withdraw.script"
@@ -47,11 +51,16 @@ expected=$(awk -v a="$before" -v b="$amount" 'BEGIN { printf "%.8f", a - b }')
 [ "$(balance)" = "$expected" ] || fail "the balance went from $before to $(balance), not to $expected"
 [ "$(grep -c "^Web withdrawals: 1 applied" "$work/run2.out")" = 1 ] || fail "not exactly one pass applied the withdrawal"
 grep -q "^Web withdrawals: 0 applied" "$work/run2.out" || fail "the second focus change did not reconcile"
+grep -q "^Hand-outs acknowledged: 1" "$work/run2.out" || fail "the applied withdrawal was not acknowledged"
 
 timeout 120 "${game[@]}" --scene Crypto --script "$work/focus.script" >"$work/run3.out" 2>&1 ||
   fail "the second return failed"
 [ "$(balance)" = "$expected" ] || fail "a later focus change moved the balance to $(balance)"
 grep -q "Web withdrawals: 0 applied" "$work/run3.out" || fail "the later passes did not run"
 if grep -q "Web withdrawals: [1-9]" "$work/run3.out"; then fail "a later pass applied something"; fi
+# Acknowledged, so no longer handed out.
+if grep -q "Web withdrawals: 0 applied, [1-9]" "$work/run3.out"; then fail "the service still hands the withdrawal out"; fi
+ledger_left=$(awk -v a="$before" -v b="$amount" 'BEGIN { printf "%.8f", a - b }')
+[ "$(ledger_balance)" = "$ledger_left" ] || fail "the service's ledger holds $(ledger_balance), not $ledger_left"
 if [ -n "${SHOTS_DIR:-}" ]; then mkdir -p "$SHOTS_DIR" && cp "$work"/shots/*.png "$SHOTS_DIR"/; fi
 echo "61-crypto-web-e2e: web withdrawal of $amount LTC taken once, balance $before -> $expected"

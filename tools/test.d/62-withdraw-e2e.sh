@@ -4,7 +4,8 @@
 # service stores the request, the stored balance loses exactly that amount and the
 # screen lists the request as pending. The operator pays it; in a later run the
 # history shows it completed and its search button hands the explorer's page of the
-# payout to the desktop's opener. Nothing comes off twice.
+# payout to the desktop's opener. Nothing comes off twice, and the service's ledger
+# (credited by the operator with the player's balance first) ends where the device does.
 set -euo pipefail
 # shellcheck source=lib/loopback-service.sh
 . "$(dirname "$0")/lib/loopback-service.sh"
@@ -12,9 +13,10 @@ set -euo pipefail
 start_service
 export FIZZMARROW_BLOCK_EXPLORER="https://explorer.example"
 prepare_game
-admin=("$build/server/fizzmarrow-server" admin --db "sqlite://$work/service.db")
 before="0.01000000"
 start_with_balance "$before" --scene Map
+# The service pays only what its ledger holds.
+credit_ledger "$before"
 
 # The menu's Withdraw button, the three fields (Tab between them) and Send.
 cat >"$work/form.script" <<'SCRIPT'
@@ -44,13 +46,13 @@ grep -q "^Withdraw screen: Your withdrawal request is on its way!" "$work/run1.o
 grep -q "^Withdrawal history: 1 requests" "$work/run1.out" || fail "the history did not list the request"
 expected=$(awk -v a="$before" 'BEGIN { printf "%.8f", a - 0.002 }')
 [ "$(balance)" = "$expected" ] || fail "the balance went from $before to $(balance), not to $expected"
-pending=$(ASAN_OPTIONS=detect_leaks=0 "${admin[@]}" requests pending)
+pending=$(admin requests pending)
 [ "$(printf '%s\n' "$pending" | grep -c .)" = 1 ] || fail "the service holds $(printf '%s\n' "$pending" | grep -c .) pending requests"
 case "$pending" in *" 0.002 LTC  to ltc1qendtoendaddress0042 "*"ana+fizz@example.com"*) ;; *) fail "stored: $pending" ;; esac
 
 hash="9c1d2e3f4a5b6c7d8e9f00112233445566778899aabbccddeeff001122334455"
 id=${pending%% *}
-ASAN_OPTIONS=detect_leaks=0 "${admin[@]}" complete "$id" "$hash" >/dev/null || fail "the operator could not complete $id"
+admin complete "$id" "$hash" >/dev/null || fail "the operator could not complete $id"
 
 # A later visit: the History tab, then the paid request's search button.
 cat >"$work/history.script" <<'SCRIPT'
@@ -68,6 +70,7 @@ timeout 120 "${game[@]}" --scene Withdraw --script "$work/history.script" --shot
 [ -f "$work/opened.txt" ] || fail "nothing was handed to the opener"
 [ "$(sed -n 2p "$work/opened.txt")" = "https://explorer.example/tx/$hash" ] || fail "opened $(sed -n 2p "$work/opened.txt")"
 [ "$(balance)" = "$expected" ] || fail "a later visit moved the balance to $(balance)"
+[ "$(ledger_balance)" = "$expected" ] || fail "the service's ledger holds $(ledger_balance), not $expected"
 for shot in 1-form 2-sent 3-history 4-completed; do [ -s "$work/shots/$shot.png" ] || fail "no screenshot $shot"; done
 if [ -n "${SHOTS_DIR:-}" ]; then mkdir -p "$SHOTS_DIR" && cp "$work"/shots/*.png "$SHOTS_DIR"/; fi
 echo "62-withdraw-e2e: 0.002 LTC requested from the menu, balance $before -> $expected, paid request opens its explorer page"

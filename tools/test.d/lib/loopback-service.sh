@@ -23,14 +23,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the service; sets port, base and server_pid (a few tries, in case another
-# test took the port drawn).
+# start_service [SERVICE-OPTIONS...]: starts the service; sets port, base and
+# server_pid (a few tries, in case another test took the port drawn).
 start_service() {
   server_pid=""
   for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 20000))
     ASAN_OPTIONS=detect_leaks=0 "$build/server/fizzmarrow-server" --listen "127.0.0.1:$port" \
-      --db "sqlite://$work/service.db" >"$work/server.log" 2>&1 &
+      --db "sqlite://$work/service.db" "$@" >"$work/server.log" 2>&1 &
     server_pid=$!
     local up=""
     for _ in $(seq 50); do
@@ -96,3 +96,22 @@ start_with_balance() {
   sqlite3 "$store" "INSERT OR REPLACE INTO prefs VALUES ('LTC_AMOUNT', 2, '$(encrypt "$amount")');
                     INSERT OR REPLACE INTO prefs VALUES ('SELECTED_CHAIN', 2, 'LTC');"
 }
+
+# The operator's command line on the hook's store: admin COMMAND ARGUMENTS...
+admin() { ASAN_OPTIONS=detect_leaks=0 "$build/server/fizzmarrow-server" admin --db "sqlite://$work/service.db" "$@"; }
+
+# The installation identifier the game made in its first start.
+player() { sqlite3 "$store" "SELECT value FROM prefs WHERE key = 'TIMESTAMP_ID'"; }
+
+# credit_ledger AMOUNT: the service's ledger holds AMOUNT of LTC for the game's
+# installation, as the operator puts it there (the service pays only what its ledger
+# holds, and a withdrawal of a thousandth of a coin is more than a few won levels).
+credit_ledger() {
+  local id
+  id=$(player)
+  [ -n "$id" ] || fail "the game has no installation identifier yet"
+  admin credit "$id" LTC "$1" "end-to-end hook $hook" >/dev/null || fail "the operator could not credit $1 LTC to $id"
+}
+
+# The service's ledger balance of LTC for the game's installation ("" without an account).
+ledger_balance() { admin ledger "$(player)" | sed -n 's/^LTC  *\([0-9.]*\)$/\1/p' | head -n 1; }
