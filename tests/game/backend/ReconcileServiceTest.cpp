@@ -2,6 +2,8 @@
 // the service hands out each movement of the installation until the game acknowledges
 // it, so an in-game withdrawal the device has applied is acknowledged and handed out
 // no more, and the refund of one the operator denies goes back onto the balance once.
+#include <functional>
+
 #include "WithdrawFixture.h"
 #include "game/backend/MenuPanelCrypto.h"
 #include "platform/core/Log.h"
@@ -11,10 +13,15 @@ namespace {
 
 class ReconcileServiceTest : public WithdrawFixture {
   protected:
-    // One reconciliation pass, as a focus change starts it; its summary line.
-    std::string reconcile() {
+    // The summary of the reconciliation pass that start begins (a focus change, unless
+    // told otherwise).
+    std::string reconcile(const std::function<void()>& start = {}) {
         engine::Log::clear();
-        panel_->onFocus(false);
+        if (start) {
+            start();
+        } else {
+            panel_->onFocus(false);
+        }
         step(2);
         EXPECT_TRUE(
             testsupport::stepUntil(e(), [&] { return http_->inFlight() == 0 && !MenuPanelCrypto::reconciling(); }));
@@ -48,11 +55,9 @@ TEST_F(ReconcileServiceTest, WhatTheDeviceAppliedIsAcknowledgedAndARefundComesBa
     ASSERT_EQ(balance("LTC"), "0.00800000");
     const auto requests = service_->storage().history(StatsLoader::installationId(), "Fizzmarrow", 10);
     ASSERT_EQ(requests.size(), 1u);
-    panel_ = &e().createObject("CryptoPanel").addComponent<MenuPanelCrypto>();
-    step();
-
-    // The withdrawal the screen took off is handed out, found applied, and acknowledged.
-    EXPECT_EQ(reconcile(),
+    // The panel reconciles as it opens: the withdrawal the screen took off is handed
+    // out, found applied, and acknowledged.
+    EXPECT_EQ(reconcile([&] { panel_ = &e().createObject("CryptoPanel").addComponent<MenuPanelCrypto>(); }),
               "Web withdrawals: 0 applied, 1 already applied, 0 waiting, 0 refused / Hand-outs acknowledged: 1");
     EXPECT_EQ(reconcile(), "Web withdrawals: 0 applied, 0 already applied, 0 waiting, 0 refused");
     EXPECT_EQ(balance("LTC"), "0.00800000");
