@@ -111,6 +111,7 @@ TEST(Metrics, CountsRepliesByRoutePatternAndKeepsCountingAfterTheStoreFlush) {
 TEST(Metrics, HistogramsGaugesAndInfoLines) {
     TempDir dir;
     MeteredService s("sqlite://" + (dir.path / "service.db").string());
+    fund(*s.storage, kPlayer);  // the service pays what its ledger holds
     const double commitsBefore = sample(s.scrape(), "fizzmarrow_group_commit_requests_count");
     auto r = s.ask("POST", "/withdraws/",
                    form({{"game", "Fizzmarrow"},
