@@ -16,6 +16,7 @@
 #include "game/records/WinReports.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/state/GameData.h"
+#include "game/state/SceneIds.h"
 #include "platform/services/Reachability.h"
 #include "server/Ledger.h"
 #include "support/FixedReachability.h"
@@ -57,7 +58,7 @@ class WinReportServiceTest : public WithdrawFixture {
         GameData::TimePlay = 1;
         GameData::MissionType = GameData::MISSIONTYPE::SCORE;
         GameData::TargetScore = 0;
-        e().loadSceneNow(MainGameScene::kName);
+        e().loadSceneNow(SceneIds::kMainGame.name);
     }
     // Plays the run to its end panel's credit.
     PanelGameOver& playToTheEnd() {
