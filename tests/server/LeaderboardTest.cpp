@@ -13,6 +13,7 @@
 #include "server/SqlStorage.h"
 #include "server/Text.h"
 #include "server/Validation.h"
+#include "support/ServiceOnLoopback.h"
 
 using namespace servertest;
 using nlohmann::json;
@@ -35,17 +36,7 @@ class LeaderboardTest : public ::testing::TestWithParam<StoreKind> {
     }
     // A win of that level paid on the ledger, as a level ticket reported in time gives it.
     void won(const std::string& id, int level) {
-        server::LevelTicket t;
-        t.id = server::randomId();
-        t.unityId = id;
-        t.game = kGame;
-        t.level = level;
-        t.difficulty = "MEDIUM";
-        t.network = "LTC";
-        t.reward = "0.00000125";
-        t.issuedAt = t.earliestWin = server::nowMillis();
-        storage().issueTicket(t);
-        ASSERT_EQ(storage().reportWin(id, t.id, t.issuedAt).kind, server::WinOutcome::Kind::kCredited);
+        ASSERT_EQ(testsupport::paidWin(storage(), id, kGame, level).kind, server::WinOutcome::Kind::kCredited);
     }
     // Unless told otherwise, the level reported was won first.
     Reply report(const std::string& id, const std::string& score, const std::string& secret,

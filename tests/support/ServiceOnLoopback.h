@@ -17,6 +17,23 @@
 
 namespace testsupport {
 
+// A level ticket issued and reported won at once on the store, as one whose clock ran out
+// leaves it; what the store made of the report.
+inline server::WinOutcome paidWin(server::Storage& storage, const std::string& unityId, const std::string& game,
+                                  int level) {
+    server::LevelTicket t;
+    t.id = server::randomId();
+    t.unityId = unityId;
+    t.game = game;
+    t.level = level;
+    t.difficulty = "MEDIUM";
+    t.network = "LTC";
+    t.reward = "0.00000125";
+    t.issuedAt = t.earliestWin = server::nowMillis();
+    storage.issueTicket(t);
+    return storage.reportWin(unityId, t.id, t.issuedAt);
+}
+
 class ServiceOnLoopback {
   public:
     explicit ServiceOnLoopback(server::ServiceOptions options = {}, const std::string& storeUrl = "") {
@@ -57,17 +74,7 @@ class ServiceOnLoopback {
     // A won level the service has paid, as a level ticket reported in time leaves it:
     // the best level the boards show an installation.
     void paidWin(const std::string& unityId, const std::string& game, int level) {
-        server::LevelTicket t;
-        t.id = server::randomId();
-        t.unityId = unityId;
-        t.game = game;
-        t.level = level;
-        t.difficulty = "MEDIUM";
-        t.network = "LTC";
-        t.reward = "0.00000125";
-        t.issuedAt = t.earliestWin = server::nowMillis();
-        storage_->issueTicket(t);
-        storage_->reportWin(unityId, t.id, t.issuedAt);
+        testsupport::paidWin(*storage_, unityId, game, level);
     }
 
   private:
