@@ -11,6 +11,7 @@
 #include "platform/base/Utf8.h"
 #include "platform/crypto/ValueCipher.h"
 #include "server/Amount.h"
+#include "server/PlayFolder.h"
 #include "server/Text.h"
 #include "server/Validation.h"
 #include "server/WebPage.h"
@@ -396,6 +397,8 @@ const std::vector<Route<Service>>& Service::routes() {
          [](Service& s, C c) { return s.acknowledge(c.request, c["id"], c["game"]); }},
         {M::kPost, "/levels/{id}/tickets", [](Service& s, C c) { return s.issueTicket(c.request, c["id"]); }},
         {M::kPost, "/levels/{id}/wins", [](Service& s, C c) { return s.reportWin(c.request, c["id"]); }},
+        {M::kGet, "/play/{file}",
+         [](Service& s, C c) { return PlayFolder(s.options_.playFolder).serve(c.request, c["file"]); }},
     };
     return kRoutes;
 }

@@ -76,6 +76,8 @@ struct ServiceOptions {
     // What was counted (replies, refusals, errors) is added to the store's totals this
     // often while serving, and when the service ends; 0: only by flushStats().
     int statsFlushMillis = 5000;
+    // The browser game's folder, served at /play/ (server/PlayFolder.h); empty: none.
+    std::string playFolder;
 };
 
 // The largest snapshot a request or a framework may carry. The game's largest, every one

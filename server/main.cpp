@@ -25,6 +25,7 @@ const char* const kUsage =
     "                         [--metrics-listen HOST:PORT|off]\n"
     "                         [--level-table FILE] [--opening-cap R (2000)] [--payee-daily-cap R (200000)]\n"
     "                         [--payee-flag N (3)] [--boards BOARD,... (LeaderBoard_Fizzmarrow)]\n"
+    "                         [--play-folder DIR (the browser game, served at /play/)]\n"
     "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
     "  R: base rewards of the request's network (baseReward / 10^decimals); 0 turns a limit off\n"
     "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
                 http.certificateFile = value();
             } else if (a == "--key") {
                 http.privateKeyFile = value();
+            } else if (a == "--play-folder") {
+                options.playFolder = value();
             } else if (a == "--rotate-key") {
                 rotateKey = true;
             } else if (a == "--help" || a == "-h") {

@@ -142,6 +142,7 @@ class StopAfter : public engine::FrameHost {
         }
         inner_.waitEvents(e, seconds);
     }
+    bool eventsWaiting(engine::Engine& e) override { return inner_.eventsWaiting(e); }
 
   private:
     engine::FrameHost& inner_;

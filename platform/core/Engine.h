@@ -13,6 +13,7 @@
 // frameTime) without a window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,9 @@ class FrameHost {
     // leaving the event to pollEvents. The real loop calls it while nothing on
     // screen changes. Changes::wakeFromAnyThread ends it too.
     virtual void waitEvents(Engine& engine, double seconds);
+    // Whether an event waits for pollEvents, asked without waiting: what a loop that
+    // may not block (a browser page's frame callback) asks in place of waitEvents.
+    virtual bool eventsWaiting(Engine&) { return false; }
 };
 
 class Engine {
@@ -229,6 +233,10 @@ class Engine {
     // request is due (the idle wait's limit; the request is taken), or a negative
     // number when nothing but events can change what is shown; 0 when more is due in
     // the very next frame.
+    // The real loop's waits: until an event (seconds at most; negative: no limit), and
+    // until the next frame is due. The system's own: EngineWait.cpp, EngineWait.web.cpp.
+    void waitForEvents(FrameHost& host, double seconds);
+    static void sleepUntil(std::chrono::steady_clock::time_point deadline);
     double secondsToNextDue();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // in no order; each knows its slot

@@ -45,18 +45,42 @@ class Task;
 
 namespace detail {
 
+// A task hands over to the routine that awaits it by a tail call (symmetric transfer),
+// so a chain of awaits never deepens the stack. The browser build cannot: its loop's
+// waits rewrite the call stack (EngineWait.web.cpp), which does not go with tail
+// calls. There the awaiter runs the task inside its own await_suspend and is resumed
+// by the task's end only if the task had to wait first.
+#if defined(__EMSCRIPTEN__)
+#define FZ_ROUTINE_TAIL_CALLS 0
+#else
+#define FZ_ROUTINE_TAIL_CALLS 1
+#endif
+
 struct PromiseBase {
     std::coroutine_handle<> continuation;
     std::exception_ptr error;
+    bool runningInAwait = false;  // inside the awaiter's await_suspend (no tail calls)
 
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
+#if FZ_ROUTINE_TAIL_CALLS
         template <typename P>
         std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
             auto next = h.promise().continuation;
             return next ? next : std::noop_coroutine();
         }
+#else
+        template <typename P>
+        void await_suspend(std::coroutine_handle<P> h) noexcept {
+            PromiseBase& p = h.promise();
+            if (p.runningInAwait) {
+                p.runningInAwait = false;  // the awaiter goes on by itself
+                return;
+            }
+            if (p.continuation) p.continuation.resume();
+        }
+#endif
         void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -112,10 +136,22 @@ class [[nodiscard]] Task {
     struct Awaiter {
         Handle h;
         bool await_ready() const noexcept { return !h || h.done(); }
+#if FZ_ROUTINE_TAIL_CALLS
         std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
             h.promise().continuation = awaiting;
             return h;
         }
+#else
+        bool await_suspend(std::coroutine_handle<> awaiting) noexcept {
+            auto& p = h.promise();
+            p.continuation = awaiting;
+            p.runningInAwait = true;
+            h.resume();
+            if (!p.runningInAwait) return false;  // it ended in the call: go on at once
+            p.runningInAwait = false;             // it waits, and resumes the awaiter when it ends
+            return true;
+        }
+#endif
         T await_resume() {
             if (!h) throw std::logic_error("awaited an empty task");
             if (h.promise().error) std::rethrow_exception(h.promise().error);

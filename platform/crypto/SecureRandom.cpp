@@ -1,18 +1,8 @@
 #include "platform/crypto/SecureRandom.h"
 
-#include <openssl/rand.h>
-
 #include "platform/base/Error.h"
 
 namespace engine::crypto {
-
-std::string SecureRandom::bytes(std::size_t n) {
-    std::string out(n, '\0');
-    if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1) {
-        throw Error("the secure random source failed");
-    }
-    return out;
-}
 
 std::string SecureRandom::hex(std::size_t n) {
     static constexpr char kDigits[] = "0123456789abcdef";

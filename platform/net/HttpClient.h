@@ -83,6 +83,9 @@ class HttpClient : public EngineSystem, public Locator<HttpClient> {
     struct Impl;
     Pending<HttpResult> start(const std::string& url, const std::string* postBody, const Options& options,
                               const HttpHeaders& headers = {});
+    // The transport's part of start: the request, checked, on its way.
+    Pending<HttpResult> transfer(const std::string& url, const std::string* postBody, const Options& options,
+                                 const HttpHeaders& headers);
 
     std::unique_ptr<Impl> impl_;
     Options options_;

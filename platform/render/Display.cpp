@@ -106,6 +106,11 @@ Display::Display(const DisplayOptions& options) : headless_(options.headless) {
         throw Error(std::string("no display: ") + SDL_GetError());
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+#ifdef __EMSCRIPTEN__
+    // A page's canvas is sized by the page in CSS pixels; its drawing buffer takes the
+    // device's pixels, so a phone's screen is drawn sharp.
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
     if (!window_) {

@@ -41,6 +41,7 @@ class InputScript : public FrameHost, public EngineSystem {
     void pollEvents(Engine& engine) override;
     void present(Engine& engine) override { inner_.present(engine); }
     void waitEvents(Engine& engine, double seconds) override { inner_.waitEvents(engine, seconds); }
+    bool eventsWaiting(Engine& engine) override { return inner_.eventsWaiting(engine); }
     void endOfFrame(Engine& engine) override;
     bool finished() const { return next_ >= commands_.size(); }
 

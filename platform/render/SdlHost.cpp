@@ -204,4 +204,9 @@ void SdlHost::waitEvents(Engine&, double seconds) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp(ms, 1.0, 3600.0 * 1000.0)));
 }
 
+bool SdlHost::eventsWaiting(Engine&) {
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
 }  // namespace engine

@@ -23,6 +23,7 @@ class SdlHost : public FrameHost {
     void pollEvents(Engine& engine) override;
     void present(Engine& engine) override;
     void waitEvents(Engine& engine, double seconds) override;
+    bool eventsWaiting(Engine& engine) override;
 
     Display& display() const { return display_; }
     // The keyboard kind last asked for. SDL 2 has no way to pass it to the

@@ -11,6 +11,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/store/DurableFolder.h"
 
 namespace engine {
 
@@ -154,7 +155,9 @@ void SqlitePreferenceStore::save() {
         if (!db_) return;  // openAndLoad has said why
     }
     std::string error;
-    if (writeChanges(error)) {
+    const bool written = writeChanges(error);
+    DurableFolder::written();
+    if (written) {
         dirty_.clear();
         clearPending_ = false;
         return;

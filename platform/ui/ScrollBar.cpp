@@ -15,7 +15,7 @@ void ScrollBar::setValue(float v, bool notify) {
     placeHandle();
     if (!notify) return;
     auto copy = handlers_;
-    for (auto& [id, h] : copy) Engine::guarded([&] { h(v); });
+    for (auto& entry : copy) Engine::guarded([&] { entry.second(v); });
 }
 
 void ScrollBar::setSize(float s) {

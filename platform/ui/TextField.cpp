@@ -343,7 +343,7 @@ bool TextField::key(const TextEvent& e, std::vector<TextEvent>& events, std::siz
             break;
         case Key::kEnter: {
             auto handlers = submitHandlers_;
-            for (auto& [id, h] : handlers) Engine::guarded([&] { h(*this); });
+            for (auto& entry : handlers) Engine::guarded([&] { entry.second(*this); });
             break;
         }
         case Key::kUp:
@@ -397,7 +397,7 @@ void TextField::changed() {
     restartBlink();
     refreshView();
     auto handlers = changeHandlers_;
-    for (auto& [id, h] : handlers) Engine::guarded([&] { h(*this); });
+    for (auto& entry : handlers) Engine::guarded([&] { entry.second(*this); });
 }
 
 void TextField::restartBlink() {

@@ -11,7 +11,7 @@ void Toggle::setIsOn(bool on, bool notify) {
     show();
     if (!notify) return;
     auto copy = handlers_;
-    for (auto& [id, h] : copy) Engine::guarded([&] { h(on); });
+    for (auto& entry : copy) Engine::guarded([&] { entry.second(on); });
 }
 
 std::size_t Toggle::addHandler(Handler h) {

@@ -1,0 +1,7 @@
+#include "platform/store/DurableFolder.h"
+
+namespace engine {
+
+void DurableFolder::written() {}
+
+}  // namespace engine
