@@ -1,6 +1,9 @@
 #include "platform/render/SdlHost.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +81,19 @@ void pushWake() noexcept {
 }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// A page's loop waits in the page (EngineWait.web.cpp), not in SDL: every event SDL
+// takes in ends that wait, as it ends SDL's own wait on the desktop.
+int endPageWait(void*, SDL_Event*) {
+    EM_ASM({
+        if (Module.fzWake) Module.fzWake();
+    });
+    return 1;
+}
+}  // namespace
+#endif
+
 SdlHost::SdlHost(Display& display) : display_(display) {
     // Long compositions (more than SDL's 32-byte event text) come whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
@@ -86,9 +102,17 @@ SdlHost::SdlHost(Display& display) : display_(display) {
         if (type != static_cast<Uint32>(-1)) gWakeEvent = type;
     }
     Changes::setWaker(&pushWake);
+#ifdef __EMSCRIPTEN__
+    SDL_AddEventWatch(&endPageWait, nullptr);
+#endif
 }
 
-SdlHost::~SdlHost() { Changes::setWaker(nullptr); }
+SdlHost::~SdlHost() {
+#ifdef __EMSCRIPTEN__
+    SDL_DelEventWatch(&endPageWait, nullptr);
+#endif
+    Changes::setWaker(nullptr);
+}
 
 void SdlHost::syncTextInput(const Input& in, float sx, float sy) {
     if (!in.textInputActive()) {
