@@ -18,7 +18,8 @@ target_link_options(
   # rewritten call stack does not take through a try block's calls).
   -sWASM_BIGINT=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  # The page reads the scene shown and the store through these (web/pre.js).
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_fz_scene_name,_fz_pref_text,_fz_pref_int
   --js-library=${CMAKE_SOURCE_DIR}/web/library.js
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=fz_sdl_page
   -sMIN_WEBGL_VERSION=1

@@ -50,12 +50,25 @@ function fzPersist() {
     else if (fzStore.again) { fzStore.again = false; fzPersist(); }
   });
 }
-Module.fzPrefText = function (key) {
-  var p = Module._fz_pref_text(fzNewString(key));
+// What the page's tests read: a stored value as the store holds it, the scene shown.
+function fzTaken(p) {
   var text = UTF8ToString(p);
   _free(p);
   return text;
+}
+Module.fzPrefText = function (key) {
+  var k = fzNewString(key);
+  var text = fzTaken(Module._fz_pref_text(k));
+  _free(k);
+  return text;
 };
+Module.fzPrefInt = function (key) {
+  var k = fzNewString(key);
+  var n = Module._fz_pref_int(k);
+  _free(k);
+  return n;
+};
+Module.fzSceneName = function () { return fzTaken(Module._fz_scene_name()); };
 
 // Added to, not replaced: the packed assets' loader has its own step here.
 Module.preRun = Module.preRun || [];

@@ -1,5 +1,6 @@
 // The page's read of the store, for its tests and for a player's support request:
-// the stored text of a key as the store holds it (encrypted values stay encrypted).
+// the stored text or whole number of a key as the store holds it (encrypted values
+// stay encrypted).
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -14,4 +15,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* fz_pref_text(const char* key) {
     auto* out = static_cast<char*>(std::malloc(value.size() + 1));
     if (out) std::memcpy(out, value.c_str(), value.size() + 1);
     return out;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int fz_pref_int(const char* key) {
+    return engine::Prefs::bound() ? engine::Prefs::getInt(key, 0) : 0;
 }

@@ -10,11 +10,15 @@
 #include "server/PlayFolder.h"
 
 using namespace servertest;
+using server::HttpRequest;
+using server::HttpResponse;
 namespace http = boost::beast::http;
 
 namespace {
 
-void write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 struct PlayFixture : ::testing::Test {
     TempDir dir;
@@ -22,7 +26,7 @@ struct PlayFixture : ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories(dist);
         write(dist / "index.html", "<!doctype html>entry");
-        write(dist / "fizzmarrow.0123456789abcdef.wasm", "\0asm plain");
+        write(dist / "fizzmarrow.0123456789abcdef.wasm", "asm plain");
         write(dist / "fizzmarrow.0123456789abcdef.wasm.br", "brotli");
         write(dist / "fizzmarrow.0123456789abcdef.wasm.gz", "gzip");
         write(dist / "sw.js", "worker");
@@ -58,12 +62,9 @@ TEST_F(PlayFixture, HashedFilesAreImmutableAndComeCompressedAsTheClientTakes) {
         const char* encoding;
     };
     const Case cases[] = {
-        {"", "\0asm plain", ""},
-        {"gzip, deflate, br", "brotli", "br"},
-        {"gzip", "gzip", "gzip"},
-        {"br;q=0, gzip;q=0.5", "gzip", "gzip"},
-        {"identity", "\0asm plain", ""},
-        {"*", "brotli", "br"},
+        {"", "asm plain", ""},         {"gzip, deflate, br", "brotli", "br"},
+        {"gzip", "gzip", "gzip"},      {"br;q=0, gzip;q=0.5", "gzip", "gzip"},
+        {"identity", "asm plain", ""}, {"*", "brotli", "br"},
     };
     for (const Case& c : cases) {
         HttpResponse r = get("fizzmarrow.0123456789abcdef.wasm", c.acceptEncoding);

@@ -120,14 +120,6 @@ cmake_lib() {  # prefix [cmake options...]
   cmake --install _build
 }
 
-configure_lib() {  # prefix [configure options...]
-  local prefix=$1; shift
-  PKG_CONFIG_PATH=$(pc_path) PKG_CONFIG_LIBDIR=$(pc_path) CFLAGS="$CFLAGS_WEB" \
-    emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" --disable-shared --enable-static "$@"
-  emmake make -j "$jobs"
-  emmake make install
-}
-
 recipe_sdl2() { cmake_lib "$1" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF; }
 recipe_ogg() {
   # Its size checks read a native binary's text, which WebAssembly output does not
