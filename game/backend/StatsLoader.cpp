@@ -11,6 +11,7 @@
 #include "game/records/Coordinator.h"
 #include "game/records/Crypto.h"
 #include "game/records/EncryptedPrefs.h"
+#include "game/records/GoldTable.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
@@ -157,7 +158,7 @@ bool StatsLoader::applyStats(const std::optional<Stats>& reply) {
                              Crypto::encryptData(firstTimeText(engine().wallClock().now()), dynamic_key));
         }
         if (Prefs::hasKey(PrefKeys::kLegacyGweiAmount)) moveLegacyBalance();
-        if (!Prefs::hasKey(PrefKeys::kGold)) PlayerPrefsControll::SaveGold(5);
+        if (!Prefs::hasKey(PrefKeys::kGold)) PlayerPrefsControll::SaveGold(GoldTable::kStartingGold);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("The stats reply could not be applied: ") + e.what());
         base_reward = 100;

@@ -10,7 +10,7 @@
 #include "platform/ui/Text.h"
 
 void BuyControll::awake() {
-    if (info) info->setText("");
+    describe();
     if (txtPrice) txtPrice->setText(std::to_string(price));
     myBut = gameObject().getComponent<engine::Button>();
     if ((isX2 && GameData::X2) || (!isX2 && GameData::TimePlus > 0)) {
@@ -38,7 +38,10 @@ void BuyControll::OnClick() {
     if (SoundController::Intance) SoundController::Intance->Play(SoundController::CLIP::CLICK);
     const int gold = PlayerPrefsControll::GetGold();
     if (gold < price) {
-        if (info) info->setText(I18n::Fields()["you_dont_have_enough"]);
+        if (info) {
+            info->setText(I18n::Fields()["you_dont_have_enough"]);
+            info->setColor(messageColour);
+        }
         startRoutine(clearInfo());
         return;
     }
@@ -54,5 +57,11 @@ void BuyControll::OnClick() {
 
 engine::Routine BuyControll::clearInfo() {
     co_await engine::Wait::seconds(2.0f);
-    if (info) info->setText("");
+    describe();
+}
+
+void BuyControll::describe() {
+    if (!info) return;
+    info->setText(description);
+    info->setColor(descriptionColour);
 }

@@ -1,5 +1,6 @@
 #include "game/levels/PanelGameOver.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/records/ChainLogo.h"
 #include "game/records/Coordinator.h"
 #include "game/records/DifficultyManager.h"
+#include "game/records/GoldTable.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WinReports.h"
@@ -71,6 +73,8 @@ void PanelGameOver::start() {
     if (Cancel) Cancel->addHandler([this] { ButCancel(); });
     show(keo1, false);
     show(keo2, false);
+    show(starsRow, false);
+    show(goldRow, false);
     show(ReplayWenWin, false);
     show(ReplayWenFailed, false);
     show(Next, false);
@@ -82,6 +86,8 @@ void PanelGameOver::start() {
     if (auto* overlay = gameObject().getComponent<engine::Image>()) overlay->setColor({0, 0, 0, 0});
     rewardsApplied = false;
     rewardWithheld_ = false;
+    latestStars = 0;
+    latestGold = 0;
     verdict_.reset();
     adController = &gameObject().addComponent<AdControllerInterstitial>();
     // The ad is a courtesy to the service: a service that is missing or refuses must not
@@ -103,6 +109,23 @@ engine::Routine PanelGameOver::delayGameOver() {
     GameOver();
 }
 
+int PanelGameOver::judgeStars() {
+    if (!GameData::missionFulfilled()) return 0;
+    if (GameData::MissionType == GameData::MISSIONTYPE::SCORE) {
+        if (GameData::TargetScore <= 0) return GoldTable::kMaxStars;
+        return GoldTable::starsFor(static_cast<float>(GameData::Score) / static_cast<float>(GameData::TargetScore));
+    }
+    // The weakest goal decides: two kinds are only as far along as the one behind.
+    const auto& goals = *GameData::KeoCollection;
+    float share = 1e9f;
+    const int got[2] = {GameData::NumKeo1, GameData::NumKeo2};
+    for (std::size_t i = 0; i < goals.size() && i < 2; ++i) {
+        if (goals[i].Count <= 0) continue;
+        share = std::min(share, static_cast<float>(got[i]) / static_cast<float>(goals[i].Count));
+    }
+    return GoldTable::starsFor(share);
+}
+
 void PanelGameOver::GameOver() {
     if (!verdict_) {
         // The verdict is taken once, on the whole score: points still on their way
@@ -112,6 +135,7 @@ void PanelGameOver::GameOver() {
         verdict_ = GameData::missionFulfilled();
     }
     show(gameObjectPrefabRewards, false);
+    showStars(*verdict_);
     if (BG_GameOver) {
         BG_GameOver->setActive(true);
         if (auto* bg = BG_GameOver->getComponent<engine::Image>()) {
@@ -158,11 +182,38 @@ void PanelGameOver::Completed() {
             showReward(*chain, amount);
         }
         applyWinOnce(chain, amount);
+        payStarsOnce();
     } else if (latestActiveChain) {
         showReward(*latestActiveChain, latestEarnedMoney);
     }
     // A won level that paid nothing has no coin to name in its share message.
     if (rewardWithheld_ && shareButton) shareButton->gameObject().setActive(false);
+}
+
+void PanelGameOver::payStarsOnce() {
+    latestStars = judgeStars();
+    PlayerPrefsControll::SaveStars(GameData::Level, latestStars);
+    latestGold = GoldTable::goldFor(latestStars);
+    try {
+        const int now = PlayerPrefsControll::AddGold(latestGold);
+        Log::info("Level " + std::to_string(GameData::Level) + ": " + std::to_string(latestStars) + " stars, +" +
+                  std::to_string(latestGold) + " gold (" + std::to_string(now) + ")");
+    } catch (const std::exception& ex) {
+        // An unreadable count is left as it is stored: no gold beats gold lost.
+        Log::error("Level " + std::to_string(GameData::Level) + " paid no gold: the stored gold cannot be read (" +
+                   ex.what() + ")");
+        latestGold = 0;
+    }
+    showStars(true);
+}
+
+void PanelGameOver::showStars(bool won) {
+    show(starsRow, won);
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+        if (stars[i]) stars[i]->setSprite(static_cast<int>(i) < latestStars ? starOn : starOff);
+    }
+    show(goldRow, won && latestGold > 0);
+    if (goldEarned) goldEarned->setText("+" + std::to_string(latestGold));
 }
 
 void PanelGameOver::showReward(const ChainAvalaible& chain, float amount) {

@@ -1,7 +1,9 @@
 // The end-of-level panel of the board scene. Once the level clock has run out it
 // judges the level against its mission, shows the score, the target or the collected
 // candies and a headline, and on a win records the level, its high score and the best
-// level and credits the level's reward to the selected network's balance. Either way
+// level and credits the level's reward to the selected network's balance; it also
+// shows the stars the win earned (kept when they beat the level's best) and pays
+// their gold. Either way
 // it asks for one interstitial ad, and it offers Replay, Next (after a win), the way
 // back to the map and Share.
 //
@@ -11,6 +13,8 @@
 // the ad, the credit, the level record) is guarded by rewardsApplied.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +26,7 @@ namespace engine {
 class Button;
 class Image;
 class SceneObject;
+class Sprite;
 class Text;
 }  // namespace engine
 
@@ -45,6 +50,12 @@ class PanelGameOver : public engine::Component {
     engine::Text* rewardAmount = nullptr;
     engine::Image* rewardLogo = nullptr;
     ShareButton* shareButton = nullptr;
+    // The stars row (three images, shown after a win) and the gold line beside its coin.
+    engine::SceneObject* starsRow = nullptr;
+    std::array<engine::Image*, 3> stars{};
+    std::shared_ptr<engine::Sprite> starOn, starOff;
+    engine::SceneObject* goldRow = nullptr;
+    engine::Text* goldEarned = nullptr;
     // Made by the panel itself at set-up.
     AdControllerInterstitial* adController = nullptr;
 
@@ -52,6 +63,9 @@ class PanelGameOver : public engine::Component {
     std::optional<ChainAvalaible> latestActiveChain;
     bool latestWonTheRound = false;
     bool rewardsApplied = false;
+    // What the win just shown earned: its stars and the gold they paid.
+    int latestStars = 0;
+    int latestGold = 0;
 
     void start() override;
     void update() override;
@@ -66,6 +80,8 @@ class PanelGameOver : public engine::Component {
     void ButCancel();
     void Share();
 
+    // The stars the level just played earns (0 when its mission is not met).
+    static int judgeStars();
     // True when a won level could not be paid: no record for the selected network, or
     // a stored balance that cannot be read. The reward box then stays hidden.
     bool rewardWithheld() const { return rewardWithheld_; }
@@ -73,6 +89,8 @@ class PanelGameOver : public engine::Component {
   private:
     void showReward(const ChainAvalaible& chain, float amount);
     void applyWinOnce(const ChainAvalaible* chain, float amount);
+    void payStarsOnce();
+    void showStars(bool won);
     void askForAd();
     void logEnding(bool won) const;
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "game/records/EncryptedPrefs.h"
+#include "game/records/GoldTable.h"
 #include "game/records/PrefKeys.h"
 #include "platform/base/Error.h"
 #include "platform/store/Prefs.h"
@@ -44,6 +45,14 @@ int PlayerPrefsControll::GetGold() {
     return gold;
 }
 
+int PlayerPrefsControll::AddGold(int gold) {
+    // Gold earned before the first stats reply counts on top of the starting gold
+    // that reply would have stored.
+    const int now = (Prefs::hasKey(GOLD) ? GetGold() : GoldTable::kStartingGold) + gold;
+    SaveGold(now);
+    return now;
+}
+
 void PlayerPrefsControll::SaveLevel(int level) {
     Prefs::setInt(LEVEL + std::to_string(level), level);
     Prefs::save();
@@ -58,6 +67,14 @@ void PlayerPrefsControll::SaveHigh(int level, int score) {
 }
 
 int PlayerPrefsControll::GetHigh(int level) { return Prefs::getInt(HIGH + std::to_string(level)); }
+
+void PlayerPrefsControll::SaveStars(int level, int stars) {
+    if (GetStars(level) >= stars) return;
+    Prefs::setInt(PrefKeys::stars(level), stars);
+    Prefs::save();
+}
+
+int PlayerPrefsControll::GetStars(int level) { return Prefs::getInt(PrefKeys::stars(level)); }
 
 void PlayerPrefsControll::SetBest(int best) {
     if (Prefs::hasKey(BEST) && Prefs::getInt(BEST) >= best) return;

@@ -1,5 +1,5 @@
-// The player's local records: gold (encrypted), won levels, high scores and the
-// best level won.
+// The player's local records: gold (encrypted), won levels, high scores, the stars
+// of each won level and the best level won.
 #pragma once
 
 #include <string>
@@ -20,12 +20,19 @@ class PlayerPrefsControll {
     // 0 when no gold is stored; throws engine::Error when the stored text does not
     // decrypt or is not an integer (after the fallback-key retry).
     static int GetGold();
+    // Adds gold to the stored count (the starting gold when none is stored yet) and
+    // returns the new count; throws as GetGold does, and then stores nothing.
+    static int AddGold(int gold);
     static void SaveLevel(int level);
     // Level 0 always counts as won; otherwise only the key's presence counts.
     static bool LevelSuccess(int level);
     // Keeps the larger score; flushes either way.
     static void SaveHigh(int level, int score);
     static int GetHigh(int level);
+    // Keeps the larger number of stars; flushes only when it changes.
+    static void SaveStars(int level, int stars);
+    // 0 for a level never won.
+    static int GetStars(int level);
     // Keeps the larger level number; flushes only when it changes.
     static void SetBest(int best);
     static int GetBest();

@@ -10,6 +10,9 @@ struct PrefKeys {
     static constexpr const char* kLevelPrefix = "LEVEL";             // + n: integer n, level n won
     static constexpr const char* kHighPrefix = "HIGH";               // + n: integer, best score of level n
     static constexpr const char* kBest = "BEST";                     // integer, highest level won
+    static constexpr const char* kStarsPrefix = "STARS";             // + n: integer 1 to 3, most stars of level n
+    static constexpr const char* kFreeGoldAt = "FREE_GOLD_AT";       // text: decimal Unix seconds of the last free gold
+    static constexpr const char* kGuidanceSeen = "GUIDANCE_SEEN";    // integer 1: the first level's hint was shown
     static constexpr const char* kTheFirst = "THE_FIRST";            // integer 1
     static constexpr const char* kDifficulty = "DIFFICULTY";         // "EASY", "MEDIUM" or "HARD"
     static constexpr const char* kSelectedChain = "SELECTED_CHAIN";  // a network symbol
@@ -23,7 +26,7 @@ struct PrefKeys {
     static constexpr const char* kInstallSecret = "INSTALL_SECRET";             // text, encrypted: 64 hex digits
     static constexpr const char* kLeaderboardName = "LEADERBOARD_NAME";         // text: the name on the boards
     static constexpr const char* kShownInterstitial = "SHOWN_INTERSTITIAL";     // text, encrypted: count
-    static constexpr const char* kShownRewarded = "SHOWN_REWARDED";             // text, never written
+    static constexpr const char* kShownRewarded = "SHOWN_REWARDED";             // text: count of watched rewarded ads
     static constexpr const char* kLanguage = "LANGUAGE";                       // text: a translation file's code ("DE")
     static constexpr const char* kReduceMotion = "REDUCE_MOTION";              // integer 0 or 1: less motion
     static constexpr const char* kTimeDisabled = "TIME_DISABLED";              // integer 0 or 1
@@ -55,6 +58,7 @@ struct PrefKeys {
     // Keys built from a prefix and a level number or a symbol; numbers in plain digits.
     static std::string level(int n) { return kLevelPrefix + std::to_string(n); }
     static std::string high(int n) { return kHighPrefix + std::to_string(n); }
+    static std::string stars(int n) { return kStarsPrefix + std::to_string(n); }
     static std::string amount(const std::string& symbol) { return symbol + kAmountSuffix; }
     static std::string levelDone(int n) { return kLevelDonePrefix + std::to_string(n); }
     static std::string levelDoneOn(int n, const char* difficultySuffix) { return levelDone(n) + difficultySuffix; }

@@ -1,5 +1,7 @@
 #include "game/scenes/MainGameScene.h"
 
+#include <array>
+
 #include "game/board/AutoPlayer.h"
 #include "game/board/BoardCursor.h"
 #include "game/board/BoardGeometry.h"
@@ -132,6 +134,22 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
                            {.colour = engine::Color::white(), .outline = 4.0f});
     headline.setWrap(false);
 
+    // A win's stars, and the gold they paid beside its coin.
+    auto& starRow = cardRow(e, card, "Stars", 540.0f, 14.0f);
+    std::array<engine::Image*, 3> stars{};
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+        stars[i] = &ui::image(e, starRow.gameObject(), "Star" + std::to_string(i + 1), art(e, "ui/iconStarEmpty"),
+                              kTopLeft, {0, 0}, i == 1 ? Vec2{112.0f, 112.0f} : Vec2{92.0f, 92.0f});
+        stars[i]->setRaycastTarget(false);
+    }
+    auto& goldRow = ui::image(e, card, "GoldEarned", art(e, "ui/pill"), kTop, {0, 0}, {220.0f, 64.0f});
+    goldRow.setRaycastTarget(false);
+    ui::image(e, goldRow.gameObject(), "Coin", art(e, "ui/iconCoin"), {0.0f, 0.5f}, {38.0f, 2.0f}, {50.0f, 50.0f})
+        .setRaycastTarget(false);
+    auto& goldText =
+        label(e, goldRow.gameObject(), "Amount", "", 36.0f, kCentre, {26.0f, 2.0f}, {150.0f, 54.0f}, kInkText);
+    goldText.setWrap(false);
+
     auto& score = label(e, card, "Score", "", 54.0f, kTop, {0, 0}, {540.0f, 72.0f}, kInkText);
     auto& target = label(e, card, "Target", "", 40.0f, kTop, {0, 0}, {520.0f, 104.0f},
                          {.colour = engine::Color::hex(0x8a3cb0), .outline = 0.0f});
@@ -184,6 +202,12 @@ engine::SceneObject& buildPanelGameOver(engine::Engine& e, engine::SceneObject& 
     panel.gameObjectPrefabRewards = &rewards.gameObject();
     panel.rewardAmount = &amount;
     panel.rewardLogo = &logo;
+    panel.starsRow = &starRow.gameObject();
+    panel.stars = stars;
+    panel.starOn = art(e, "ui/iconStar");
+    panel.starOff = art(e, "ui/iconStarEmpty");
+    panel.goldRow = &goldRow.gameObject();
+    panel.goldEarned = &goldText;
     panel.shareButton = &share.gameObject().addComponent<ShareButton>();
     share.addHandler([&panel] { panel.Share(); });
     return root;

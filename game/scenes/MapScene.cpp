@@ -13,6 +13,7 @@
 #include "game/levels/MissionViewDown.h"
 #include "game/levels/Shop.h"
 #include "game/levels/ShopHeading.h"
+#include "game/records/GoldTable.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/LeaderboardPanelBuilder.h"
@@ -87,6 +88,16 @@ SceneObject& card(engine::Engine& e, SceneObject& content, const LevelDefinition
     if (PlayerPrefsControll::GetHigh(level.number) != 0) {
         ui::image(e, root, "HighStar", art(e, "ui/iconStar"), kCentre, {58, 78}, {38, 38}).setRaycastTarget(false);
         high.gameObject().transform().setLocalPosition({130, 78, 0});
+    }
+    // A won level's best stars under its node, the ones still to earn hollow.
+    if (PlayerPrefsControll::LevelSuccess(level.number) && level.number > 0) {
+        const int stars = PlayerPrefsControll::GetStars(level.number);
+        auto& row = ui::rect(e, root, "Stars", kCentre, {-9, -78}, {132, 40});
+        for (int i = 0; i < GoldTable::kMaxStars; ++i) {
+            ui::image(e, row, "Star" + std::to_string(i + 1), art(e, i < stars ? "ui/iconStar" : "ui/iconStarEmpty"),
+                      kCentre, {static_cast<float>(i - 1) * 44.0f, i == 1 ? -4.0f : 0.0f}, {40, 40})
+                .setRaycastTarget(false);
+        }
     }
 
     auto& lc = root.addComponent<LevelControll>();
@@ -235,6 +246,10 @@ engine::Button& booster(engine::Engine& e, SceneObject& parent, const char* name
     bc.price = isX2 ? MapScene::kDoublePrice : MapScene::kTimePrice;
     bc.txtPrice = &price;
     bc.info = &info;
+    bc.description = isX2 ? I18n::Fields()["double_points_does"]
+                          : I18n::withValue("extra_time_does", std::to_string(MapScene::kExtraSeconds));
+    bc.descriptionColour = SceneCommon::kInk;
+    bc.messageColour = Color::hex(0xd0206a);
     return b;
 }
 

@@ -69,6 +69,12 @@ void I18n::setFields(Table t) { table() = std::make_unique<Table>(std::move(t));
 
 void I18n::reset() { table().reset(); }
 
+std::string I18n::withValue(const std::string& key, const std::string& value) {
+    std::string text = Fields()[key];
+    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
+
 namespace {
 
 void fill(I18n::Table& fields, const std::string& text, const std::string& file) {

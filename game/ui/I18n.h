@@ -55,6 +55,10 @@ class I18n {
     // The mapping itself, for a language name as the platform reports it.
     static std::string codeForLanguage(std::string_view systemLanguage);
 
+    // The translation of key with its "{0}" replaced by value (a number's place
+    // differs between languages, so the text says where it goes).
+    static std::string withValue(const std::string& key, const std::string& value);
+
     // Forgets the table, so that the next use loads it again (for tests).
     static void reset();
 };

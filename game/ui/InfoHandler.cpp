@@ -60,6 +60,7 @@ void InfoHandler::SetDataInPanel() {
     static const PopUpType kPlain;
     const PopUpType& look = item && item->PopUpSetting ? *item->PopUpSetting : kPlain;
     if (m_Text) m_Text->setText(item ? item->Message : std::string());
+    reading_ = readingSeconds(m_Text ? m_Text->plainText() : (item ? item->Message : std::string()));
     if (m_panelImage) {
         if (look.PanelBase) {
             m_panelImage->setSprite(look.PanelBase);
@@ -95,7 +96,18 @@ void InfoHandler::SlideIn() {
         engine::Ease::kInOutExpo);
 }
 
+float InfoHandler::readingSeconds(const std::string& message) {
+    // Characters, not bytes: a Cyrillic or Vietnamese text takes no longer to read
+    // for being written in more bytes.
+    int characters = 0;
+    for (const char c : message) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    }
+    return kSecondsPerCharacter * static_cast<float>(characters);
+}
+
 void InfoHandler::SlideOut(float longer) {
+    longer += reading_;
     engine::Tween::moveY(gameObject(), m_SlideOutY, 0.1f, m_delayExitTime + longer, {}, engine::Ease::kInOutExpo);
     if (longer > 0.0f) {
         // The next message keeps the cadence of a full slide.

@@ -4,7 +4,9 @@
 // out in 0.1 s; the next one waits m_maxTimeForPopup, counted from the end of the
 // slide-in. So messages queued together appear 2.5 s apart, and the first one of
 // a scene at once. With less motion the slide-in takes 0.2 s and the message stays
-// up the time saved, so the cadence is the same.
+// up the time saved, so the cadence is the same. A longer text stays up longer, by
+// kSecondsPerCharacter for each of its characters, and the next one waits as long
+// again, so every message can be read to its end.
 //
 // When it starts it drops the messages an earlier scene's panel left waiting, but
 // keeps the ones queued while no panel was there to take them.
@@ -66,8 +68,15 @@ class InfoHandler : public engine::Component {
 
     // The usual slide-in.
     static constexpr float kSlideInSeconds = 1.0f;
+    // The reading time a message gets on top of m_delayExitTime, per character.
+    static constexpr float kSecondsPerCharacter = 0.06f;
+    // The reading time of a message's text (its tags left out).
+    static float readingSeconds(const std::string& message);
+    // How long the message shown last stays up after its slide-in.
+    float shownSeconds() const { return m_delayExitTime + reading_; }
 
   private:
     engine::Routine completeAfter(float seconds);
     std::uint64_t serial_;
+    float reading_ = 0.0f;
 };

@@ -4,6 +4,7 @@
 #include "game/sound/BgSoundScript.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
+#include "game/ui/FreeGoldAd.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -101,7 +102,11 @@ void MainMenu::soundClick() {
     showSoundFace(GameData::Mute);
 }
 
-void MainMenu::FreeGold() { engine::Log::info("gold for you"); }
+void MainMenu::FreeGold() {
+    auto* ad = gameObject().getComponent<FreeGoldAd>();
+    if (!ad) ad = &gameObject().addComponent<FreeGoldAd>();
+    ad->Press();
+}
 
 void MainMenu::Yes() { engine().quit(); }
 

@@ -127,6 +127,7 @@ TEST(Art, EveryNamedAssetIsThere) {
                            "ui/iconLock.svg",
                            "ui/iconCoin.svg",
                            "ui/iconStar.svg",
+                           "ui/iconStarEmpty.svg",
                            "ui/iconBack.svg",
                            "ui/iconDown.svg",
                            "ui/iconClose.svg",

@@ -10,6 +10,7 @@
 #include "game/board/MainGame.h"
 #include "game/levels/PanelGameOver.h"
 #include "game/records/Coordinator.h"
+#include "game/records/GoldTable.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/RecordsFixture.h"
@@ -140,6 +141,72 @@ TEST_F(PanelGameOverTest, MissionsAreJudgedWithTheTargetAndEveryCollectionGoalIn
     }
 }
 
+TEST_F(PanelGameOverTest, StarsComeFromHowFarPastTheMissionTheWeakestGoalDeciding) {
+    using K = GameData::KEOCOLLECTION;
+    struct Case {
+        const char* what;
+        bool score;
+        int got1, got2;
+        std::vector<GameData::Collection> goals;
+        int stars;
+    };
+    const std::vector<Case> cases = {
+        {"score short of the target", true, 999, 0, {}, 0},
+        {"score on the target", true, 1000, 0, {}, 1},
+        {"score just under a quarter more", true, 1249, 0, {}, 1},
+        {"score a quarter more", true, 1250, 0, {}, 2},
+        {"score half as much again", true, 1500, 0, {}, 3},
+        {"score far past", true, 90000, 0, {}, 3},
+        {"one kind, just enough", false, 12, 0, {{K::DAU, 12}}, 1},
+        {"one kind, half again", false, 18, 0, {{K::DAU, 12}}, 3},
+        {"two kinds, the second holds back", false, 30, 8, {{K::DAU, 12}, {K::OT, 8}}, 1},
+        {"two kinds, both a quarter more", false, 15, 10, {{K::DAU, 12}, {K::OT, 8}}, 2},
+        {"two kinds, one short", false, 30, 7, {{K::DAU, 12}, {K::OT, 8}}, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.score) {
+            GameData::MissionType = GameData::MISSIONTYPE::SCORE;
+            GameData::Score = c.got1;
+        } else {
+            collection(c.goals, c.got1, c.got2);
+        }
+        EXPECT_EQ(PanelGameOver::judgeStars(), c.stars) << c.what;
+    }
+}
+
+TEST_F(PanelGameOverTest, AWinShowsItsStarsPaysTheirGoldAndNeverLowersTheLevelsBest) {
+    PlayerPrefsControll::SaveGold(5);
+    struct Round {
+        int score;
+        int shownStars;
+        int keptStars;
+        int gold;
+    };
+    for (const Round r : {Round{1500, 3, 3, 5 + 30}, Round{1000, 1, 3, 5 + 30 + 10}}) {
+        GameData::Score = r.score;
+        PanelGameOver& panel = endLevel();
+        wait(1.5f);
+        ASSERT_TRUE(shown(panel.starsRow));
+        int lit = 0;
+        for (engine::Image* star : panel.stars) lit += star->sprite() == panel.starOn ? 1 : 0;
+        EXPECT_EQ(lit, r.shownStars) << "score " << r.score;
+        EXPECT_EQ(panel.goldEarned->text(), "+" + std::to_string(GoldTable::goldFor(r.shownStars)));
+        EXPECT_EQ(PlayerPrefsControll::GetStars(3), r.keptStars);
+        EXPECT_EQ(PlayerPrefsControll::GetGold(), r.gold) << "paid once, however long the panel stays";
+        e().loadSceneNow("Map");
+        GameControll::isGameOver = false;
+        step();
+    }
+    // A failed level shows no stars and pays nothing.
+    GameData::Score = 10;
+    PanelGameOver& failed = endLevel();
+    wait(1.5f);
+    EXPECT_FALSE(shown(failed.starsRow));
+    EXPECT_FALSE(shown(failed.goldRow));
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 5 + 30 + 10);
+    EXPECT_EQ(PlayerPrefsControll::GetStars(3), 3);
+}
+
 TEST_F(PanelGameOverTest, ATwoKindCollectionShowsBothCandiesWithTheirCounts) {
     using K = GameData::KEOCOLLECTION;
     collection({{K::DAU, 12}, {K::OT, 8}}, 12, 7);
@@ -198,6 +265,8 @@ TEST_F(PanelGameOverTest, TheCardFitsItsEndingWithNothingTouching) {
             }
             parts.emplace_back(name, r);
         };
+        add("stars", panel.starsRow);
+        add("gold", panel.goldRow);
         add("score", panel.Score);
         add("target", panel.Target);
         add("keo1", panel.keo1);
@@ -208,7 +277,7 @@ TEST_F(PanelGameOverTest, TheCardFitsItsEndingWithNothingTouching) {
         add("map", &panel.Cancel->gameObject());
         add("replayWin", &panel.ReplayWenWin->gameObject());
         add("share", &panel.shareButton->gameObject());
-        ASSERT_EQ(parts.size(), static_cast<std::size_t>((c.goals ? c.goals : 1) + (c.won ? 6 : 4)));
+        ASSERT_EQ(parts.size(), static_cast<std::size_t>((c.goals ? c.goals : 1) + (c.won ? 8 : 4)));
 
         const engine::RectF card = rectOf(panel.BG_GameOver);
         float lowest = card.y + card.h;

@@ -129,3 +129,28 @@ TEST_F(PlayerRecords, TheWipeRunsOnceAndNeverAgain) {
     EXPECT_EQ(Prefs::getInt("MusicPlayer"), 0);
     EXPECT_FALSE(Prefs::hasKey("SoundPlayer"));
 }
+
+TEST_F(PlayerRecords, StarsOnlyGrowAndAreFlushedOnlyWhenTheyDo) {
+    EXPECT_EQ(PlayerPrefsControll::GetStars(4), 0);
+    PlayerPrefsControll::SaveStars(4, 2);
+    EXPECT_EQ(Prefs::getInt("STARS4"), 2);
+    const int saves = store.saveCount();
+    PlayerPrefsControll::SaveStars(4, 1);
+    PlayerPrefsControll::SaveStars(4, 2);
+    EXPECT_EQ(PlayerPrefsControll::GetStars(4), 2);
+    EXPECT_EQ(store.saveCount(), saves) << "nothing new to write";
+    PlayerPrefsControll::SaveStars(4, 3);
+    EXPECT_EQ(PlayerPrefsControll::GetStars(4), 3);
+    EXPECT_EQ(PlayerPrefsControll::GetStars(5), 0);
+}
+
+TEST_F(PlayerRecords, EarnedGoldAddsToTheStoredOrTheStartingGoldAndNeverReplacesAnUnreadableCount) {
+    // Earned before the first stats reply stored the starting gold: it comes on top.
+    EXPECT_EQ(PlayerPrefsControll::AddGold(20), 25);
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 25);
+    EXPECT_EQ(PlayerPrefsControll::AddGold(30), 55);
+
+    Prefs::setString("Gold", "not a cipher text");
+    EXPECT_THROW(PlayerPrefsControll::AddGold(10), engine::Error);
+    EXPECT_EQ(Prefs::getString("Gold"), "not a cipher text");
+}

@@ -116,6 +116,25 @@ TEST_F(MapTest, ATimeBoosterForExactlyItsPriceLeavesNoGold) {
     EXPECT_EQ(time->info->text(), "");
 }
 
+TEST_F(MapTest, AWonLevelsCardShowsItsBestStarsAndAnUnwonOneNone) {
+    PlayerPrefsControll::SaveLevel(3);
+    PlayerPrefsControll::SaveStars(3, 2);
+    PlayerPrefsControll::SaveLevel(4);  // won before stars were kept
+    showMap(openMap());
+    auto lit = [&](int level) {
+        engine::SceneObject* row = levelCard(level)->gameObject().findChild("Stars");
+        if (!row) return -1;
+        int n = 0;
+        for (engine::SceneObject* star : row->children()) {
+            n += star->getComponent<engine::Image>()->sprite()->name() == "iconStar" ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(lit(3), 2);
+    EXPECT_EQ(lit(4), 0);
+    EXPECT_EQ(lit(5), -1) << "a level not won has no stars to show";
+}
+
 TEST_F(MapTest, TooLittleGoldSaysSoForTwoSeconds) {
     PlayerPrefsControll::SaveGold(99);
     showMap(openMap());
@@ -129,7 +148,7 @@ TEST_F(MapTest, TooLittleGoldSaysSoForTwoSeconds) {
     EXPECT_FALSE(GameData::X2);
     EXPECT_TRUE(x2->myBut->interactable());
     wait(2.1f);
-    EXPECT_EQ(x2->info->text(), "");
+    EXPECT_EQ(x2->info->text(), I18n::Fields()["double_points_does"]) << "back to what the booster does";
 }
 
 TEST_F(MapTest, DoublePointsCannotBeBoughtTwiceBeforePlaying) {

@@ -5,9 +5,13 @@
 
 #include "game/records/CipherKey.h"
 #include "game/records/Crypto.h"
+#include "game/records/GoldTable.h"
+#include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "game/ui/AdControllerInterstitial.h"
 #include "game/ui/Banner.h"
+#include "game/ui/FreeGoldAd.h"
+#include "game/ui/InfoPopupUtil.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/HouseAdService.h"
@@ -134,3 +138,81 @@ TEST_F(AdsTest, BannerDefaultsToBottomCentreAndRetriesUntilItLoads) {
 }
 
 }  // namespace
+
+// The free-gold button on the house ad service, at a wall-clock time of the test's.
+class FreeGoldTest : public AdsTest {
+  protected:
+    void SetUp() override {
+        AdsTest::SetUp();
+        InfoPopupUtil::resetForTests();
+        engine.wallClock().setSource([this] { return engine::LocalDateTime::fromUnix(now); });
+        PlayerPrefsControll::SaveGold(5);
+    }
+    void TearDown() override { InfoPopupUtil::resetForTests(); }
+    // Presses the button and, when a card comes, watches it to its end or leaves it.
+    bool pressAndWatch(bool toTheEnd = true) {
+        ad.Press();
+        frames(3);
+        if (!ads.cardShowing()) return false;
+        if (toTheEnd) {
+            frames(40);
+            ads.closeCard();
+        } else {
+            ads.skipCard();
+        }
+        frames(2);
+        return true;
+    }
+
+    std::int64_t now = 1'700'000'000;
+    FreeGoldAd& ad = engine.createObject("MainMenu").addComponent<FreeGoldAd>();
+};
+
+TEST_F(FreeGoldTest, AWatchedAdPaysOnceInTenMinutesAndEveryWatchedOneIsCounted) {
+    ASSERT_TRUE(pressAndWatch());
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 5 + GoldTable::kFreeGold);
+    EXPECT_EQ(engine::Prefs::getString(PrefKeys::kShownRewarded), "1");
+
+    // Nine minutes later the button only says how long is left, rounded up.
+    now += 9 * 60 + 1;
+    EXPECT_FALSE(pressAndWatch());
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 5 + GoldTable::kFreeGold);
+
+    // Left early, an ad pays nothing and is not counted.
+    now += 59;
+    ASSERT_TRUE(pressAndWatch(false));
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 5 + GoldTable::kFreeGold);
+    EXPECT_EQ(engine::Prefs::getString(PrefKeys::kShownRewarded), "1");
+
+    ASSERT_TRUE(pressAndWatch());
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 5 + 2 * GoldTable::kFreeGold);
+    EXPECT_EQ(engine::Prefs::getString(PrefKeys::kShownRewarded), "2");
+}
+
+TEST_F(FreeGoldTest, TheWaitIsTheStoredTimesAndAClockSetBackWaitsNoLongerThanOneWait) {
+    struct Case {
+        const char* what;
+        const char* stored;
+        std::int64_t ago;
+        int left;
+    };
+    for (const Case& c : {Case{"never paid", nullptr, 0, 0}, Case{"just paid", "", 0, 600},
+                          Case{"a minute ago", "", 60, 540}, Case{"ten minutes ago", "", 600, 0},
+                          Case{"the clock went back an hour", "", -3600, 600}, Case{"not a time", "soon", 0, 0}}) {
+        if (!c.stored) {
+            engine::Prefs::deleteKey(PrefKeys::kFreeGoldAt);
+        } else {
+            engine::Prefs::setString(PrefKeys::kFreeGoldAt, *c.stored ? c.stored : std::to_string(now - c.ago));
+        }
+        EXPECT_EQ(FreeGoldAd::secondsUntilNext(now), c.left) << c.what;
+    }
+}
+
+TEST_F(FreeGoldTest, NoConnectionMeansNoAdAndNoGoldWithAMessage) {
+    net.value = engine::Reachability::Status::kNoNameResolution;
+    EXPECT_FALSE(pressAndWatch());
+    frames(5);
+    EXPECT_FALSE(ad.waitingForAd()) << "the next press asks again";
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 5);
+    EXPECT_FALSE(engine::Prefs::hasKey(PrefKeys::kShownRewarded));
+}

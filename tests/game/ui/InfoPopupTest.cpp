@@ -87,8 +87,9 @@ TEST_F(InfoPopupTest, MessagesQueuedTogetherAppearTwoAndAHalfSecondsApart) {
     EXPECT_EQ(seen[1].first, "second");
     EXPECT_EQ(seen[2].first, "third");
     EXPECT_NEAR(seen[0].second, kFrame, 1e-4);  // the frame after it was queued
-    EXPECT_NEAR(seen[1].second - seen[0].second, 2.5, 2.5 * kFrame);
-    EXPECT_NEAR(seen[2].second - seen[1].second, 2.5, 2.5 * kFrame);
+    // 2.5 s apart, and longer by each text's reading time.
+    EXPECT_NEAR(seen[1].second - seen[0].second, 2.5 + InfoHandler::readingSeconds("first"), 2.5 * kFrame);
+    EXPECT_NEAR(seen[2].second - seen[1].second, 2.5 + InfoHandler::readingSeconds("second"), 2.5 * kFrame);
     // Each in its own look's colour.
     const auto& looks = InfoPopupUtil::sharedStyles();
     EXPECT_EQ(colours[0], looks.information->PanelColor);
@@ -99,7 +100,8 @@ TEST_F(InfoPopupTest, MessagesQueuedTogetherAppearTwoAndAHalfSecondsApart) {
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kHiddenY);
 
     // Long after, a message waits out the countdown left at 1.5 s; meanwhile the
-    // panel is where it was: in view from 1 s to 2 s, then gone by 2.1 s.
+    // panel is where it was: in view from 1 s to 2 s and the text's reading time,
+    // then gone 0.1 s later.
     InfoPopupUtil::ShowInformation("late");
     int waited = 0;
     for (; shown() != "late" && waited < 300; ++waited) step();
@@ -107,9 +109,27 @@ TEST_F(InfoPopupTest, MessagesQueuedTogetherAppearTwoAndAHalfSecondsApart) {
     EXPECT_LT(panelY(), PopupPanel::kHiddenY);  // on its way in
     seconds(1.05f);
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY);
-    seconds(0.85f);
+    seconds(0.85f + InfoHandler::readingSeconds("late"));
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY);
     seconds(0.3f);
+    EXPECT_FLOAT_EQ(panelY(), PopupPanel::kHiddenY);
+}
+
+TEST_F(InfoPopupTest, ALongerTextStaysUpLongerByItsCharactersNotItsBytes) {
+    // 60 ms a character on top of the usual second: a Russian text as long as an
+    // English one in letters stays as long, though it takes twice the bytes.
+    EXPECT_FLOAT_EQ(InfoHandler::readingSeconds("abcde"), 5 * InfoHandler::kSecondsPerCharacter);
+    EXPECT_FLOAT_EQ(InfoHandler::readingSeconds("абвгд"), InfoHandler::readingSeconds("abcde"));
+    e.loadSceneNow("WithPanel");
+    step();
+    const std::string message(100, 'x');
+    InfoPopupUtil::ShowWarning(message);
+    step();
+    ASSERT_EQ(shown(), message);
+    EXPECT_FLOAT_EQ(handler().shownSeconds(), 1.0f + 100 * InfoHandler::kSecondsPerCharacter);
+    seconds(1.0f + 6.0f - 0.1f);
+    EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY) << "still up to be read";
+    seconds(0.35f);
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kHiddenY);
 }
 
@@ -321,7 +341,7 @@ TEST_F(InfoPopupTest, WithLessMotionThePanelSlidesInBrieflyAndKeepsItsCadence) {
     seconds(0.25f);
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY);  // in view after a fifth of a second
     // Up as long as after a full slide, and the next one as many seconds later.
-    seconds(1.65f);
+    seconds(1.65f + InfoHandler::readingSeconds("first"));
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY);
     EXPECT_EQ(shown(), "first");
     seconds(0.3f);
