@@ -113,7 +113,7 @@ TEST_F(MapTest, ATimeBoosterForExactlyItsPriceLeavesNoGold) {
     EXPECT_EQ(GameData::TimePlus, 10);
     EXPECT_FALSE(time->myBut->interactable());
     EXPECT_EQ(time->buy->sprite()->name(), "buttonWideDisabled");
-    EXPECT_EQ(time->info->text(), "");
+    EXPECT_EQ(time->info->text(), I18n::withValue("extra_time_does", "10"));
 }
 
 TEST_F(MapTest, AWonLevelsCardShowsItsBestStarsAndAnUnwonOneNone) {

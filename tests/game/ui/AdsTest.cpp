@@ -11,6 +11,7 @@
 #include "game/ui/AdControllerInterstitial.h"
 #include "game/ui/Banner.h"
 #include "game/ui/FreeGoldAd.h"
+#include "game/ui/I18n.h"
 #include "game/ui/InfoPopupUtil.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -147,8 +148,14 @@ class FreeGoldTest : public AdsTest {
         InfoPopupUtil::resetForTests();
         engine.wallClock().setSource([this] { return engine::LocalDateTime::fromUnix(now); });
         PlayerPrefsControll::SaveGold(5);
+        I18n::Table texts;
+        for (const char* key : {"free_gold_wait", "free_gold_paid", "free_gold_no_ad"}) texts.set(key, key);
+        I18n::setFields(texts);
     }
-    void TearDown() override { InfoPopupUtil::resetForTests(); }
+    void TearDown() override {
+        InfoPopupUtil::resetForTests();
+        I18n::reset();
+    }
     // Presses the button and, when a card comes, watches it to its end or leaves it.
     bool pressAndWatch(bool toTheEnd = true) {
         ad.Press();

@@ -127,7 +127,7 @@ TEST_F(InfoPopupTest, ALongerTextStaysUpLongerByItsCharactersNotItsBytes) {
     step();
     ASSERT_EQ(shown(), message);
     EXPECT_FLOAT_EQ(handler().shownSeconds(), 1.0f + 100 * InfoHandler::kSecondsPerCharacter);
-    seconds(1.0f + 6.0f - 0.1f);
+    seconds(1.0f + 7.0f - 0.1f);  // the slide-in, then the second and the reading time
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kShownY) << "still up to be read";
     seconds(0.35f);
     EXPECT_FLOAT_EQ(panelY(), PopupPanel::kHiddenY);
@@ -142,7 +142,7 @@ TEST_F(InfoPopupTest, ACustomInformationIconStaysForLaterMessages) {
     step();
     EXPECT_EQ(handler().m_Sprite->sprite(), logo);
     EXPECT_TRUE(handler().m_Sprite->gameObject().activeSelf());
-    seconds(2.6f);
+    seconds(2.6f + InfoHandler::readingSeconds("with the logo"));
     EXPECT_EQ(shown(), "without an icon of its own");
     EXPECT_EQ(handler().m_Sprite->sprite(), logo);
     // It is the look itself that changed: a later scene's panel shows it too.
@@ -154,7 +154,7 @@ TEST_F(InfoPopupTest, ACustomInformationIconStaysForLaterMessages) {
     EXPECT_EQ(handler().m_Sprite->sprite(), logo);
     // The other looks keep their own icons.
     InfoPopupUtil::ShowWarning("warned");
-    seconds(2.6f);
+    seconds(2.6f + InfoHandler::readingSeconds("next scene"));
     EXPECT_EQ(shown(), "warned");
     EXPECT_NE(handler().m_Sprite->sprite(), logo);
 }
@@ -181,6 +181,7 @@ TEST_F(InfoPopupTest, WithoutAnIconTheTextStartsFifteenUnitsFromTheEdge) {
         {"a look without an icon", true, false, true, false},
         {"a panel that draws no icons", true, true, false, false},
     };
+    const char* previous = "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto look = std::make_shared<PopUpType>();
@@ -191,7 +192,8 @@ TEST_F(InfoPopupTest, WithoutAnIconTheTextStartsFifteenUnitsFromTheEdge) {
         look->Style = engine::kFontItalic;
         h.m_DrawIcon = c.drawIcons;
         h.ShowPopUp(c.name, look);
-        seconds(2.6f);
+        seconds(2.6f + InfoHandler::readingSeconds(previous));
+        previous = c.name;
         ASSERT_EQ(shown(), c.name);
         EXPECT_EQ(h.m_Sprite->gameObject().activeSelf(), c.iconShown);
         EXPECT_EQ(textRect->offsetMin().x, c.iconShown ? laidOut.x : 15.0f);
