@@ -242,19 +242,38 @@ void build(engine::Engine& e) {
     label(e, canvas, MainGame::kTxtStartName, "", 240.0f, kCentre, {0.0f, 40.0f}, {400.0f, 300.0f},
           {.colour = SceneCommon::kGold, .outline = 8.0f});
 
-    // The pause overlay: its fill image covers the board while paused.
+    // The pause overlay: its fill image covers the board while paused. The card
+    // stacks its title, Resume, and a row of restart, sound and the way to the map.
     auto& pausePanel = ui::stretched(e, canvas, "PanelPause");
     auto& cover = pausePanel.addComponent<engine::Image>(art(e, "ui/panelGray"));
     cover.setType(engine::Image::Type::kFilled);
     cover.setFillMethod(engine::Image::FillMethod::kVertical);
     cover.setFillOrigin(1);
-    auto& card = ui::image(e, pausePanel, "Card", art(e, "ui/panel"), kCentre, {0, 0}, {520, 560});
-    translatedLabel(e, card.gameObject(), "Title", "pause", 64.0f, kTop, {0, -110}, {440, 90});
-    auto& resume = wideButton(e, card.gameObject(), "Resume", "resume", kCentre, {0, -10}, {320, 120}, 34.0f);
-    auto& menu = wideButton(e, card.gameObject(), "Menu", "to_map", kCentre, {0, -150}, {320, 120}, 34.0f);
+    auto& card = ui::image(e, pausePanel, "Card", art(e, "ui/panel"), kCentre, {0, 0}, {560, 560}).gameObject();
+    auto& pauseColumn = card.addComponent<engine::VerticalLayoutGroup>();
+    pauseColumn.controlChildWidth = false;
+    pauseColumn.fitHeight = true;
+    pauseColumn.spacing = 30.0f;
+    pauseColumn.padding.top = 40.0f;
+    pauseColumn.padding.bottom = 40.0f;
+    translatedLabel(e, card, "Title", "pause", 64.0f, kTop, {0, 0}, {460, 90});
+    auto& resume = wideButton(e, card, "Resume", "resume", kTop, {0, 0}, {340, 120}, 38.0f);
+    auto& pauseRow = cardRow(e, card, "More", 520.0f, 54.0f);
+    pauseRow.padding.bottom = 40.0f;  // the captions under the buttons
+    auto& restart =
+        roundButton(e, pauseRow.gameObject(), "Restart", "ui/iconReplay", kTopLeft, {0, 0}, 112.0f, "restart");
+    auto& sound = roundButton(e, pauseRow.gameObject(), "Sound", "ui/iconSoundOn", kTopLeft, {0, 0}, 112.0f, "sound");
+    auto& menu = roundButton(e, pauseRow.gameObject(), "Menu", "ui/iconBack", kTopLeft, {0, 0}, 112.0f, "to_map");
+    // The back key resumes here; it never leaves the level.
+    menu.setCancel(false);
     auto& pause = pausePanel.addComponent<Pause>();
     pause.resume = &resume;
     pause.menu = &menu;
+    pause.restart = &restart;
+    pause.sound = &sound;
+    pause.soundIcon = sound.gameObject().findChild(kButtonIcon)->getComponent<engine::Image>();
+    pause.soundOn = art(e, "ui/iconSoundOn");
+    pause.soundOff = art(e, "ui/iconSoundOff");
     pausePanel.setActive(false);
     pauseButton.addHandler([] {
         if (!GameControll::isGameOver) GameControll::isPause = true;

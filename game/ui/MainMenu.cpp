@@ -1,11 +1,10 @@
 #include "game/ui/MainMenu.h"
 
 #include "game/records/PlayerPrefsControll.h"
-#include "game/sound/BgSoundScript.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
 #include "game/ui/FreeGoldAd.h"
-#include "platform/audio/AudioSource.h"
+#include "game/ui/SoundSwitch.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -93,12 +92,7 @@ void MainMenu::GoMap() {
 
 void MainMenu::soundClick() {
     engine::Log::info(std::string(GameData::Mute ? "True" : "False") + "sound");
-    // Muting leaves every voice running, so the music comes back where it now is.
-    GameData::Mute = !GameData::Mute;
-    SoundController::instance().StopAll(GameData::Mute);
-    // The background track is no voice of the player's, but sound off means all of it.
-    if (BgSoundScript::instance && BgSoundScript::instance->musicToReproduce)
-        BgSoundScript::instance->musicToReproduce->setMute(GameData::Mute);
+    SoundSwitch::toggle();
     showSoundFace(GameData::Mute);
 }
 

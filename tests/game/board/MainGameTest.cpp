@@ -14,6 +14,7 @@
 #include "platform/render/ScreenCapture.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/FixedReachability.h"
@@ -163,6 +164,54 @@ TEST_F(MainGameTest, TheBackKeyAfterTheEndDoesNothing) {
     e().input().queueBack();
     step();
     EXPECT_FALSE(GameControll::isPause);
+}
+
+// The pause panel's own buttons: the sound turns off and on again without leaving the
+// pause, Restart opens the same level afresh with its countdown at once, and the map
+// button leaves for the map.
+TEST_F(MainGameTest, ThePausePanelTurnsTheSoundRestartsTheLevelAndLeavesForTheMap) {
+    auto press = [this](const char* name) {
+        engine::SceneObject* o = e().find(name);
+        ASSERT_TRUE(o) << name;
+        o->getComponent<engine::Button>()->press();
+        step();
+    };
+    GameData::Level = 7;
+    openLevel(60);
+    secondsUntilBoard();
+    wait(5.0f);
+    press("PauseButton");
+    step();
+    ASSERT_TRUE(GameControll::isPause);
+    auto* pause = e().findObjectOfType<Pause>();
+    ASSERT_TRUE(pause);
+    EXPECT_EQ(pause->soundIcon->sprite(), pause->soundOn);
+
+    press("Sound");
+    EXPECT_TRUE(GameData::Mute);
+    EXPECT_TRUE(SoundController::Intance->AudioSrBGMoning->mute());
+    EXPECT_EQ(pause->soundIcon->sprite(), pause->soundOff);
+    EXPECT_TRUE(GameControll::isPause) << "turning the sound keeps the pause";
+    press("Sound");
+    EXPECT_FALSE(GameData::Mute);
+    EXPECT_FALSE(SoundController::Intance->AudioSrBGMoning->mute());
+    EXPECT_EQ(pause->soundIcon->sprite(), pause->soundOn);
+
+    press("Restart");
+    step();
+    EXPECT_EQ(e().activeSceneName(), SceneIds::kMainGame.name);
+    EXPECT_FALSE(GameControll::isPause);
+    EXPECT_FALSE(e().find("PanelPause"));
+    EXPECT_TRUE(MainGame::isrestart);
+    EXPECT_EQ(GameData::Level, 7);
+    EXPECT_NEAR(secondsUntilBoard(), 3.0, 0.1) << "a restart counts down at once";
+    EXPECT_EQ(board()->timeplay, 60) << "the whole clock again";
+
+    press("PauseButton");
+    step();
+    press("Menu");
+    step();
+    EXPECT_EQ(e().activeSceneName(), SceneIds::kMap.name);
 }
 
 // A pause asked for during the 3-2-1 holds the countdown behind the overlay, by the

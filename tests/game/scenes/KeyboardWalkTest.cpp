@@ -108,7 +108,7 @@ TEST_F(KeyboardWalkTest, FromTheMenuToALevelAndBackByKeyboardAlone) {
     pressBack();
     step();
     ASSERT_TRUE(GameControll::isPause);
-    EXPECT_EQ(everyControlReached("pause"), 2u);
+    EXPECT_EQ(everyControlReached("pause"), 4u);
     pressByKeys("Menu");
     step(3);
     MainGame::isrestart = false;
