@@ -8,9 +8,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Routine.h"
+#include "platform/render/Collider2D.h"
 #include "platform/render/Display.h"
 #include "platform/render/Picture.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Stage.h"
 
@@ -30,6 +33,17 @@ inline struct SdlQuitAtExit {
         SDL_Quit();
     }
 } gSdlQuitAtExit;
+
+// A sprite with a unit box collider at `at`, scaled evenly, drawn at sorting order `order`.
+inline engine::SceneObject& piece(engine::Engine& e, const char* name, engine::Vec3 at, float scale, int order,
+                                  std::shared_ptr<engine::Sprite> sprite = {}) {
+    engine::SceneObject& o = e.createObject(name);
+    o.transform().setLocalPosition(at);
+    o.transform().setLocalScale({scale, scale, scale});
+    o.addComponent<engine::SpriteRenderer>(sprite, order);
+    o.addComponent<engine::BoxCollider2D>(engine::Vec2{1, 1});
+    return o;
+}
 
 inline std::string fixture(const std::string& name) { return std::string(FZ_TEST_DIR) + "/fixtures/" + name; }
 
