@@ -58,7 +58,19 @@ void taps(int from, int to, int first, int count, std::vector<struct Tap>& out) 
 // 0..255 to 0..256, so that a full weight multiplies exactly.
 std::uint32_t widened(std::uint32_t v) { return v + (v >> 7); }
 
-// One source row blended toward the next by weight (out of 128).
+// One source row blended toward the next by weight (out of 128), a channel at a time.
+void blendRowsPlain(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c) {
+            const std::uint32_t x = (a[i] >> (8 * c)) & 0xff, y = (b[i] >> (8 * c)) & 0xff;
+            p |= ((x * (128 - weight) + y * weight) >> 7) << (8 * c);
+        }
+        out[i] = p;
+    }
+}
+
+// The same four pixels at a time, where the build has SSE2.
 void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int n) {
     int i = 0;
 #if defined(__SSE2__)
@@ -76,14 +88,7 @@ void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t wei
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < n; ++i) {
-        std::uint32_t p = 0;
-        for (int c = 0; c < 4; ++c) {
-            const std::uint32_t x = (a[i] >> (8 * c)) & 0xff, y = (b[i] >> (8 * c)) & 0xff;
-            p |= ((x * (128 - weight) + y * weight) >> 7) << (8 * c);
-        }
-        out[i] = p;
-    }
+    blendRowsPlain(a + i, b + i, weight, out + i, n - i);
 }
 
 // One destination pixel: row taken at tap t (the pixel there and the next, weighted),
@@ -104,7 +109,12 @@ std::uint32_t over(const std::uint32_t* row, Tap t, const std::uint32_t mod[4], 
     return out;
 }
 
-// A row of destination pixels [0, n) from the blended source row, over dst.
+// A row of destination pixels [0, n) from the blended source row, over dst, one at a time.
+void overRowPlain(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[4], std::uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = over(row, taps[i], mod, dst[i]);
+}
+
+// The same two pixels at a time, where the build has SSE2.
 void overRow(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[4], std::uint32_t* dst, int n) {
     int i = 0;
 #if defined(__SSE2__)
@@ -134,7 +144,7 @@ void overRow(const std::uint32_t* row, const Tap* taps, const std::uint32_t mod[
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(v, v));
     }
 #endif
-    for (; i < n; ++i) dst[i] = over(row, taps[i], mod, dst[i]);
+    overRowPlain(row, taps + i, mod, dst + i, n - i);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -293,17 +303,19 @@ __attribute__((target("avx512f,avx512bw"))) void overRowWidest(const std::uint32
     overRowWide(row, taps + i, at + i, weights + i, mod, dst + i, n - i);
 }
 
-bool wide256() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-bool wide512() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return has;
+ScaledCopyPass widestPass() {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return ScaledCopyPass::kAvx512;
+    if (__builtin_cpu_supports("avx2")) return ScaledCopyPass::kAvx2;
+    return ScaledCopyPass::kSse2;
 }
 #else
-bool wide256() { return false; }
-bool wide512() { return false; }
+ScaledCopyPass widestPass() {
+#if defined(__SSE2__)
+    return ScaledCopyPass::kSse2;
+#else
+    return ScaledCopyPass::kScalar;
+#endif
+}
 void blendRowsWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int n) {
     blendRows(a, b, weight, out, n);
 }
@@ -316,6 +328,8 @@ void overRowWidest(const std::uint32_t* row, const Tap* taps, const std::int32_t
     overRow(row, taps, mod, dst, n);
 }
 #endif
+
+ScaledCopyPass passCap = ScaledCopyPass::kAvx512;
 
 struct Locked {
     SDL_Texture* texture = nullptr;
@@ -402,7 +416,7 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     // Room past the last pixel for the wide passes' loads of eight and sixteen pixels.
     row.resize(static_cast<std::size_t>(n) + 17);
     const std::uint32_t m[4] = {widened(mod.b), widened(mod.g), widened(mod.r), widened(mod.a)};
-    const bool wide = wide256(), widest = wide512();
+    const ScaledCopyPass pass = std::min(passCap, widestScaledCopyPass());
     for (int j = 0; j < shown.h; ++j) {
         const Tap t = rows[static_cast<std::size_t>(j)];
         const int y0 = from.y + t.at, y1 = from.y + std::min(t.at + 1, from.h - 1);
@@ -412,24 +426,43 @@ bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
         const auto* b =
             reinterpret_cast<const std::uint32_t*>(pixels.pixels + static_cast<std::ptrdiff_t>(y1) * pixels.pitch) +
             from.x + first;
-        if (wide) {
+        if (pass >= ScaledCopyPass::kAvx2) {
             blendRowsWide(a, b, t.weight, row.data(), n);
-        } else {
+        } else if (pass == ScaledCopyPass::kSse2) {
             blendRows(a, b, t.weight, row.data(), n);
+        } else {
+            blendRowsPlain(a, b, t.weight, row.data(), n);
         }
         row[static_cast<std::size_t>(n)] = row[static_cast<std::size_t>(n) - 1];  // the last pixel has no next
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
                                                      static_cast<std::ptrdiff_t>(shown.y + j) * target->pitch) +
                     shown.x;
-        if (widest) {
-            overRowWidest(row.data(), columns.data(), columnAt.data(), columnWeights.data(), m, out, shown.w);
-        } else if (wide) {
-            overRowWide(row.data(), columns.data(), columnAt.data(), columnWeights.data(), m, out, shown.w);
-        } else {
-            overRow(row.data(), columns.data(), m, out, shown.w);
+        switch (pass) {
+            case ScaledCopyPass::kAvx512:
+                overRowWidest(row.data(), columns.data(), columnAt.data(), columnWeights.data(), m, out, shown.w);
+                break;
+            case ScaledCopyPass::kAvx2:
+                overRowWide(row.data(), columns.data(), columnAt.data(), columnWeights.data(), m, out, shown.w);
+                break;
+            case ScaledCopyPass::kSse2:
+                overRow(row.data(), columns.data(), m, out, shown.w);
+                break;
+            case ScaledCopyPass::kScalar:
+                overRowPlain(row.data(), columns.data(), m, out, shown.w);
+                break;
         }
     }
     return true;
+}
+
+ScaledCopyPass widestScaledCopyPass() {
+    static const ScaledCopyPass widest = widestPass();
+    return widest;
+}
+
+ScaledCopyPass capScaledCopyPass(ScaledCopyPass cap) {
+    passCap = cap;
+    return std::min(cap, widestScaledCopyPass());
 }
 
 bool drawsOnWindowPixels(SDL_Renderer* renderer) { return software(renderer) && windowPixels(renderer); }

@@ -22,6 +22,16 @@ namespace engine {
 bool softwareScaledCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
                         SDL_Color mod);
 
+// The passes a scaled copy can take, plainest first: a channel at a time, then four,
+// eight and sixteen pixels at a time with SSE2, AVX2 and AVX-512. A copy takes the
+// widest that the build and the processor have, unless capped lower: the tests take
+// each in turn, so that every pass is checked whatever a machine would pick.
+enum class ScaledCopyPass { kScalar, kSse2, kAvx2, kAvx512 };
+// The widest pass this build can take on this processor.
+ScaledCopyPass widestScaledCopyPass();
+// Copies from now on take at most cap (the widest, until capped); returns the pass they take.
+ScaledCopyPass capScaledCopyPass(ScaledCopyPass cap);
+
 // Whether renderer is the software renderer drawing on its window's own pixels,
 // which keep what was drawn until drawn over (a present does not undo them).
 bool drawsOnWindowPixels(SDL_Renderer* renderer);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "RenderTestSupport.h"
@@ -11,10 +12,24 @@
 
 using namespace engine;
 
+namespace {
+
+// Each pass of the copy in turn, skipped where this processor lacks it.
+class ScaledCopy : public ::testing::TestWithParam<ScaledCopyPass> {
+  protected:
+    void SetUp() override {
+        if (widestScaledCopyPass() < GetParam()) GTEST_SKIP() << "this processor or build lacks the pass";
+        ASSERT_EQ(capScaledCopyPass(GetParam()), GetParam());
+    }
+    void TearDown() override { capScaledCopyPass(ScaledCopyPass::kAvx512); }
+};
+
+}  // namespace
+
 // The software renderer's scaled copies are drawn by the engine on the window's
 // pixels; what they show must be what SDL's own scaled copy shows, over a background
-// with edges, for a picture with clear, soft and opaque parts.
-TEST(ScaledCopy, ShowsWhatSdlsOwnScaledCopyShows) {
+// with edges, for a picture with clear, soft and opaque parts, whichever pass draws them.
+TEST_P(ScaledCopy, ShowsWhatSdlsOwnScaledCopyShows) {
     HeadlessStage s(160, 120);
     SDL_Renderer* r = s.display.renderer();
     constexpr int kW = 37, kH = 23;
@@ -101,3 +116,17 @@ TEST(ScaledCopy, ShowsWhatSdlsOwnScaledCopyShows) {
     EXPECT_FALSE(softwareScaledCopy(r, ours.get(), nullptr, {3, 3, kW, kH}, {255, 255, 255, 100}));
     EXPECT_FALSE(softwareScaledCopy(r, theirs.get(), nullptr, {3, 3, 80, 50}, {255, 255, 255, 255}));
 }
+
+namespace {
+
+std::string passName(const ::testing::TestParamInfo<ScaledCopyPass>& pass) {
+    constexpr const char* kNames[] = {"Scalar", "Sse2", "Avx2", "Avx512"};
+    return kNames[static_cast<int>(pass.param)];
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachPass, ScaledCopy,
+                         ::testing::Values(ScaledCopyPass::kScalar, ScaledCopyPass::kSse2, ScaledCopyPass::kAvx2,
+                                           ScaledCopyPass::kAvx512),
+                         passName);
