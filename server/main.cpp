@@ -169,6 +169,15 @@ int main(int argc, char** argv) {
         // only for their short reads and for the commit they share, so they add none. The
         // operator's commands may wait longer for a lock than a player's request does.
         http.storageThreads = std::max(4, http.threads * 2);
+        // A serving instance's signals are taken by this thread alone (the sigwait below),
+        // so that no other thread ever sees one: they are blocked before the store and the
+        // service start their threads, which keep the mask they start with. (An operator's
+        // command keeps them: Ctrl-C ends it.)
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        if (!admin) pthread_sigmask(SIG_BLOCK, &signals, nullptr);
         // As before writes were committed together, for the benchmark's before-and-after.
         if (server::storageBaseline()) http.writeThreads = 0;
         auto storage = server::openStorage(db, admin ? 1 : http.storageThreads, admin ? 15000 : http.storageWaitMillis);
@@ -192,13 +201,6 @@ int main(int argc, char** argv) {
             }
             return server::runAdmin(*storage, adminArgs, std::cout, std::cerr);
         }
-
-        // Signals are taken by this thread alone, so that the server threads never see them.
-        sigset_t signals;
-        sigemptyset(&signals);
-        sigaddset(&signals, SIGINT);
-        sigaddset(&signals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
         server::Metrics metrics(service.requestStats(), &server::Service::routePattern,
                                 [&service] { return service.keyGeneration(); });

@@ -305,9 +305,10 @@ TEST(Process, AnAcknowledgedWithdrawalSurvivesSigkill) {
     waitpid(pid, &status, 0);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0]["_id"], nlohmann::json::parse(posted.body)["_id"]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);  // SIGTERM stops it cleanly
     std::ifstream log(dir.path / "2.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // SIGTERM stops it cleanly, whichever of its threads are running when it comes.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << ", log:\n" << text;
     EXPECT_EQ(text.find(kTestKey), std::string::npos);  // the key never reaches the log
 }
 
