@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <numeric>
@@ -94,11 +95,26 @@ class ServiceTest : public ::testing::TestWithParam<StoreKind> {
 
     // The list the game reconciles with, and its acknowledgement (with the installation's
     // secret, which binds it on first use).
+    Reply listSubstractable() {
+        return request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow", "",
+                       "application/x-www-form-urlencoded", {{"X-Fizzmarrow-Secret", kSecret}});
+    }
     json substractable() {
-        auto r = request(port(), "GET", std::string("/getSubstractableWithdraws/") + kPlayer + "/Fizzmarrow", "",
-                         "application/x-www-form-urlencoded", {{"X-Fizzmarrow-Secret", kSecret}});
+        auto r = listSubstractable();
         EXPECT_EQ(r.status, 200) << r.body;
         return json::parse(r.body);
+    }
+    // Asked again while the store is busy (503), as the game asks: requests that race
+    // the store may find it so on a slow machine (or under a thread checker), for a while.
+    template <typename Ask>
+    static Reply askedUntilServed(Ask ask) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        Reply r = ask();
+        while (r.status == 503 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            r = ask();
+        }
+        return r;
     }
     Reply acknowledge(const std::vector<std::string>& ids) {
         std::string list;
@@ -241,7 +257,10 @@ TEST_P(ServiceTest, FiftyRacingListsEachSeeEveryWithdrawalAndEachIsAcknowledgedO
     for (int t = 0; t < 50; ++t)
         threads.emplace_back([&, t] {
             while (!go) std::this_thread::yield();
-            for (const auto& w : substractable()) got[static_cast<std::size_t>(t)].push_back(w["_id"]);
+            const Reply listed = askedUntilServed([&] { return listSubstractable(); });
+            EXPECT_EQ(listed.status, 200) << listed.body;
+            if (listed.status != 200) return;
+            for (const auto& w : json::parse(listed.body)) got[static_cast<std::size_t>(t)].push_back(w["_id"]);
         });
     go = true;
     for (auto& t : threads) t.join();
@@ -254,7 +273,10 @@ TEST_P(ServiceTest, FiftyRacingListsEachSeeEveryWithdrawalAndEachIsAcknowledgedO
     for (int t = 0; t < 50; ++t)
         threads.emplace_back([&, t] {
             while (!go) std::this_thread::yield();
-            counted[static_cast<std::size_t>(t)] = json::parse(acknowledge(ids).body)["acknowledged"].get<int>();
+            const Reply acked = askedUntilServed([&] { return acknowledge(ids); });
+            EXPECT_EQ(acked.status, 200) << acked.body;
+            if (acked.status == 200)
+                counted[static_cast<std::size_t>(t)] = json::parse(acked.body)["acknowledged"].get<int>();
         });
     go = true;
     for (auto& t : threads) t.join();
