@@ -83,3 +83,10 @@ void PlayerPrefsControll::SetBest(int best) {
 }
 
 int PlayerPrefsControll::GetBest() { return Prefs::getInt(BEST); }
+
+bool PlayerPrefsControll::GuidanceSeen() { return Prefs::getInt(PrefKeys::kGuidanceSeen) != 0; }
+
+void PlayerPrefsControll::SaveGuidanceSeen() {
+    Prefs::setInt(PrefKeys::kGuidanceSeen, 1);
+    Prefs::save();
+}

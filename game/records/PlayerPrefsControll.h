@@ -1,5 +1,6 @@
 // The player's local records: gold (encrypted), won levels, high scores, the stars
-// of each won level and the best level won.
+// of each won level, the best level won and whether the first level's guidance has
+// shown.
 #pragma once
 
 #include <string>
@@ -36,4 +37,8 @@ class PlayerPrefsControll {
     // Keeps the larger level number; flushes only when it changes.
     static void SetBest(int best);
     static int GetBest();
+    // Whether the first level's guidance has shown on this installation; marking it
+    // flushes.
+    static bool GuidanceSeen();
+    static void SaveGuidanceSeen();
 };

@@ -5,6 +5,7 @@
 #include "game/board/AutoPlayer.h"
 #include "game/board/BoardCursor.h"
 #include "game/board/BoardGeometry.h"
+#include "game/board/FirstRunHint.h"
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/PanelGameOver.h"
@@ -35,6 +36,9 @@ using namespace SceneWidgets;
 // The top bar (score, clock, mission): its centre's depth under the screen's top, and its height.
 constexpr float kTopBarCentre = 120.0f;
 constexpr float kTopBarHeight = 220.0f;
+// The first level's guidance: its centre's depth under the screen's top, in the band
+// between the top bar and the board.
+constexpr float kHintCentre = 282.0f;
 
 // The cream labels of the top bar, from the left.
 constexpr LabelStyle kLeft{.align = engine::TextAnchor::kMiddleLeft};
@@ -242,6 +246,21 @@ void build(engine::Engine& e) {
     label(e, canvas, MainGame::kTxtStartName, "", 240.0f, kCentre, {0.0f, 40.0f}, {400.0f, 300.0f},
           {.colour = SceneCommon::kGold, .outline = 8.0f});
 
+    // The first level's line of guidance, in the band between the top bar and the
+    // board, its arrow on the board's rim. Nothing of it takes presses.
+    auto& hintBand = ui::rect(e, canvas, "FirstRunHint", kTop, {0.0f, -kHintCentre}, {680.0f, 92.0f});
+    auto& hintBubble = ui::image(e, hintBand, "Bubble", art(e, "ui/pill"), kCentre, {0, 0}, {680.0f, 92.0f});
+    hintBubble.setRaycastTarget(false);
+    auto& hintText = translatedLabel(e, hintBubble.gameObject(), "Text", "first_run_hint", 27.0f, kCentre, {0.0f, 4.0f},
+                                     {620.0f, 74.0f}, kInkText);
+    hintText.setShrinkToFit(true);
+    auto& hintArrow = ui::image(e, hintBubble.gameObject(), "Arrow", art(e, "ui/iconDown"), {0.5f, 0.0f},
+                                {0.0f, -30.0f}, {56.0f, 56.0f});
+    hintArrow.setRaycastTarget(false);
+    auto& hint = hintBand.addComponent<FirstRunHint>();
+    hint.bubble = &hintBubble.gameObject();
+    hint.arrow = hintArrow.gameObject().getComponent<engine::RectTransform>();
+
     // The pause overlay: its fill image covers the board while paused. The card
     // stacks its title, Resume, and a row of restart, sound and the way to the map.
     auto& pausePanel = ui::stretched(e, canvas, "PanelPause");
@@ -287,7 +306,7 @@ void build(engine::Engine& e) {
     auto& over = buildPanelGameOver(e, canvas);
     over.setActive(false);
 
-    e.createObject("BoardCursor").addComponent<BoardCursor>();
+    hint.cursor = &e.createObject("BoardCursor").addComponent<BoardCursor>();
 
     auto& manager = e.createObject("GameManager");
     auto& game = manager.addComponent<MainGame>();

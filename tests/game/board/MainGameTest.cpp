@@ -2,17 +2,23 @@
 
 #include "BoardFixture.h"
 #include "game/board/BoardGeometry.h"
+#include "game/board/FirstRunHint.h"
 #include "game/board/Keo.h"
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/LevelTable.h"
+#include "game/records/PlayerPrefsControll.h"
+#include "game/records/PrefKeys.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/state/SceneIds.h"
+#include "game/ui/ReduceMotion.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/services/HouseAdService.h"
+#include "platform/store/MemoryPreferenceStore.h"
+#include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -65,6 +71,9 @@ class MainGameTest : public BoardFixture {
     }
 
     int hour_ = 12;
+    // The first level's guidance keeps in the store that it has shown.
+    engine::MemoryPreferenceStore store_;
+    engine::Prefs::Binding storeBinding_{&store_};
 };
 
 // An ad service with a banner that loads at once, bound while it lives.
@@ -212,6 +221,82 @@ TEST_F(MainGameTest, ThePausePanelTurnsTheSoundRestartsTheLevelAndLeavesForTheMa
     press("Menu");
     step();
     EXPECT_EQ(e().activeSceneName(), SceneIds::kMap.name);
+}
+
+// The first level's guidance: it waits for the board, comes once per installation
+// (stored at once), only on the first level, steps aside for a pause and goes at the
+// first press, which still reaches the board under it.
+TEST_F(MainGameTest, TheFirstLevelsGuidanceComesOnceAndThePressThatEndsItStillPlays) {
+    auto bubble = [this] { return e().find("Bubble"); };
+    MainGame::isrestart = true;
+    GameData::Level = FirstRunHint::kLevel;
+    openLevel(60);
+    step();
+    EXPECT_FALSE(bubble()) << "not over the countdown";
+    secondsUntilBoard();
+    step(2);
+    ASSERT_TRUE(bubble());
+    EXPECT_TRUE(PlayerPrefsControll::GuidanceSeen());
+
+    e().input().queueBack();
+    step(2);
+    ASSERT_TRUE(GameControll::isPause);
+    EXPECT_FALSE(bubble()) << "the pause covers it";
+    e().input().queueBack();
+    step(2);
+    ASSERT_TRUE(bubble()) << "and it is back after the resume";
+
+    // A press on the arrow, over the board's top row: the hint goes and the board has it.
+    const engine::RectF arrow = e().find("Arrow")->getComponent<engine::RectTransform>()->screenRect();
+    e().input().queueTap({arrow.x + arrow.w / 2, arrow.y + arrow.h / 2});
+    step();
+    EXPECT_TRUE(e().input().pointerDown()) << "the hint took the press";
+    step();
+    EXPECT_FALSE(bubble());
+
+    // Seen: neither this level again nor any other shows it.
+    for (int level : {FirstRunHint::kLevel, 2}) {
+        GameData::Level = level;
+        openLevel(60);
+        secondsUntilBoard();
+        step(2);
+        EXPECT_FALSE(bubble()) << level;
+    }
+}
+
+// A fresh installation that starts on another level is not told; a keyboard player's
+// first move of the board's cursor ends it; with less motion its arrow stays put.
+TEST_F(MainGameTest, TheGuidanceIsForTheFirstLevelEndsAtACursorMoveAndKeepsStillWithLessMotion) {
+    auto bubble = [this] { return e().find("Bubble"); };
+    MainGame::isrestart = true;
+    GameData::Level = 2;
+    openLevel(60);
+    secondsUntilBoard();
+    step(2);
+    EXPECT_FALSE(bubble());
+    EXPECT_FALSE(PlayerPrefsControll::GuidanceSeen());
+
+    for (bool lessMotion : {false, true}) {
+        SCOPED_TRACE(lessMotion ? "less motion" : "motion");
+        engine::Prefs::deleteKey(PrefKeys::kGuidanceSeen);
+        ReduceMotion::set(lessMotion);
+        GameData::Level = FirstRunHint::kLevel;
+        openLevel(60);
+        secondsUntilBoard();
+        step(2);
+        ASSERT_TRUE(bubble());
+        auto* arrow = e().find("Arrow")->getComponent<engine::RectTransform>();
+        const engine::Vec2 home = arrow->anchoredPosition();
+        wait(FirstRunHint::kBobSeconds / 2);
+        if (lessMotion) {
+            EXPECT_EQ(arrow->anchoredPosition().y, home.y);
+        } else {
+            EXPECT_GT(arrow->anchoredPosition().y, home.y + FirstRunHint::kBobPixels / 2);
+        }
+        e().input().queueKey(engine::Key::kLeft);
+        step(2);
+        EXPECT_FALSE(bubble());
+    }
 }
 
 // A pause asked for during the 3-2-1 holds the countdown behind the overlay, by the
