@@ -10,6 +10,7 @@
 #include "game/sound/SoundController.h"
 #include "game/ui/ReduceMotion.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Animator.h"
 #include "platform/render/SpriteRenderer.h"
 
 void Keo::setType(std::string name) {
@@ -30,6 +31,13 @@ int Keo::kindNumber(const std::string& name) {
 engine::Vec3 Keo::extents() const {
     const engine::Vec3 now = transform().lossyScale();
     if (!extentsKnown_ || !(now == extentsScale_)) {
+        // A pulse scales the piece, not its cell: while it plays, the home cell (which
+        // the extents place) stays where it is, or a top-row piece would leave the
+        // frame and a bottom-row one slide over its neighbour.
+        if (extentsKnown_) {
+            const auto* pulse = gameObject().getComponent<engine::Animator>();
+            if (pulse != nullptr && pulse->isPlaying()) return extents_;
+        }
         extents_ = BoardLook::colliderExtents(gameObject());
         extentsScale_ = now;
         extentsKnown_ = true;

@@ -144,6 +144,30 @@ TEST_F(GameControllTest, ATooSmallGroupOnlyPulsesAndDoesNotLock) {
     EXPECT_FALSE(pulsing(3, 3));
 }
 
+// A pulse grows the piece about the centre of its own cell: a top-row piece stays in
+// the frame and a bottom-row one off its neighbour's cell.
+TEST_F(GameControllTest, ThePulseOfATooSmallGroupStaysInsideItsCell) {
+    nextKinds(noMoveKinds(), 0);
+    auto& b = board();
+    settle();
+    settle();
+    for (auto [row, column] : {std::pair{8, 3}, std::pair{0, 6}, std::pair{0, 0}}) {
+        SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+        const engine::Vec3 home = b.Keos[row][column]->transform().position();
+        ASSERT_LT((home - b.Keos[row][column]->getComponent<Keo>()->homePosition()).sqrMagnitude(), 1e-6f);
+        tapCell(b, row, column);
+        bool pulsed = false;
+        for (int frame = 0; frame < 30; ++frame) {
+            step();
+            auto* a = b.Keos[row][column]->getComponent<engine::Animator>();
+            pulsed = pulsed || (a && a->isPlaying());
+            const engine::Vec3 at = b.Keos[row][column]->transform().position();
+            EXPECT_LT((at - home).sqrMagnitude(), 1e-6f) << "frame " << frame;
+        }
+        EXPECT_TRUE(pulsed);
+    }
+}
+
 // The shown score climbs with game time, not with frames: a slow machine shows the
 // same score a second later as a fast one.
 TEST_F(GameControllTest, PendingPointsReachTheShownScoreAtTheSamePaceAtAnyFrameRate) {
