@@ -7,11 +7,13 @@
 
 #include "game/board/BoardLook.h"
 #include "game/board/Keo.h"
+#include "game/records/PrefKeys.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
 #include "game/ui/I18n.h"
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
+#include "platform/store/Prefs.h"
 
 namespace {
 constexpr int kSmallestGroup = 3;
@@ -67,6 +69,8 @@ void GameControll::awake() {
     isGameOver = false;
     isPause = false;
     timeplay = GameData::TimePlay;
+    // The options' switch: a level without its clock ends when its mission is met.
+    withoutClock_ = engine::Prefs::bound() && engine::Prefs::getInt(PrefKeys::kTimeDisabled) == 1;
     Row = BoardGeometry::kRows;
     Column = BoardGeometry::kColumns;
     Spacing = BoardGeometry::kSpacing;
@@ -185,7 +189,12 @@ void GameControll::update() {
         if (PanelPause) PanelPause->setActive(true);
         return;
     }
-    startRoutine(UpDateTimePlay());
+    if (withoutClock_) {
+        if (txtTimer) BoardLook::setText(*txtTimer, kNoClockText);
+        if (GameData::missionFulfilled()) isGameOver = true;
+    } else {
+        startRoutine(UpDateTimePlay());
+    }
     auto& input = engine().input();
     if (input.backDown()) {
         isPause = !isPause;

@@ -52,6 +52,8 @@ class GameControll : public engine::Component {
     bool click = true;
     float time_Eat_Keo = 0.15f;
     int timeplay = 0;
+    // What the clock shows in a level played without it.
+    static constexpr const char* kNoClockText = "--";
     int oldTime = 0;
     int newTime = 0;
 
@@ -119,6 +121,7 @@ class GameControll : public engine::Component {
     engine::Routine putAwayAfter(std::vector<engine::ObjectHandle> pieces, float delay);
 
   private:
+    bool withoutClock_ = false;
     // Notes in the view what a cell of the grid now holds.
     void see(int r, int c, engine::SceneObject& piece, const Keo& k) const;
     // The object in a cell of the grid (nullptr if none), from the view where it holds

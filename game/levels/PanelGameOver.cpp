@@ -88,6 +88,7 @@ void PanelGameOver::start() {
     rewardWithheld_ = false;
     latestStars = 0;
     latestGold = 0;
+    withoutClock_ = engine::Prefs::bound() && engine::Prefs::getInt(PrefKeys::kTimeDisabled) == 1;
     verdict_.reset();
     adController = &gameObject().addComponent<AdControllerInterstitial>();
     // The ad is a courtesy to the service: a service that is missing or refuses must not
@@ -173,7 +174,23 @@ void PanelGameOver::Completed() {
     show(ReplayWenWin, true);
     show(Next, true);
 
-    if (!rewardsApplied) {
+    if (!rewardsApplied && withoutClock_) {
+        // A level without its clock is recorded like any win, stars and their gold
+        // too, and pays no coin.
+        logEnding(true);
+        askForAd();
+        Log::info("Level " + std::to_string(GameData::Level) + " won without a reward: played without the clock");
+        PlayerPrefsControll::SaveLevel(GameData::Level);
+        rewardWithheld_ = true;
+        latestActiveChain.reset();
+        latestEarnedMoney = 0.0f;
+        latestWonTheRound = true;
+        rewardsApplied = true;
+        payStarsOnce();
+        showNoCoin();
+    } else if (withoutClock_) {
+        showNoCoin();
+    } else if (!rewardsApplied) {
         // The amount is worked out once; every later refresh shows what was credited.
         const ChainAvalaible* chain = ChainDirectory::find(engine::Prefs::getString(PrefKeys::kSelectedChain));
         float amount = 0.0f;
@@ -224,6 +241,15 @@ void PanelGameOver::showReward(const ChainAvalaible& chain, float amount) {
         if (sprite) rewardLogo->setSprite(sprite);
         rewardLogo->gameObject().setActive(sprite != nullptr);
     }
+    gameObjectPrefabRewards->setActive(true);
+}
+
+void PanelGameOver::showNoCoin() {
+    if (!gameObjectPrefabRewards) return;
+    if (engine::SceneObject* label = gameObjectPrefabRewards->findChild("Amount")) {
+        setText(label, tr("no_coin_without_clock"));
+    }
+    if (engine::SceneObject* logo = gameObjectPrefabRewards->findChild("Logo")) logo->setActive(false);
     gameObjectPrefabRewards->setActive(true);
 }
 

@@ -88,6 +88,8 @@ class PanelGameOver : public engine::Component {
 
   private:
     void showReward(const ChainAvalaible& chain, float amount);
+    // The reward box of a level played without its clock: it pays no coin and says so.
+    void showNoCoin();
     void applyWinOnce(const ChainAvalaible* chain, float amount);
     void payStarsOnce();
     void showStars(bool won);
@@ -95,6 +97,7 @@ class PanelGameOver : public engine::Component {
     void logEnding(bool won) const;
 
     bool rewardWithheld_ = false;
+    bool withoutClock_ = false;
     // Won or failed, taken at the first refresh and kept.
     std::optional<bool> verdict_;
 };

@@ -11,6 +11,7 @@
 #include "game/records/PrefKeys.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/state/SceneIds.h"
+#include "game/ui/I18n.h"
 #include "game/ui/ReduceMotion.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -101,6 +102,33 @@ TEST_F(MainGameTest, FirstStartWaitsThenCountsDownThreeTwoOne) {
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1"}));
     EXPECT_EQ(countdown(), "");
     EXPECT_FALSE(e().find("PanelGray"));
+}
+
+// The score reads the same during the countdown as once the board is there.
+TEST_F(MainGameTest, TheScoreReadsTheSameBeforeAndAfterTheCountdown) {
+    openLevel(60);
+    auto score = [&] { return e().find("txtScore")->getComponent<engine::Text>()->text(); };
+    step();
+    EXPECT_EQ(score(), I18n::Fields()["score"] + "0");
+    secondsUntilBoard();
+    step();
+    EXPECT_EQ(score(), I18n::Fields()["score"] + "0");
+}
+
+// Without its clock a level runs past its seconds and ends when its mission is met.
+TEST_F(MainGameTest, WithoutTheClockALevelEndsWhenItsMissionIsMet) {
+    engine::MemoryPreferenceStore store;
+    engine::Prefs::Binding storeBinding{&store};
+    engine::Prefs::setInt("TIME_DISABLED", 1);
+    openLevel(3);
+    secondsUntilBoard();
+    for (int i = 0; i < 60 * 8; ++i) step();
+    EXPECT_FALSE(GameControll::isGameOver);
+    EXPECT_EQ(e().find("Timer")->getComponent<engine::Text>()->text(), GameControll::kNoClockText);
+    GameData::Score = 100;
+    step();
+    step();
+    EXPECT_TRUE(GameControll::isGameOver);
 }
 
 TEST_F(MainGameTest, AfterAReplayTheCountdownStartsAtOnce) {

@@ -476,6 +476,28 @@ TEST_F(PanelGameOverTest, AWinWithTheRunsTicketKeepsItsReportBesideTheCredit) {
     }
 }
 
+// The options' switch plays a level without its clock: the win is recorded, pays no
+// coin, and the reward box says why.
+TEST_F(PanelGameOverTest, AWinWithoutTheClockIsRecordedAndPaysNoCoin) {
+    Coordinator::setCryptoAmount("LTC", Decimal::parse("0.5"));
+    const std::string before = Prefs::getString("LTC_AMOUNT");
+    Prefs::setInt("TIME_DISABLED", 1);
+    PanelGameOver& panel = endLevel();
+    wait(3.0f);
+    EXPECT_EQ(Prefs::getString("LTC_AMOUNT"), before);
+    EXPECT_TRUE(PlayerPrefsControll::LevelSuccess(3));
+    EXPECT_EQ(PlayerPrefsControll::GetHigh(3), 1000);
+    EXPECT_EQ(PlayerPrefsControll::GetBest(), 3);
+    EXPECT_GE(PlayerPrefsControll::GetStars(3), 1);
+    EXPECT_TRUE(shown(panel.gameObjectPrefabRewards));
+    EXPECT_EQ(textIn(panel.gameObjectPrefabRewards->findChild("Amount")), I18n::Fields()["no_coin_without_clock"]);
+    EXPECT_FALSE(shown(panel.gameObjectPrefabRewards->findChild("Logo")));
+    EXPECT_EQ(linesWith("Level 3 won without a reward: played without the clock"), 1);
+    EXPECT_EQ(linesWith("Showing Ad: Interstitial_Android"), 1);
+    EXPECT_TRUE(panel.latestWonTheRound);
+    EXPECT_EQ(panel.latestEarnedMoney, 0.0f);
+}
+
 // The network list may be missing (a start without a connection) or lack the chosen
 // symbol, and a balance or the list of win reports may not read: the win still
 // counts, nothing is paid, and no report is kept for it.
