@@ -163,8 +163,8 @@ std::string hashText(const engine::JsonValue& hash) {
     }
 }
 
-// The date-time as written in the reply, in the culture's general format: a time
-// the reply gives in UTC is shown in UTC.
+// The date-time of the reply (UTC) as the player's clock tells it: the device's time
+// zone, in the culture's date and time.
 std::string shownDate(const std::optional<engine::JsonDateTime>& when) {
     if (!when) return {};
     using namespace std::chrono;
@@ -173,7 +173,7 @@ std::string shownDate(const std::optional<engine::JsonDateTime>& when) {
     if (!day.ok()) return {};
     const auto at = sys_days{day} + hours{when->hour} + minutes{when->minute} + seconds{when->second} +
                     milliseconds{when->millisecond};
-    return Culture::current().formatDateTime(time_point_cast<system_clock::duration>(at), "UTC");
+    return Culture::current().formatDateTime(time_point_cast<system_clock::duration>(at));
 }
 
 engine::SceneObject& child(engine::SceneObject& row, const char* name) {

@@ -16,6 +16,7 @@
 #include "game/scenes/SceneWidgets.h"
 #include "game/state/GameData.h"
 #include "game/ui/Banner.h"
+#include "game/ui/I18n.h"
 #include "game/ui/ScreenShot.h"
 #include "game/ui/ShareButton.h"
 #include "platform/render/Sprite.h"
@@ -228,7 +229,8 @@ void build(engine::Engine& e) {
     // The top bar: score on the left, clock and pause on the right, the mission below.
     ui::image(e, canvas, "TopBar", art(e, "ui/panel"), kTop, {0.0f, -kTopBarCentre}, {700.0f, kTopBarHeight})
         .setColor(engine::Color::hex(0x8a4cc0));
-    auto& score = label(e, canvas, "txtScore", "Score 0", 42.0f, kTopLeft, {190.0f, -70.0f}, {320.0f, 64.0f}, kLeft);
+    auto& score = label(e, canvas, "txtScore", I18n::Fields()["score"] + "0", 42.0f, kTopLeft, {190.0f, -70.0f},
+                        {320.0f, 64.0f}, kLeft);
     translatedLabel(e, canvas, "TimeCaption", "time_caption", 24.0f, kTopRight, {-200.0f, -42.0f}, {120.0f, 30.0f});
     auto& timer = label(e, canvas, "Timer", std::to_string(GameData::TimePlay + GameData::TimePlus), 54.0f, kTopRight,
                         {-200.0f, -88.0f}, {140.0f, 64.0f}, {.colour = SceneCommon::kGold});

@@ -99,13 +99,18 @@ void OptionsManager::showOn(engine::SceneObject& button, const char* textureReso
 
 void OptionsManager::updateSelectedNewChain(const ChainAvalaible& newSymbol) {
     Prefs::setString(PrefKeys::kSelectedChain, newSymbol.symbol);
-    setLabel(engine(), "SelectedCoin", newSymbol.unitName + " - (" + newSymbol.symbol + ")");
+    // "Litecoin (LTC)"; a unit named as its symbol is said once.
+    setLabel(engine(), "SelectedCoin",
+             newSymbol.unitName.empty() || newSymbol.unitName == newSymbol.symbol
+                 ? newSymbol.symbol
+                 : newSymbol.unitName + " (" + newSymbol.symbol + ")");
     // The stored text exactly, with the network's places: through a float, a larger
     // balance would show digits it does not have.
     try {
         const int places = newSymbol.decimals > 0 ? newSymbol.decimals : 6;
         setLabel(engine(), "Amount",
-                 engine::text::Culture::current().formatFixed(Coordinator::getCryptoAmount(newSymbol.symbol), places));
+                 engine::text::Culture::current().formatFixed(Coordinator::getCryptoAmount(newSymbol.symbol), places) +
+                     " " + (newSymbol.unitName.empty() ? newSymbol.symbol : newSymbol.unitName));
     } catch (const std::exception& e) {
         engine::Log::error("the balance of " + newSymbol.symbol + " cannot be shown: " + e.what());
     }

@@ -1,12 +1,9 @@
 #include "game/ui/ShareButton.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <string_view>
 
 #include "game/GameSettings.h"
+#include "game/records/Coordinator.h"
 #include "game/ui/I18n.h"
 #include "platform/base/Error.h"
 #include "platform/core/Engine.h"
@@ -16,7 +13,6 @@
 #include "platform/render/Picture.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/services/ShareSheet.h"
-#include "platform/text/Culture.h"
 
 void ShareButton::ClickShareButton(bool hasWon, const std::optional<ChainAvalaible>& lastChain, float earnedMoney) {
     shareMessage = composeMessage(hasWon, lastChain, earnedMoney);
@@ -29,8 +25,10 @@ std::string ShareButton::composeMessage(bool hasWon, const std::optional<ChainAv
     if (!hasWon) return texts["share_message_lost"] + " " + storeLink();
     if (!lastChain) throw engine::Error("no network record for the share message of a won level");
     const engine::Application& app = engine::Engine::current().application();
-    return texts["share_message_1"] + app.productName() + texts["share_message_2"] + " " + floatText(earnedMoney) +
-           lastChain->unitName + texts["share_message_3"] + " " + storeLink();
+    // The amount as the end panel showed it: plain decimals of the network, then the unit.
+    return texts["share_message_1"] + app.productName() + texts["share_message_2"] + " " +
+           Coordinator::parseBasedOnDecimals(earnedMoney, lastChain->decimals) + " " + lastChain->unitName +
+           texts["share_message_3"] + " " + storeLink();
 }
 
 std::string ShareButton::storeLink() {
@@ -41,43 +39,6 @@ std::string ShareButton::storeLink() {
 
 std::string ShareButton::sharePath() {
     return (std::filesystem::path(engine::Engine::current().application().temporaryCachePath()) / kFileName).string();
-}
-
-std::string ShareButton::floatText(float value) {
-    if (std::isnan(value)) return "NaN";
-    const auto& symbols = engine::text::Culture::current().symbols();
-    if (std::isinf(value)) return value < 0 ? symbols.minus + "Infinity" : "Infinity";
-    // The shortest digits that round-trip, as d.ddde[+-]x.
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (ec != std::errc()) return "0";
-    std::string_view text(buf, static_cast<std::size_t>(end - buf));
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    const std::size_t e = text.find('e');
-    std::string digits;
-    for (char c : text.substr(0, e)) {
-        if (c != '.') digits += c;
-    }
-    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    if (digits == "0") return "0";
-
-    std::string out = negative ? symbols.minus : "";
-    if (exponent < -4 || exponent >= 15) {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) out += symbols.decimal + digits.substr(1);
-        const int magnitude = std::abs(exponent);
-        out += std::string("E") + (exponent < 0 ? "-" : "+") + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
-        return out;
-    }
-    if (exponent < 0) {
-        out += "0" + symbols.decimal + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-        return out;
-    }
-    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
-    return out + digits.substr(0, whole) + symbols.decimal + digits.substr(whole);
 }
 
 engine::Routine ShareButton::TakeScreenshotAndShare() {

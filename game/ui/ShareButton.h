@@ -27,8 +27,4 @@ class ShareButton : public engine::Component {
     static std::string storeLink();
     // The share file's path in the temporary cache folder.
     static std::string sharePath();
-    // A float as the platform writes one by default: the shortest digits that read
-    // back to the same float, the culture's decimal separator, and the exponent
-    // form ("1E-05") below 0.0001 and from 10^15 on.
-    static std::string floatText(float value);
 };

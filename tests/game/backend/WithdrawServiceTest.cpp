@@ -2,7 +2,10 @@
 // does to the balance, the history it leads to, and the operator's decisions as the
 // player then sees them. A scripted peer stands in only for replies the service never
 // gives (a 503, a history with an unknown network).
+#include <unicode/timezone.h>
+
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "WithdrawFixture.h"
@@ -315,6 +318,19 @@ TEST_F(WithdrawServiceTest, TheHistoryRequestEscapesItsPathAndCarriesTheSecret) 
     EXPECT_EQ(textOf(rows()[1], "Date"), "1/2/24, 3:04:05\xE2\x80\xAFPM");
     rows()[1]->findDescendant("Search")->getComponent<engine::Button>()->press();
     EXPECT_TRUE(opened.empty());
+
+    // The service's UTC in the player's own zone and the culture's order of the date.
+    {
+        const std::unique_ptr<icu::TimeZone> deviceZone(icu::TimeZone::createDefault());
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Europe/Madrid"));
+        engine::text::Culture::setCurrent("de_DE");
+        m.changeActiveMode(1);
+        ASSERT_TRUE(settle(m));
+        ASSERT_EQ(rows().size(), 2u);
+        EXPECT_EQ(textOf(rows()[1], "Date"), "02.01.24, 16:04:05");
+        icu::TimeZone::setDefault(*deviceZone);
+        engine::text::Culture::setCurrent("en_US");
+    }
 
     // A later load replaces the rows; an unreadable one leaves none.
     peer.answer("/withdraws/1700000000/Fizz%20marrow%2F2", HttpAnswer::json("[{\"_id\":7}]"));

@@ -78,11 +78,18 @@ TEST_F(OptionsTest, AFirstRunPicksTheDefaultNetworkWhenItIsOffered) {
     offer({network("ETH", "Ether", 9), network("LTC", "Litecoin", 8)});
     OptionsManager& m = openOptions();
     EXPECT_EQ(engine::Prefs::getString("SELECTED_CHAIN"), "LTC");
-    EXPECT_EQ(label("SelectedCoin"), "Litecoin - (LTC)");
-    EXPECT_EQ(label("Amount"), "0.00000000");
+    EXPECT_EQ(label("SelectedCoin"), "Litecoin (LTC)");
+    EXPECT_EQ(label("Amount"), "0.00000000 Litecoin");
     EXPECT_EQ(faces(m), (std::vector<std::pair<std::string, std::string>>{{"ETH", kBlue}, {"LTC", kRed}}));
     auto* icon = m.containerListItems->children()[0]->findChild("Icon")->getComponent<engine::Image>();
     EXPECT_EQ(icon->sprite(), e().resources().get<engine::Sprite>("CryptoLogo/eth"));
+}
+
+TEST_F(OptionsTest, AUnitNamedAsItsSymbolIsSaidOnce) {
+    offer({network("LTC", "LTC", 8)});
+    openOptions();
+    EXPECT_EQ(label("SelectedCoin"), "LTC");
+    EXPECT_EQ(label("Amount"), "0.00000000 LTC");
 }
 
 TEST_F(OptionsTest, WithoutTheDefaultNetworkEveryButtonIsBlueAndTheLabelsKeepTheirTexts) {
@@ -103,8 +110,8 @@ TEST_F(OptionsTest, ChoosingANetworkStoresItFillsTheLabelsAndTurnsOnlyItsButtonR
     m.containerListItems->children()[1]->getComponent<engine::Button>()->press();
     step();
     EXPECT_EQ(engine::Prefs::getString("SELECTED_CHAIN"), "ETH");
-    EXPECT_EQ(label("SelectedCoin"), "Ether - (ETH)");
-    EXPECT_EQ(label("Amount"), "12345678.123456789");
+    EXPECT_EQ(label("SelectedCoin"), "Ether (ETH)");
+    EXPECT_EQ(label("Amount"), "12345678.123456789 Ether");
     EXPECT_EQ(faces(m),
               (std::vector<std::pair<std::string, std::string>>{{"LTC", kBlue}, {"ETH", kRed}, {"DOGE", kBlue}}));
     // Choosing it again rebuilds the same list.

@@ -57,6 +57,7 @@ class ShareTest : public ::testing::Test {
         ChainAvalaible c;
         c.symbol = "LTC";
         c.unitName = std::move(unitName);
+        c.decimals = 8;
         return c;
     }
     const std::string link = "https://store.example/store/apps/details?id=com.example.fizzmarrow";
@@ -64,27 +65,19 @@ class ShareTest : public ::testing::Test {
     engine::Engine engine;
 };
 
-TEST_F(ShareTest, WonMessageHasTheAmountRightBeforeTheUnitName) {
-    EXPECT_EQ(ShareButton::composeMessage(true, chain("litoshi"), 0.5f), "<1>Fizzmarrow<2> 0.5litoshi<3> " + link);
+// The amount as the end panel showed it, in plain decimals, a blank before its unit.
+TEST_F(ShareTest, WonMessageHasTheAmountAsShownThenTheUnitName) {
+    EXPECT_EQ(ShareButton::composeMessage(true, chain("LTC"), 0.00000125f),
+              "<1>Fizzmarrow<2> 0.00000125 LTC<3> " + link);
+    EXPECT_EQ(ShareButton::composeMessage(true, chain("litoshi"), 0.5f),
+              "<1>Fizzmarrow<2> 0.50000000 litoshi<3> " + link);
     engine::text::Culture::setCurrent("de_DE");
-    EXPECT_EQ(ShareButton::composeMessage(true, chain("gwei"), 12.25f), "<1>Fizzmarrow<2> 12,25gwei<3> " + link);
+    EXPECT_EQ(ShareButton::composeMessage(true, chain("gwei"), 12.25f), "<1>Fizzmarrow<2> 12,25000000 gwei<3> " + link);
 }
 
 TEST_F(ShareTest, LostMessageIsTheLostTextAndTheLink) {
     EXPECT_EQ(ShareButton::composeMessage(false, std::nullopt, 0.0f), "<lost> " + link);
     EXPECT_THROW(ShareButton::composeMessage(true, std::nullopt, 1.0f), std::exception);
-}
-
-TEST_F(ShareTest, FloatsAreWrittenWithTheirShortestDigits) {
-    struct Case {
-        float value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0.5f, "0.5"},       {3.0f, "3"},          {0.1f, "0.1"}, {1234.5f, "1234.5"}, {0.0001f, "0.0001"},
-        {0.00001f, "1E-05"}, {1.2e-7f, "1.2E-07"}, {0.0f, "0"},   {-2.75f, "-2.75"},   {16777216.0f, "16777216"},
-        {1e15f, "1E+15"}};
-    for (const Case& c : cases) EXPECT_EQ(ShareButton::floatText(c.value), c.text) << c.value;
 }
 
 // Paints the whole frame one colour, so a capture shows which frame it took.
@@ -150,7 +143,7 @@ TEST_F(ShareTest, EachShareWritesThePictureAnew) {
     const SDL_Color second = centreOf(path);
     EXPECT_EQ(second.r, 0);
     EXPECT_EQ(second.b, 180);
-    EXPECT_EQ(share.shareMessage, "<1>Fizzmarrow<2> 0.25gwei<3> " + link);
+    EXPECT_EQ(share.shareMessage, "<1>Fizzmarrow<2> 0.25000000 gwei<3> " + link);
     EXPECT_EQ(copied, share.shareMessage);
     const auto lines = Log::lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Share result: shared, selected app: clipboard"), 2);
