@@ -331,6 +331,12 @@ std::shared_ptr<const Service::Cache> Service::cache() {
     stats.add("base_reward", number("base_reward", "100"));
     stats.add("minimum_gwei", number("minimum_gwei", "0"));
     stats.add("dynamic_key", JsonValue::string(key_));
+    // The keys rotations replaced, newest first: a game reads what it stored under one
+    // of them and stores it again under the key in force, so no balance is lost.
+    JsonValue previousKeys = JsonValue::array();
+    for (const auto& k : readKeys_)
+        if (k != key_ && k != options_.fallbackKey) previousKeys.push(JsonValue::string(k));
+    stats.add("previous_keys", std::move(previousKeys));
     fresh->statsJson = replyJson(stats);
     std::lock_guard lock(cacheMutex_);
     if (!cache_ || cache_->time <= fresh->time) cache_ = fresh;

@@ -4,6 +4,7 @@
 #include "game/backend/StatsLoader.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/PrefKeys.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/store/Prefs.h"
 
@@ -34,7 +35,13 @@ engine::BackendGameServices::Identity identity() {
     who.playerId = StatsLoader::installationId();
     who.displayName = displayName();
     // The secret is made on its first use; an installation without an identifier yet has no use for it.
-    if (!who.playerId.empty()) who.secret = InstallationSecret::get();
+    if (who.playerId.empty()) return who;
+    try {
+        who.secret = InstallationSecret::get();
+    } catch (const std::exception& e) {
+        // No sign-in without it, and never a new one: the next press tries again.
+        engine::Log::warning(std::string("The leaderboard's sign-in waits for the cipher key: ") + e.what());
+    }
     return who;
 }
 

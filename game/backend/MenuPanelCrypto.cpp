@@ -32,6 +32,9 @@ engine::Routine MenuPanelCrypto::onWithdrawClick() {
         tell("web_withdraw_no_network");
         co_return;
     }
+    // The request carries the installation secret, stored under the service's key;
+    // without a network list there is nothing to ask for, and the player hears so.
+    if (loader->hasChains()) co_await engine::Wait::until(StatsLoader::keyArrived);
     std::optional<engine::HttpResult> reply = co_await loader->createWithdrawFramework();
     if (!reply) {
         tell("web_withdraw_no_network");

@@ -69,6 +69,7 @@ void StatsLoader::awake() {
     if (!engine::claimSingleton(instance, *this)) return;
     if (Coordinator::HOST.empty()) Coordinator::loadSettings();
     keyBinding_.emplace(&dynamic_key);
+    replacedKeysBinding_.emplace(&previous_keys);
     directoryBinding_.emplace(this);
     // Lives as long as the loader: tickets and reports outlast every scene.
     gameObject().addComponent<WinReporter>();
@@ -106,6 +107,7 @@ void StatsLoader::onFocus(bool /*focused*/) {
 void StatsLoader::onDestroy() {
     if (instance != this) return;
     directoryBinding_.reset();
+    replacedKeysBinding_.reset();
     keyBinding_.reset();
     engine::releaseSingleton(instance, *this);
 }
@@ -153,6 +155,7 @@ bool StatsLoader::applyStats(const std::optional<Stats>& reply) {
         // A reply without a key keeps the key in force: taking an absent key would
         // make every stored value unreadable.
         if (!reply->dynamic_key.empty()) dynamic_key = reply->dynamic_key;
+        previous_keys = reply->previous_keys;
         if (!Prefs::hasKey(PrefKeys::kFirstTime)) {
             Prefs::setString(PrefKeys::kFirstTime,
                              Crypto::encryptData(firstTimeText(engine().wallClock().now()), dynamic_key));

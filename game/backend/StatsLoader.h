@@ -28,6 +28,8 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     std::int32_t minimum_gwei = 0;
     // The key in force for every encrypted preference value. A secret: never logged.
     std::string dynamic_key;
+    // The keys the service's rotations replaced, newest first: still read, never written.
+    std::vector<std::string> previous_keys;
     // The network list in the order of the backend's reply; absent until one arrives.
     std::optional<std::vector<ChainAvalaible>> avaibleChains;
     // A stats reply has been handled, so dynamic_key is the key the backend means
@@ -122,6 +124,9 @@ class StatsLoader : public engine::Component, public ChainDirectory {
     std::optional<engine::HttpForm> getFormMetadata(const std::string& subUser);
     PlayerPrefsData playerPrefsSnapshot();
 
+    // The stats reply has been handled (or there is no loader): what needs the
+    // installation secret waits for this, since the secret is stored under that key.
+    static bool keyArrived() { return instance == nullptr || instance->statsHandled; }
     // The installation identifier under "TIMESTAMP_ID" ("" before it is created).
     static std::string installationId();
     // Creates the identifier when there is none: the Unix seconds followed by 6 digits
@@ -142,6 +147,7 @@ class StatsLoader : public engine::Component, public ChainDirectory {
 
     // Bound while this is the singleton.
     std::optional<CipherKey::Binding> keyBinding_;
+    std::optional<ReplacedCipherKeys::Binding> replacedKeysBinding_;
     std::optional<ChainDirectory::Binding> directoryBinding_;
     RetryDelay statsRetry_;
     RetryDelay chainsRetry_;

@@ -365,6 +365,8 @@ engine::Routine WithdrawManager::Upload(std::string emailParam, Decimal gweiPara
         co_return;
     }
     const std::string symbol = chain->symbol;  // the list may be replaced while we wait
+    // The secret goes with the request, and it is stored under the service's key.
+    co_await engine::Wait::until(StatsLoader::keyArrived);
     engine::HttpForm form;
     engine::HttpHeaders headers;
     std::string failure;
@@ -460,6 +462,7 @@ void WithdrawManager::resetListChains() {
 
 engine::Routine WithdrawManager::obtainWithdrawRequests() {
     const std::uint64_t load = ++historyLoad_;
+    co_await engine::Wait::until(StatsLoader::keyArrived);
     engine::HttpResult r = co_await engine::HttpClient::current().get(
         BackendAddress::withdrawHistory(StatsLoader::installationId(), productName()), InstallationSecret::header());
     if (r.transportFailed()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Locator.h"
 
@@ -14,4 +15,15 @@ class CipherKey : public engine::Locator<const std::string, CipherKey> {
     // The fallback key setting (the build's default unless set otherwise).
     static std::string fallback();
     static bool bound() { return currentOrNull() != nullptr; }
+};
+
+// The keys the service's rotations replaced, newest first: a value stored under one of
+// them is still read (and stored again under the key in force). The stats loader binds
+// its list; nothing bound means none.
+class ReplacedCipherKeys : public engine::Locator<const std::vector<std::string>, ReplacedCipherKeys> {
+  public:
+    static std::vector<std::string> all() {
+        const auto* bound = currentOrNull();
+        return bound ? *bound : std::vector<std::string>{};
+    }
 };

@@ -1,6 +1,7 @@
 #include "game/records/EncryptedPrefs.h"
 
 #include <exception>
+#include <vector>
 
 #include "game/records/CipherKey.h"
 #include "game/records/Crypto.h"
@@ -21,17 +22,25 @@ void EncryptedPrefs::read(const std::string& prefKey, const std::function<void(c
     } catch (const std::exception&) {
         first = std::current_exception();
     }
-    const std::string fallback = CipherKey::fallback();
-    if (fallback == key) std::rethrow_exception(first);
-    std::string plain;
-    try {
-        plain = Crypto::decryptData(stored, fallback);
-        accept(plain);
-    } catch (const std::exception&) {
-        std::rethrow_exception(first);  // the error under the key in force is the one that explains
+    // Then the keys rotations replaced, newest first, and the fallback key last.
+    std::vector<std::string> older = ReplacedCipherKeys::all();
+    older.push_back(CipherKey::fallback());
+    for (std::size_t i = 0; i < older.size(); ++i) {
+        const std::string& other = older[i];
+        if (other == key) continue;
+        std::string plain;
+        try {
+            plain = Crypto::decryptData(stored, other);
+            accept(plain);
+        } catch (const std::exception&) {
+            continue;
+        }
+        engine::Prefs::setString(prefKey, Crypto::encryptData(plain, key));
+        // No key goes to the log: only which value moved.
+        engine::Log::info("Stored value \"" + prefKey + "\" was under " +
+                          (i + 1 == older.size() ? std::string("the fallback key") : "a replaced key") +
+                          "; read with it and stored again under the key in force");
+        return;
     }
-    engine::Prefs::setString(prefKey, Crypto::encryptData(plain, key));
-    // Neither key goes to the log: only which value moved.
-    engine::Log::info("Stored value \"" + prefKey +
-                      "\" was under the fallback key; read with it and stored again under the key in force");
+    std::rethrow_exception(first);  // the error under the key in force is the one that explains
 }

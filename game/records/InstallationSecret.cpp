@@ -32,7 +32,7 @@ std::string InstallationSecret::get() {
             return secret;
         } catch (const std::exception&) {
             // Never the value itself: it is the one thing that proves this device.
-            engine::Log::warning("the installation secret could not be read; making a new one");
+            throw engine::Error("the installation secret cannot be read under the key in force; it stays stored");
         }
     }
     std::string secret = engine::crypto::SecureRandom::hex(32);

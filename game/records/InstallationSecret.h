@@ -15,8 +15,10 @@ class InstallationSecret {
     static constexpr const char* kHeader = "X-Fizzmarrow-Secret";
 
     // The secret (64 lower-case hex digits), made and stored (flushed) on first use.
-    // A stored value that cannot be read is replaced by a new one and logged; the
-    // operator can release the old binding on the service.
+    // A stored secret is never replaced: the service knows this installation by it,
+    // and a new one would be refused everywhere until the operator released the old.
+    // One that cannot be read now (the key it was stored under is not in force yet)
+    // is an engine::Error, and stays stored for when that key arrives.
     static std::string get();
     // The header that carries it, for a request that names this installation.
     static engine::HttpHeaders header() { return {{kHeader, get()}}; }

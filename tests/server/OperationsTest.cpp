@@ -133,12 +133,18 @@ TEST_P(Operations, AnotherKeyIsRefusedUnlessRotatedAndOldSnapshotsStayReadable) 
     struct Start {
         std::string key;
         bool rotate;
+        std::vector<std::string> replaced;  // what "/stats" lists, newest first
     };
     int amount = 1;
-    for (const Start& start : {Start{newKey, true}, Start{newKey, false}, Start{thirdKey, true}}) {
+    for (const Start& start :
+         {Start{newKey, true, {oldKey}}, Start{newKey, false, {oldKey}}, Start{thirdKey, true, {newKey, oldKey}}}) {
         RunningService s(url_, options(start.key, start.rotate));
         fund(*s.storage, kPlayer);
-        EXPECT_EQ(json::parse(request(s.port, "GET", "/stats").body)["dynamic_key"], start.key);
+        const auto stats = json::parse(request(s.port, "GET", "/stats").body);
+        EXPECT_EQ(stats["dynamic_key"], start.key);
+        EXPECT_EQ(stats["previous_keys"], json(start.replaced));
+        // The members older games read stay as they were.
+        EXPECT_TRUE(stats.contains("base_reward") && stats.contains("minimum_gwei"));
         // The page of a link made before the rotations reads the balance it was made with.
         EXPECT_EQ(json::parse(request(s.port, "GET", "/web/frameworks/" + link).body)["balances"]["LTC"], "0.005");
         struct Case {

@@ -229,6 +229,20 @@ TEST_F(StatsLoaderTest, FailedLoadsAreAskedAgainUntilTheyArrive) {
     EXPECT_EQ(backend.countOf("/stats") + backend.countOf("/chainsAvalaible"), asked);
 }
 
+// A rotation on the service: the balance stored under the key it replaced is read and
+// stored again under the new one.
+TEST_F(StatsLoaderTest, TheKeysARotationReplacedStillReadWhatTheyStored) {
+    Prefs::setString("SELECTED_CHAIN", "LTC");
+    Prefs::setString("LTC_AMOUNT", Crypto::encryptData(std::string("0.25"), "THE_KEY_BEFORE"));
+    backend.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey +
+                                              R"(","previous_keys":["THE_KEY_BEFORE"]})"));
+    backend.answer("/chainsAvalaible", HttpAnswer::json(R"([{"symbol":"LTC","decimals":8}])"));
+    auto& loader = startLoader();
+    ASSERT_EQ(loader.dynamic_key, kServerKey);
+    EXPECT_EQ(loader.obtainAmountOfCryptoByItsSymbol("LTC").toString(), "0.25");
+    EXPECT_EQ(decrypt("LTC_AMOUNT", kServerKey), "0.25");
+}
+
 TEST_F(StatsLoaderTest, AReplyWithoutAKeyKeepsTheKeyInForce) {
     backend.answer("/stats",
                    HttpAnswer::json(std::string(R"({"base_reward":60,"dynamic_key":")") + kServerKey + "\"}"));

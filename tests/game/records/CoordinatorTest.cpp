@@ -239,6 +239,27 @@ TEST_F(Rewards, AValueUnderNeitherKeyIsAnErrorAndStaysStored) {
     EXPECT_THROW(Coordinator::getCryptoAmount("LTC"), engine::Error);
 }
 
+// After the service rotated its key, every stored value is under a replaced one: it
+// is read with the key in force, then the replaced keys newest first, then the
+// fallback, and stored again under the key in force, so nothing is lost.
+TEST_F(Rewards, ValuesUnderAReplacedKeyAreReadAndStoredAgainUnderTheKeyInForce) {
+    std::string oldest = "the first backend key", older = "the second backend key";
+    Prefs::setString("LTC_AMOUNT", Crypto::encryptData(std::string("1.5"), oldest));
+    Prefs::setString("Gold", Crypto::encryptData(std::string("7"), older));
+    const std::vector<std::string> replaced{older, oldest};
+    ReplacedCipherKeys::Binding replacedBinding(&replaced);
+    CipherKey::Binding key(&backendKey);
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("1.5"));
+    EXPECT_EQ(Crypto::decryptData(Prefs::getString("LTC_AMOUNT"), backendKey), "1.5");
+    EXPECT_EQ(PlayerPrefsControll::GetGold(), 7);
+    EXPECT_EQ(Crypto::decryptData(Prefs::getString("Gold"), backendKey), "7");
+    EXPECT_TRUE(engine::Log::contains("\"LTC_AMOUNT\" was under a replaced key"));
+    for (const std::string& k : {backendKey, older, oldest}) EXPECT_FALSE(engine::Log::contains(k));
+    // A withdrawal comes off the rescued balance, once.
+    Coordinator::reduceAmount("LTC", dec("0.5"));
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), dec("1.0"));
+}
+
 TEST_F(Rewards, LevelCompletedKeys) {
     coordinator.updateLevelCompletedPlayerPrefs(12);
     EXPECT_EQ(Prefs::getString("LEVEL_12"), "TERMINADO");
