@@ -393,6 +393,11 @@ void build(engine::Engine& e) {
     menu.Menu = menuPanel.handle();
     menu.Shop = shop.handle();
     menu.Quit = quit.handle();
+    menu.closePanel = [&boardPanel] {
+        if (!boardPanel.gameObject().activeSelf()) return false;
+        boardPanel.Close();
+        return true;
+    };
     menu.Sound = sound.gameObject().findChild(kButtonIcon)->handle();
     menu.soundOn = art(e, "ui/iconSoundOn");
     menu.soundOff = art(e, "ui/iconSoundOff");

@@ -108,7 +108,17 @@ void MainMenu::No() { show(Quit, false); }
 
 void MainMenu::Back() {
     if (!engine().input().backDown()) return;
-    if (shown(Shop)) show(Shop, false);
+    // Back from a panel goes to what is under it: the board to the menu, the shop
+    // before a level to the map it was opened from.
+    if (closePanel && closePanel()) {
+        engine().input().takeBack();
+        return;
+    }
+    if (shown(Shop)) {
+        show(Shop, false);
+        engine().input().takeBack();
+        return;
+    }
     if (!shown(Menu)) {
         GoMenu();
         return;

@@ -4,6 +4,7 @@
 // shows while the shop is open.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/core/Component.h"
@@ -30,6 +31,9 @@ class MainMenu : public engine::Component {
     engine::ObjectHandle Menu;
     engine::ObjectHandle Shop;
     engine::ObjectHandle Quit;
+    // Closes a panel open over the menu (the leaderboard); true when there was one. The
+    // back key closes it before anything else.
+    std::function<bool()> closePanel;
     engine::Button* yes = nullptr;
     engine::Button* no = nullptr;
     bool TestModel = false;

@@ -143,6 +143,7 @@ void KeyboardFocus::focus(Engine& engine, SceneObject* control) {
     if (field && &field->gameObject() != control) field->endEditing();
     focused_ = ObjectHandle(control);
     onWorld_ = !control && world(engine);
+    chosen_ = true;
     if (!control) return;
     reveal(*control);
     if (auto* f = live<TextField>(*control); f && !f->isFocused()) {
@@ -282,7 +283,16 @@ void KeyboardFocus::keepValid(Engine& engine) {
     }
     if (onWorld_ && world(engine)) return;
     SceneObject* o = focused_.get();
-    if (o && o->activeInHierarchy() && isStop(*o) && reachable(engine, *o)) return;
+    if (o && o->activeInHierarchy() && isStop(*o) && reachable(engine, *o)) {
+        // A ring that went to the first control only because nothing else could take
+        // the keys gives them to the world once there is one: a level's board comes
+        // after its countdown, and its arrows are the candies'.
+        if (!chosen_ && world(engine)) {
+            focused_ = ObjectHandle();
+            onWorld_ = true;
+        }
+        return;
+    }
     // The control went away (a panel opened or closed): the world takes the keys
     // again, or, while the keyboard is in use, the first control of what is shown.
     focused_ = ObjectHandle();
@@ -290,6 +300,7 @@ void KeyboardFocus::keepValid(Engine& engine) {
     if (!onWorld_ && shown_) {
         const std::vector<Stop> list = stopList(engine);
         if (!list.empty()) focus(engine, list.front().object);
+        chosen_ = false;
     }
 }
 

@@ -65,6 +65,9 @@ class KeyboardFocus : public EngineSystem {
     Display& display_;
     ObjectHandle focused_;
     bool onWorld_ = false;
+    // The ring is where the player (or the game) put it, not where it fell for want
+    // of anything else.
+    bool chosen_ = false;
     bool shown_ = false;
     Vec2 lastPointer_{};
 };

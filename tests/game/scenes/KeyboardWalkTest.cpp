@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MapFixture.h"
+#include "game/backend/LeaderboardPanel.h"
 #include "game/board/GameControll.h"
 #include "game/board/MainGame.h"
 #include "platform/ui/KeyboardFocus.h"
@@ -78,6 +79,14 @@ class KeyboardWalkTest : public MapFixture {
 TEST_F(KeyboardWalkTest, FromTheMenuToALevelAndBackByKeyboardAlone) {
     openMap();
     EXPECT_GT(everyControlReached("menu"), 3u);
+    // The back key closes the leaderboard and asks nothing.
+    pressByKeys("Leaderboard");
+    step(2);
+    auto* board = e().findObjectOfType<LeaderboardPanel>();
+    ASSERT_TRUE(board && board->gameObject().activeSelf());
+    pressBack();
+    EXPECT_FALSE(board->gameObject().activeSelf());
+    EXPECT_FALSE(obj("Quit"));
     pressByKeys("Play");
     step(2);
     ASSERT_TRUE(obj("WorldMap"));
@@ -86,11 +95,10 @@ TEST_F(KeyboardWalkTest, FromTheMenuToALevelAndBackByKeyboardAlone) {
     step(2);
     ASSERT_TRUE(obj("Shop"));
     EXPECT_GT(everyControlReached("shop"), 1u);
-    // The back key closes the shop (and goes back to the menu, as it always has).
+    // The back key closes the shop, back to the map it was opened from.
     pressBack();
     EXPECT_FALSE(obj("Shop"));
-    pressByKeys("Play");
-    step(2);
+    ASSERT_TRUE(obj("WorldMap"));
     pressByKeys("Level1");
     step(2);
     MainGame::isrestart = true;

@@ -124,15 +124,17 @@ TEST_F(MenuTest, TheBackKeyGoesMapMenuQuestionQuit) {
     EXPECT_FALSE(shown(menu.worldMap));
     EXPECT_FALSE(shown(menu.Quit));
 
-    // With the shop open over the menu: it closes and the question shows in one press.
+    // With the shop open: the back key closes it and no more; the next one asks.
     menu.Shop.get()->setActive(true);
     step();
     EXPECT_TRUE(e().find("GoldCoins") != nullptr);
     pressBack();
     EXPECT_FALSE(shown(menu.Shop));
-    EXPECT_TRUE(shown(menu.Quit));
+    EXPECT_FALSE(shown(menu.Quit));
     step();
     EXPECT_EQ(e().find("GoldCoins"), nullptr);
+    pressBack();
+    EXPECT_TRUE(shown(menu.Quit));
 
     menu.no->press();
     EXPECT_FALSE(shown(menu.Quit));

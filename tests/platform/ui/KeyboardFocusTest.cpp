@@ -291,3 +291,30 @@ TEST_F(KeyboardFocusTest, TheWorldTakesTheArrowsUntilAPanelCoversIt) {
     s.engine.step(kFrame);
     EXPECT_TRUE(focus().worldFocused());
 }
+
+// A level's board comes after its countdown: a ring that fell on a control only
+// because its own control went away gives the keys to the world once there is one;
+// one the player put on a control stays there.
+TEST_F(KeyboardFocusTest, ARingThatFellOnAControlGivesTheKeysToAWorldThatComesLater) {
+    Button& play = button(canvas, "Play", {0, 0});
+    button(canvas, "Pause", {280, 560}, {100, 100});
+    s.engine.step(kFrame);
+    for (int i = 0; i < 3 && focusedName() != "Play"; ++i) key(Key::kTab);
+    ASSERT_EQ(focusedName(), "Play");
+    s.engine.destroy(play.gameObject());  // the scene moves on under the ring
+    s.engine.step(kFrame);
+    s.engine.step(kFrame);
+    EXPECT_EQ(focusedName(), "Pause");
+
+    SceneObject& o = s.engine.createObject("Board");
+    auto& world = o.addComponent<KeyWorld>();
+    world.point = s.display.referenceToScreen({360, 800});
+    s.engine.step(kFrame);
+    key(Key::kLeft);
+    EXPECT_TRUE(focus().worldFocused());
+    EXPECT_EQ(world.keys, (std::vector<Key>{Key::kLeft}));
+    key(Key::kTab);
+    EXPECT_EQ(focusedName(), "Pause");
+    s.engine.step(kFrame);
+    EXPECT_EQ(focusedName(), "Pause");
+}
