@@ -15,6 +15,7 @@
 #include "game/records/InstallationSecret.h"
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
+#include "game/records/WithheldRewards.h"
 #include "platform/base/Error.h"
 #include "platform/base/JsonValue.h"
 #include "platform/core/Application.h"
@@ -101,7 +102,10 @@ void StatsLoader::ensureInstallationId(std::int64_t unixSeconds) {
 void StatsLoader::onFocus(bool /*focused*/) {
     // Every focus change in every scene: the player comes back from the web page to
     // whatever screen was open.
-    if (instance == this) MenuPanelCrypto::reconcileSoon();
+    if (instance != this) return;
+    MenuPanelCrypto::reconcileSoon();
+    // A waiting win that found no connection when the key came is tried again.
+    WithheldRewards::settle();
 }
 
 void StatsLoader::onDestroy() {
@@ -132,6 +136,9 @@ engine::Routine StatsLoader::obtainStats() {
     }
     if (applyStats(reply)) {
         statsRetry_.reset();
+        // Wins of this session that waited for the key are paid now, once.
+        WithheldRewards::setKeyIn(true);
+        WithheldRewards::settle();
     } else {
         retryStats();
     }
@@ -224,6 +231,7 @@ engine::Routine StatsLoader::obtainChains() {
             return true;
         });
         chainsRetry_.reset();
+        WithheldRewards::settle();
     } else {
         retryChains();
     }

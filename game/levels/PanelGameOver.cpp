@@ -15,6 +15,7 @@
 #include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WinReports.h"
+#include "game/records/WithheldRewards.h"
 #include "game/sound/SoundController.h"
 #include "game/state/GameData.h"
 #include "game/state/SceneIds.h"
@@ -298,6 +299,14 @@ void PanelGameOver::applyWinOnce(const ChainAvalaible* chain, float amount) {
     }
     PlayerPrefsControll::SaveLevel(GameData::Level);
     if (reported) WinReports::sendWaiting();
+    // Before the service's key arrived the stored balance (or the list) is out of reach:
+    // the reward waits for it and is paid once it comes. The run's ticket goes with
+    // it, so that the service hears of the win when it is paid.
+    if (!credited && !WithheldRewards::keyIn()) {
+        WithheldRewards::add({GameData::Level, engine::Prefs::getString(PrefKeys::kSelectedChain),
+                              WinReports::takeTicket(GameData::Level)});
+        Log::info("The reward of level " + std::to_string(GameData::Level) + " waits for the service's key");
+    }
     if (credited) {
         latestActiveChain = *chain;
         latestEarnedMoney = amount;

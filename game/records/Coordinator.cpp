@@ -39,9 +39,11 @@ bool Coordinator::hasConnection() const {
     return engine::Reachability::currentStatus() == engine::Reachability::Status::kConnected;
 }
 
-float Coordinator::getReward(int level) const {
+float Coordinator::getReward(int level) const { return getRewardOn(Prefs::getString(PrefKeys::kSelectedChain), level); }
+
+float Coordinator::getRewardOn(const std::string& symbol, int level) const {
     if (!hasConnection()) return 0.0f;
-    const ChainAvalaible& chain = requireChain(Prefs::getString(PrefKeys::kSelectedChain), "getReward");
+    const ChainAvalaible& chain = requireChain(symbol, "getReward");
     const float divisor = chain.decimals >= 1 ? static_cast<float>(std::pow(10.0, chain.decimals)) : 1.0f;
     const float perLevel = chain.baseReward / divisor;
     return perLevel * static_cast<float>(level);

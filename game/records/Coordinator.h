@@ -29,6 +29,8 @@ class Coordinator : public engine::Component {
     // 0 without a connection. Throws engine::Error naming the symbol when the
     // selected network has no record.
     float getReward(int level) const;
+    // The same on the network `symbol` (a win paid after another was selected).
+    float getRewardOn(const std::string& symbol, int level) const;
     // Fixed-point text with `decimals` places (6 when decimals <= 0), current culture:
     // for showing, never for storing.
     static std::string parseBasedOnDecimals(float amount, int decimals);

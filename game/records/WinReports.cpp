@@ -56,13 +56,24 @@ std::vector<WinReports::Report> WinReports::waiting() {
 }
 
 bool WinReports::recordWin(int level, std::vector<Report> list) {
-    if (!hasTicketFor(level)) return false;
-    const std::string ticket = std::move(*ticket_);
-    ticket_.reset();
-    const bool known = std::any_of(list.begin(), list.end(), [&](const Report& r) { return r.ticket == ticket; });
-    if (!known) list.push_back({ticket, level});
-    store(list);
+    std::optional<std::string> ticket = takeTicket(level);
+    if (!ticket) return false;
+    recordReport({std::move(*ticket), level}, std::move(list));
     return true;
+}
+
+std::optional<std::string> WinReports::takeTicket(int level) {
+    if (!hasTicketFor(level)) return std::nullopt;
+    std::optional<std::string> ticket = std::move(ticket_);
+    ticket_.reset();
+    return ticket;
+}
+
+void WinReports::recordReport(const Report& report, std::vector<Report> list) {
+    const bool known =
+        std::any_of(list.begin(), list.end(), [&](const Report& r) { return r.ticket == report.ticket; });
+    if (!known) list.push_back(report);
+    store(list);
 }
 
 void WinReports::forget(const std::string& ticket) {

@@ -55,6 +55,12 @@ class WinReports {
     // of the credit writes both. The run's ticket is spent either way. False when the
     // run has no ticket for level.
     static bool recordWin(int level, std::vector<Report> list);
+    // Takes the run's ticket for level (spent), if the run holds one: a win that is
+    // paid later keeps it for its report.
+    static std::optional<std::string> takeTicket(int level);
+    // Adds report to `list` (read before the credit, as for recordWin) unless its
+    // ticket is there already, and stores it without a flush.
+    static void recordReport(const Report& report, std::vector<Report> list);
     // Takes the report of ticket out of the stored list and flushes.
     static void forget(const std::string& ticket);
     // Asks the courier, if one is bound, to send what waits.

@@ -13,6 +13,7 @@
 #include "game/records/Crypto.h"
 #include "game/records/InstallationSecret.h"
 #include "game/records/Withdraw.h"
+#include "game/records/WithheldRewards.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/net/HttpClient.h"
@@ -20,6 +21,7 @@
 #include "platform/store/Prefs.h"
 #include "server/Service.h"
 #include "server/Validation.h"
+#include "support/FixedReachability.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PathBackend.h"
 
@@ -241,6 +243,34 @@ TEST_F(StatsLoaderTest, TheKeysARotationReplacedStillReadWhatTheyStored) {
     ASSERT_EQ(loader.dynamic_key, kServerKey);
     EXPECT_EQ(loader.obtainAmountOfCryptoByItsSymbol("LTC").toString(), "0.25");
     EXPECT_EQ(decrypt("LTC_AMOUNT", kServerKey), "0.25");
+}
+
+// A level won while the stats had failed (the balance under the service's key out of
+// reach) is paid when the key arrives, and only then, once.
+TEST_F(StatsLoaderTest, AWinBeforeTheKeyArrivedIsPaidOnceWhenItComes) {
+    WithheldRewards::resetForTests();
+    Prefs::setString("SELECTED_CHAIN", "LTC");
+    Prefs::setString("LTC_AMOUNT", Crypto::encryptData(std::string("0.5"), kServerKey));
+    testsupport::FixedReachability online;
+    engine::Reachability::Binding onlineBinding(&online);
+    backend.answer("/stats", HttpAnswer::close());
+    backend.answer("/chainsAvalaible", HttpAnswer::json(R"([{"symbol":"LTC","decimals":8,"baseReward":100}])"));
+    auto& loader = engine.createObject("StatsLoader").addComponent<StatsLoader>();
+    ASSERT_TRUE(stepUntil(engine, [&] { return backend.countOf("/stats") >= 2 && loader.hasChains(); }));
+    EXPECT_FALSE(WithheldRewards::keyIn());
+    WithheldRewards::add({3, "LTC", std::nullopt});  // as the end panel does with a win it could not pay
+    backend.answer("/stats", HttpAnswer::json(std::string(R"({"dynamic_key":")") + kServerKey + "\"}"));
+    ASSERT_TRUE(stepUntil(
+        engine, [&] { return loader.dynamic_key == kServerKey; }, 20.0));
+    engine.step(1.0f / 60);
+    // 100 / 10^8 x level 3 x 1.25 (medium)
+    EXPECT_EQ(decrypt("LTC_AMOUNT", kServerKey), "0.50000375");
+    EXPECT_EQ(WithheldRewards::count(), 0u);
+    loader.externalSet();
+    ASSERT_TRUE(stepUntil(engine, [&] { return http.inFlight() == 0 && backend.countOf("/stats") >= 4; }));
+    engine.step(1.0f / 60);
+    EXPECT_EQ(decrypt("LTC_AMOUNT", kServerKey), "0.50000375");
+    WithheldRewards::resetForTests();
 }
 
 TEST_F(StatsLoaderTest, AReplyWithoutAKeyKeepsTheKeyInForce) {

@@ -15,6 +15,7 @@
 #include "game/records/PrefKeys.h"
 #include "game/records/RecordsFixture.h"
 #include "game/records/WinReports.h"
+#include "game/records/WithheldRewards.h"
 #include "game/scenes/GameWiring.h"
 #include "game/scenes/MainGameScene.h"
 #include "game/state/SceneIds.h"
@@ -553,7 +554,19 @@ TEST_F(PanelGameOverTest, AWinThatCannotBePaidIsStillRecordedAndShowsNoReward) {
             EXPECT_FALSE(Prefs::hasKey("LTC_AMOUNT"));
         }
         EXPECT_EQ(Prefs::getString("PENDING_WIN_REPORTS"), c.garbleReports ? "[{\"ticket\"" : "");
+        // No service key yet: the win waits to be paid when it comes (the stats loader
+        // pays it), with its run's ticket; with the key in, nothing waits.
+        EXPECT_EQ(WithheldRewards::count(), 1u);
+        EXPECT_FALSE(WinReports::hasTicketFor(3)) << "the ticket went with the waiting win";
+        WithheldRewards::resetForTests();
     }
+    WithheldRewards::setKeyIn(true);
+    store.deleteAll();
+    std::optional<ChainDirectory::Binding> noList(std::in_place, nullptr);
+    endLevel();
+    wait(2.2f);
+    EXPECT_EQ(WithheldRewards::count(), 0u);
+    WithheldRewards::resetForTests();
 }
 
 TEST_F(PanelGameOverTest, ReplayReloadsTheBoardNextAndCancelOpenTheMap) {

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "RecordsFixture.h"
+#include "game/records/Coordinator.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WinReports.h"
+#include "game/records/WithheldRewards.h"
 #include "platform/base/Error.h"
 
 using engine::Prefs;
@@ -28,6 +30,7 @@ class WinReportsTest : public RecordsFixture {
     }
     void TearDown() override {
         WinReports::resetForTests();
+        WithheldRewards::resetForTests();
         RecordsFixture::TearDown();
     }
     // Starts a run of level and hands it a ticket, as the service's reply would.
@@ -124,6 +127,46 @@ TEST_F(WinReportsTest, AListThatCannotBeReadIsAnErrorAndStaysAsItIs) {
         EXPECT_THROW(WinReports::forget("aa"), engine::Error);
         EXPECT_EQ(Prefs::getString("PENDING_WIN_REPORTS"), stored);
     }
+}
+
+// A win that waited for the service's key is paid on the network it was won on, once,
+// and the report of its run's ticket is kept in the flush of that credit; one that
+// still cannot be paid (its network not listed, the list of reports unreadable, no
+// connection) waits, and nothing stored changes.
+TEST_F(WinReportsTest, AWinThatWaitedForTheKeyIsPaidOnceWithItsReport) {
+    directory.chains = {chain("LTC", 8, 100), chain("DOGE", 8, 100)};
+    Prefs::setString(PrefKeys::kSelectedChain, "DOGE");  // chosen after the win
+    WithheldRewards::add({3, "LTC", "aaaaaaaaaaaaaaaaaaaaaaaa"});
+    WithheldRewards::add({4, "LTC", std::nullopt});
+    WithheldRewards::add({5, "XYZ", "cccccccccccccccccccccccc"});
+    WithheldRewards::settle();
+    EXPECT_EQ(WithheldRewards::count(), 3u) << "nothing is paid before the key is in";
+    EXPECT_FALSE(Prefs::hasKey("LTC_AMOUNT"));
+
+    WithheldRewards::setKeyIn(true);
+    reachability.value = engine::Reachability::Status::kNoNameResolution;
+    WithheldRewards::settle();
+    EXPECT_EQ(WithheldRewards::count(), 3u) << "no connection";
+    Prefs::setString("PENDING_WIN_REPORTS", "[{\"ticket\"");
+    reachability.value = engine::Reachability::Status::kConnected;
+    WithheldRewards::settle();
+    EXPECT_EQ(WithheldRewards::count(), 2u) << "the win with a ticket waits for a readable list";
+    EXPECT_EQ(Prefs::getString("PENDING_WIN_REPORTS"), "[{\"ticket\"");
+    // 100 / 10^8 x level 4 x 1.25 (medium)
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), engine::text::Decimal::parse("0.000005"));
+
+    Prefs::deleteKey("PENDING_WIN_REPORTS");
+    const int saves = store.saveCount();
+    const int sends = courier.sends;
+    WithheldRewards::settle();
+    EXPECT_EQ(WithheldRewards::count(), 1u) << "a network not listed still waits";
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), engine::text::Decimal::parse("0.00000875"));
+    EXPECT_FALSE(Prefs::hasKey("DOGE_AMOUNT"));
+    EXPECT_EQ(Prefs::getString("PENDING_WIN_REPORTS"), R"([{"level":3,"ticket":"aaaaaaaaaaaaaaaaaaaaaaaa"}])");
+    EXPECT_EQ(store.saveCount(), saves + 1) << "the credit and its report in one flush";
+    EXPECT_EQ(courier.sends, sends + 1);
+    WithheldRewards::settle();
+    EXPECT_EQ(Coordinator::getCryptoAmount("LTC"), engine::text::Decimal::parse("0.00000875")) << "paid once";
 }
 
 }  // namespace
