@@ -10,6 +10,10 @@ namespace server {
 
 namespace {
 
+// Fewer writes than this in a commit run one after the other: sending them together
+// saves less than handing them to their callers' threads costs.
+constexpr std::size_t kFewestTogether = 4;
+
 // Enough to cover every storage thread at once with room to spare; a longer queue waits
 // for the next commit.
 constexpr std::size_t kMostPerCommit = 512;
@@ -32,8 +36,8 @@ GroupCommit::~GroupCommit() {
     if (tidier_.joinable()) tidier_.join();
 }
 
-void GroupCommit::run(const Write& write, const std::string& lockKey) {
-    Job job{&write, &lockKey, nullptr};
+void GroupCommit::run(const Write& write, const std::string& lockKey, const std::vector<std::string>& sharedKeys) {
+    Job job{&write, &lockKey, &sharedKeys, nullptr};
     bool first = false;
     {
         std::lock_guard lock(mutex_);
@@ -46,6 +50,10 @@ void GroupCommit::run(const Write& write, const std::string& lockKey) {
         lead(job);
     } else {
         job.wake.acquire();
+        while (job.together) {
+            runBeside(job);
+            job.wake.acquire();
+        }
         if (job.done)
             passOnWake(job);
         else
@@ -62,12 +70,15 @@ void GroupCommit::lead(Job& self) {
     {
         std::unique_lock lock(mutex_);
         gather(lock);
-        std::size_t take = std::min(waiting_.size(), kMostPerCommit);
-        batch.assign(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
+        // This writer's own first: a named writer left the queue when it was named.
+        std::erase(waiting_, &self);
+        batch.push_back(&self);
+        std::size_t take = std::min(waiting_.size(), kMostPerCommit - 1);
+        batch.insert(batch.end(), waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
         waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
     }
     const auto began = Clock::now();
-    const SqlConnection::Tidying tidying = commit(batch);
+    const SqlConnection::Tidying tidying = commit(batch, self);
     StoreFigures::committed(batch.size());
     // An overdue tidying runs before the next writer is named, the only moment no commit
     // runs beside it; the callers that came meanwhile wait for it once. Otherwise the next
@@ -81,12 +92,7 @@ void GroupCommit::lead(Job& self) {
         lastBatch_ = batch.size();
         lastEnd_ = Clock::now();
         lastTook_ = lastEnd_ - began;
-        if (!overdue) {
-            if (waiting_.empty())
-                committing_ = false;
-            else
-                next = waiting_.front();
-        }
+        if (!overdue) next = nameNext();
     }
     if (next) next->wake.release();
     wakeBatch(batch, self);
@@ -97,12 +103,19 @@ void GroupCommit::lead(Job& self) {
     tidyNow();
     {
         std::lock_guard lock(mutex_);
-        if (waiting_.empty())
-            committing_ = false;
-        else
-            next = waiting_.front();
+        next = nameNext();
     }
     if (next) next->wake.release();
+}
+
+GroupCommit::Job* GroupCommit::nameNext() {
+    if (waiting_.empty()) {
+        committing_ = false;
+        return nullptr;
+    }
+    Job* next = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    return next;
 }
 
 void GroupCommit::wakeBatch(const std::vector<Job*>& batch, const Job& self) {
@@ -139,11 +152,11 @@ void GroupCommit::gather(std::unique_lock<std::mutex>& lock) {
     gatherFor_ = 0;
 }
 
-SqlConnection::Tidying GroupCommit::commit(const std::vector<Job*>& batch) {
+SqlConnection::Tidying GroupCommit::commit(const std::vector<Job*>& batch, const Job& self) {
     auto tidying = SqlConnection::Tidying::kNone;
     try {
         borrow_([&](SqlConnection& c) {
-            commitOn(c, batch);
+            commitOn(c, batch, self);
             tidying = c.tidying();
         });
     } catch (...) {
@@ -206,11 +219,105 @@ void GroupCommit::runTidy() noexcept {
 // two statements a write inside the one commit every caller waits for. A write that
 // throws spoils that run: it is undone whole, and the batch runs again with each write in
 // a savepoint of its own, so that the failing one leaves the others' rows in place.
-void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch) {
-    if (!attempt(c, batch, false)) attempt(c, batch, true);
+void GroupCommit::commitOn(SqlConnection& c, const std::vector<Job*>& batch, const Job& self) {
+    if (!attempt(c, batch, false, self)) attempt(c, batch, true, self);
 }
 
-bool GroupCommit::attempt(SqlConnection& c, const std::vector<Job*>& batch, bool savepoints) {
+// The writes of a commit that runs them together, and the statements they have asked
+// for and wait on.
+struct GroupCommit::Together {
+    std::mutex mutex;
+    std::condition_variable asked;  // the writer waits on it for every write to ask or end
+    std::size_t running = 0;        // writes not yet ended
+    struct Asked {
+        SqlConnection::Sent statement;
+        SqlConnection::Answer* answer;
+        std::binary_semaphore* answered;
+    };
+    std::vector<Asked> waiting;
+};
+
+namespace {
+
+// What a write sees as its connection while it runs beside the others of its commit:
+// each statement waits for the writer to send it with theirs.
+class SentWithOthers final : public SqlConnection {
+  public:
+    using Asked = std::function<Answer(const Sent&)>;
+    explicit SentWithOthers(Asked ask) : ask_(std::move(ask)) {}
+    void execute(const std::string& sql) override { query(sql, {}); }
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
+        Answer answer = ask_({&sql, &params});
+        if (answer.error) std::rethrow_exception(answer.error);
+        return std::move(answer.rows);
+    }
+
+  private:
+    Asked ask_;
+};
+
+}  // namespace
+
+void GroupCommit::runBeside(Job& job) {
+    Together& t = *job.together;
+    job.together = nullptr;
+    std::binary_semaphore answered{0};
+    SentWithOthers beside([&t, &answered](const SqlConnection::Sent& statement) {
+        SqlConnection::Answer answer;
+        {
+            std::lock_guard lock(t.mutex);
+            t.waiting.push_back({statement, &answer, &answered});
+            t.asked.notify_one();
+        }
+        answered.acquire();
+        return answer;
+    });
+    try {
+        (*job.write)(beside);
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+    // Told under the lock: once the writer sees the last write end, it returns and the
+    // round's state is gone.
+    std::lock_guard lock(t.mutex);
+    --t.running;
+    t.asked.notify_one();
+}
+
+bool GroupCommit::runTogether(SqlConnection& c, const std::vector<Job*>& jobs) {
+    Together t;
+    t.running = jobs.size();
+    for (Job* job : jobs) {
+        job->error = nullptr;
+        job->together = &t;
+        job->wake.release();
+    }
+    for (;;) {
+        std::vector<Together::Asked> round;
+        {
+            std::unique_lock lock(t.mutex);
+            t.asked.wait(lock, [&t] { return t.waiting.size() == t.running; });
+            if (t.running == 0) break;
+            round.swap(t.waiting);
+        }
+        std::vector<SqlConnection::Sent> statements;
+        statements.reserve(round.size());
+        for (const auto& a : round) statements.push_back(a.statement);
+        std::vector<SqlConnection::Answer> answers;
+        try {
+            answers = c.sendTogether(statements);
+        } catch (...) {
+            answers.assign(round.size(), SqlConnection::Answer{{}, std::current_exception()});
+        }
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            *round[i].answer = std::move(answers[i]);
+            round[i].answered->release();
+        }
+    }
+    return std::none_of(jobs.begin(), jobs.end(), [](const Job* j) { return j->error != nullptr; });
+}
+
+bool GroupCommit::attempt(SqlConnection& c, const std::vector<Job*>& batch, bool savepoints, const Job& self) {
     auto rollback = [&c] {
         try {
             c.execute("ROLLBACK");
@@ -226,7 +333,41 @@ bool GroupCommit::attempt(SqlConnection& c, const std::vector<Job*>& batch, bool
                 if (!job->lockKey->empty()) keys.push_back(*job->lockKey);
             if (!keys.empty()) lockKeys_(c, keys);
         }
-        for (Job* job : batch) {
+        // Without savepoints, on a store that takes statements together: the first write
+        // of each lock key runs beside the others, the rest (this writer's own, a second
+        // of one player or of one shared key, which must see the first's rows) one by one
+        // after them.
+        std::vector<Job*> alone, together;
+        if (!savepoints && c.canSendTogether()) {
+            std::vector<const std::string*> lockKeys, sharedKeys;
+            auto taken = [](const std::vector<const std::string*>& keys, const std::string& key) {
+                return std::any_of(keys.begin(), keys.end(), [&key](const std::string* k) { return *k == key; });
+            };
+            for (Job* job : batch) {
+                const bool seen = (!job->lockKey->empty() && taken(lockKeys, *job->lockKey)) ||
+                                  std::any_of(job->sharedKeys->begin(), job->sharedKeys->end(),
+                                              [&](const std::string& key) { return taken(sharedKeys, key); });
+                if (job == &self || seen) {
+                    alone.push_back(job);
+                } else {
+                    together.push_back(job);
+                    lockKeys.push_back(job->lockKey);
+                    for (const std::string& key : *job->sharedKeys) sharedKeys.push_back(&key);
+                }
+            }
+        }
+        if (together.size() < kFewestTogether) {
+            alone = batch;
+            together.clear();
+        }
+        if (!together.empty()) {
+            if (!runTogether(c, together)) {
+                for (Job* job : together) job->error = nullptr;
+                rollback();
+                return false;
+            }
+        }
+        for (Job* job : alone) {
             if (!savepoints) {
                 try {
                     (*job->write)(c);

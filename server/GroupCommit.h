@@ -8,7 +8,10 @@
 // turn to commit, never to look and sleep again. The writer borrows
 // a connection of the store's pool for the commit, so the store opens no more connections
 // than it was given. What a commit leaves for later (SQLite's checkpoint) is done on a
-// thread of its own beside the next commits, so that no caller waits for it.
+// thread of its own beside the next commits, so that no caller waits for it. On a store
+// that takes statements together (a server: PostgreSQL), each statement of a commit is a
+// round trip: there the writes of different lock keys run in step, each on its caller's
+// thread (asleep anyway), and what they ask at each step goes to the server at once.
 #pragma once
 
 #include <array>
@@ -50,32 +53,48 @@ class GroupCommit {
     // run twice, its first run undone (a batch in which one throws runs again), so it
     // does nothing but its statements and setting what it returns.
     // lockKey names what write must hold alone across instances of the service sharing
-    // the store (a player), for LockKeys.
-    void run(const Write& write, const std::string& lockKey = {});
+    // the store (a player), for LockKeys. sharedKeys name what else write reads and then
+    // writes that writes of other lock keys may too (a payee's day total): writes that
+    // share one never run in step, so that the second sees the first's rows.
+    void run(const Write& write, const std::string& lockKey = {}, const std::vector<std::string>& sharedKeys = {});
 
   private:
+    struct Together;
     struct Job {
         const Write* write;
         const std::string* lockKey;
+        const std::vector<std::string>* sharedKeys;
         std::exception_ptr error;
-        bool done = false;              // set before wake is released: committed, or failed
-        std::binary_semaphore wake{0};  // released once: done, or this caller commits next
+        bool done = false;  // set before wake is released: committed, or failed
+        // Released for each of: run the write beside the others of the commit (together
+        // set), then done, or this caller commits next.
+        std::binary_semaphore wake{0};
         // Set with done: the callers of the same commit this one wakes in turn.
         std::array<Job*, 2> passOn{};
+        Together* together = nullptr;
     };
     using Clock = std::chrono::steady_clock;
     void lead(Job& self);
+    // The next writer, out of the queue, or none (and no commit under way); mutex_ held.
+    Job* nameNext();
     // Wakes a commit's callers (self aside) as a tree: each woken caller wakes two more.
     static void wakeBatch(const std::vector<Job*>& batch, const Job& self);
     static void passOnWake(const Job& job);
     // Holds a writer a moment for the callers the last commit answered (mutex_ held).
     void gather(std::unique_lock<std::mutex>& lock);
-    // What the commit left for later.
-    SqlConnection::Tidying commit(const std::vector<Job*>& batch);
-    void commitOn(SqlConnection& c, const std::vector<Job*>& batch);
+    // What the commit left for later. self: the writer's own job, whose write runs on
+    // the writer's thread.
+    SqlConnection::Tidying commit(const std::vector<Job*>& batch, const Job& self);
+    void commitOn(SqlConnection& c, const std::vector<Job*>& batch, const Job& self);
     // One run of the batch in one transaction, each write in a savepoint of its own or
     // none; false when a write threw without one, and nothing of the run is kept.
-    bool attempt(SqlConnection& c, const std::vector<Job*>& batch, bool savepoints);
+    bool attempt(SqlConnection& c, const std::vector<Job*>& batch, bool savepoints, const Job& self);
+    // Runs the writes of jobs (of different lock keys) each on its caller's thread, in
+    // step: what they ask of the store at each step goes in one round trip. False when
+    // one threw.
+    static bool runTogether(SqlConnection& c, const std::vector<Job*>& jobs);
+    // On a caller's thread: its write, on the connection that sends with the others'.
+    static void runBeside(Job& job);
     // Hands the tidying to the tidying thread and returns at once.
     void tidySoon();
     // Tidies on this thread once the tidying thread is idle, while no commit runs.

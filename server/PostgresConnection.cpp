@@ -53,16 +53,8 @@ class PostgresConnection final : public SqlConnection {
     }
 
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            if (const auto* number = std::get_if<std::int64_t>(&params[i])) {
-                texts[i] = std::to_string(*number);
-                values[i] = texts[i].c_str();
-            } else if (const auto* text = std::get_if<std::string>(&params[i])) {
-                values[i] = text->c_str();
-            }
-        }
+        std::vector<std::string> texts;
+        const std::vector<const char*> values = bound(params, texts);
         const int count = static_cast<int>(params.size());
         PGresult* result = nullptr;
         for (bool again = true;; again = false) {
@@ -83,6 +75,91 @@ class PostgresConnection final : public SqlConnection {
             PQclear(result);
         }
         check(result);
+        return rowsOf(result);
+    }
+
+    [[nodiscard]] bool canSendTogether() const override { return keep_; }
+
+    // In libpq's pipeline mode: every statement is sent (each kept statement prepared
+    // first, once per connection), then one sync, then the answers are read in order.
+    // PostgreSQL skips what follows a failed statement up to the sync, which is its own
+    // transaction's end: those answers are errors too.
+    std::vector<Answer> sendTogether(const std::vector<Sent>& statements) override {
+        std::vector<Answer> answers(statements.size());
+        std::vector<const std::string*> names(statements.size());
+        for (std::size_t i = 0; i < statements.size(); ++i)
+            names[i] = prepared(*statements[i].sql, static_cast<int>(statements[i].params->size()));
+        if (PQenterPipelineMode(conn_) != 1) throw StorageFailure("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+        std::string failed;
+        for (std::size_t i = 0; i < statements.size() && failed.empty(); ++i) {
+            std::vector<std::string> texts;
+            const std::vector<const char*> values = bound(*statements[i].params, texts);
+            const int count = static_cast<int>(values.size());
+            const int sent =
+                names[i] ? PQsendQueryPrepared(conn_, names[i]->c_str(), count, values.data(), nullptr, nullptr, 0)
+                         : PQsendQueryParams(conn_, numberPlaceholders(*statements[i].sql).c_str(), count, nullptr,
+                                             values.data(), nullptr, nullptr, 0);
+            if (sent != 1) failed = PQerrorMessage(conn_);
+        }
+        if (failed.empty() && PQpipelineSync(conn_) != 1) failed = PQerrorMessage(conn_);
+        if (!failed.empty()) {
+            // The connection cannot be trusted with what is half sent: it goes.
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw StorageFailure("PostgreSQL: " + failed);
+        }
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            PGresult* result = PQgetResult(conn_);
+            if (!result) {
+                answers[i].error = std::make_exception_ptr(StorageFailure("PostgreSQL: a statement had no answer"));
+                continue;
+            }
+            if (PQresultStatus(result) == PGRES_PIPELINE_ABORTED) {
+                PQclear(result);
+                answers[i].error = std::make_exception_ptr(StorageFailure("PostgreSQL: an earlier statement failed"));
+            } else {
+                const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+                if (state && std::string_view(state) == "0A000") kept_.erase(*statements[i].sql);
+                try {
+                    check(result);
+                    answers[i].rows = rowsOf(result);
+                } catch (...) {
+                    answers[i].error = std::current_exception();
+                }
+            }
+            // Each statement's answer ends with a null.
+            while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+        }
+        // The sync's own answer, then out of pipeline mode.
+        while (PGresult* rest = PQgetResult(conn_)) {
+            const bool sync = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+            PQclear(rest);
+            if (sync) break;
+        }
+        PQexitPipelineMode(conn_);
+        return answers;
+    }
+
+    [[nodiscard]] bool healthy() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+  private:
+    // The parameters as libpq takes them: texts, or null for SQL's NULL; numbers are
+    // written into texts, which must outlive the call.
+    static std::vector<const char*> bound(const std::vector<SqlValue>& params, std::vector<std::string>& texts) {
+        texts.assign(params.size(), {});
+        std::vector<const char*> values(params.size(), nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* number = std::get_if<std::int64_t>(&params[i])) {
+                texts[i] = std::to_string(*number);
+                values[i] = texts[i].c_str();
+            } else if (const auto* text = std::get_if<std::string>(&params[i])) {
+                values[i] = text->c_str();
+            }
+        }
+        return values;
+    }
+
+    static std::vector<SqlRow> rowsOf(PGresult* result) {
         std::vector<SqlRow> rows;
         int found = PQntuples(result), columns = PQnfields(result);
         rows.reserve(static_cast<std::size_t>(found));
@@ -102,9 +179,6 @@ class PostgresConnection final : public SqlConnection {
         return rows;
     }
 
-    [[nodiscard]] bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
-
-  private:
     // The name of the statement the connection keeps for sql, prepared now if need be;
     // nothing when it keeps none for it. A statement outlives the transaction that
     // prepared it, even one rolled back, and is dropped only with the connection.

@@ -22,6 +22,15 @@ namespace http = boost::beast::http;
 
 namespace {
 
+// A request refused by the installation's bound secret, wherever it was held against it.
+constexpr const char* kNoSecretText =
+    "This player identifier is bound to its installation; the request carries no installation secret.";
+constexpr const char* kOtherSecretText = "This player identifier belongs to another installation.";
+
+}  // namespace
+
+namespace {
+
 constexpr std::int64_t kFrameworkSweepMillis = 60'000;
 constexpr std::int64_t kDiskCheckMillis = 1000;
 constexpr const char* kDynamicKeySetting = "dynamic_key";
@@ -617,18 +626,25 @@ HttpResponse Service::postWithdrawal(const HttpRequest& request) {
     if (auto refusal = checkDraft(d, cachedNetworks(), readKeys_, options_.limits, options_.leaderboards.levelCount,
                                   network, balance))
         return textResponse(request, http::status::unprocessable_entity, *refusal);
-    if (auto refusal = refuseWithoutSecret(request, d.unityId)) return std::move(*refusal);
-    return store(request, pendingWithdrawal(d, nowMillis(), kSourceGame), network, balance);
+    // The secret is held against the bound one inside the request's own write (it costs
+    // the store no transaction of its own); only its form is looked at here.
+    std::string_view secret = request[kInstallationSecretHeader];
+    if (!secret.empty() && !isValidSecret(secret))
+        return textResponse(request, http::status::bad_request, "The installation secret is not valid.");
+    const std::int64_t now = nowMillis();
+    return store(request, pendingWithdrawal(d, now, kSourceGame), network, balance,
+                 InsertRules::Secret{secret.empty() ? std::string() : secretHash(secret), now});
 }
 
 HttpResponse Service::store(const HttpRequest& request, Withdrawal w, const Network& network,
-                            const std::string& balance) {
+                            const std::string& balance, std::optional<InsertRules::Secret> secret) {
     const WithdrawalLimits& limits = options_.limits;
     const NetworkFigures figures = figuresOf(network, options_.leaderboards.levelCount, limits.millisPerLevel);
     const Decimal amount = Decimal::parse(w.weiRequested);
     if (auto review = rewards(figures, limits.reviewAboveRewards); review && amount > *review)
         w.review = "above the review threshold of " + coins(*review, network);
     InsertRules rules;
+    rules.secret = std::move(secret);
     rules.maxPending = limits.maxPending;
     rules.dailyCap = rewards(figures, limits.dailyCapRewards);
     rules.shownBalance = Decimal::parse(balance);
@@ -680,6 +696,10 @@ HttpResponse Service::store(const HttpRequest& request, Withdrawal w, const Netw
                                 "Withdrawals on " + network.symbol + " to one address are limited to " +
                                     coins(*rules.payeeDailyCap, network) + " a day; at most " +
                                     coins(outcome.left, network) + " can be asked now.");
+        case Kind::kSecretMissing:
+            return textResponse(request, http::status::forbidden, kNoSecretText);
+        case Kind::kSecretOther:
+            return textResponse(request, http::status::forbidden, kOtherSecretText);
     }
     throw engine::Error("an outcome of storing a request has no reply");
 }
@@ -767,13 +787,9 @@ std::optional<HttpResponse> Service::refuseWithoutSecret(const HttpRequest& requ
         if (secret.empty()) return std::nullopt;
         bound = storage_.bindInstallationSecret(unityId, secretHash(secret), nowMillis());
     }
-    if (secret.empty())
-        return textResponse(request, http::status::forbidden,
-                            "This player identifier is bound to its installation; the request carries no "
-                            "installation secret.");
+    if (secret.empty()) return textResponse(request, http::status::forbidden, kNoSecretText);
     if (!sameSecret(secretHash(secret), *bound))
-        return textResponse(request, http::status::forbidden,
-                            "This player identifier belongs to another installation.");
+        return textResponse(request, http::status::forbidden, kOtherSecretText);
     return std::nullopt;
 }
 

@@ -169,7 +169,9 @@ class Service {
     // The cached reply, or nothing when the cache is stale and this request refreshes it.
     std::optional<HttpResponse> cachedReply(const HttpRequest& request, std::string Cache::*member);
     // A checked request stored under the limits of its network; the reply for each outcome.
-    HttpResponse store(const HttpRequest& request, Withdrawal w, const Network& network, const std::string& balance);
+    // secret: the installation's, held against the bound one in the same write.
+    HttpResponse store(const HttpRequest& request, Withdrawal w, const Network& network, const std::string& balance,
+                       std::optional<InsertRules::Secret> secret = std::nullopt);
     // True when the store's disk has less free space than the limit (looked at once a second).
     bool diskLow();
     // Deletes the frameworks past their lifetime, at most once a minute.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,20 @@ class SqlConnection {
     virtual void execute(const std::string& sql) = 0;
     // One statement; `?` marks each parameter. Throws engine::Error on failure.
     virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) = 0;
+    // Statements sent together, their answers read after the last is sent: one round
+    // trip to a server for all of them. Each answer is its rows or what the statement
+    // threw; after one throws, the ones that follow it in the same transaction throw too.
+    // Only where canSendTogether(); the others run them one by one.
+    struct Sent {
+        const std::string* sql;
+        const std::vector<SqlValue>* params;
+    };
+    struct Answer {
+        std::vector<SqlRow> rows;
+        std::exception_ptr error;
+    };
+    [[nodiscard]] virtual bool canSendTogether() const { return false; }
+    virtual std::vector<Answer> sendTogether(const std::vector<Sent>& statements);
     // A connection that lost its server is replaced rather than handed out again.
     [[nodiscard]] virtual bool healthy() const { return true; }
     // Work the store's commits leave for later (SQLite: copying its log back into the

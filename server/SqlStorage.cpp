@@ -12,6 +12,7 @@
 
 #include "platform/base/Error.h"
 #include "server/Amount.h"
+#include "server/Leaderboard.h"
 #include "server/Text.h"
 
 namespace server {
@@ -191,11 +192,11 @@ SqlStorage::SqlStorage(SqlDialect dialect, Opener opener, int connections, std::
     if (dialect_ == SqlDialect::kSqlite) {
         groupCommit_ = std::make_unique<GroupCommit>(borrow, "BEGIN IMMEDIATE", tidy);
     } else {
-        // PostgreSQL already shares one log flush among commits that meet, but a batch
-        // still saves each request its own transaction's round trips (about 1.2-1.4x the
-        // requests a second). The players' locks are taken in one order, so that two
-        // instances batching the same players never wait on each other in a circle. One
-        // text for any number of players, so that the connection keeps one statement.
+        // A batch saves each request its own transaction, and its requests' statements go
+        // to the server together, a round trip for each step of all of them. The players'
+        // locks are taken in one order, so that two instances batching the same players
+        // never wait on each other in a circle. One text for any number of players, so
+        // that the connection keeps one statement.
         groupCommit_ = std::make_unique<GroupCommit>(
             borrow, "BEGIN", tidy, [](SqlConnection& c, const std::vector<std::string>& keys) {
                 static const std::string sql =
@@ -597,8 +598,34 @@ std::optional<InsertOutcome> debitLedger(SqlConnection& c, Withdrawal& w, const 
     return std::nullopt;
 }
 
+// The secret the request carries against the one bound to its identifier (binding it
+// when none is); nothing when the request may go on.
+std::optional<InsertOutcome> refuseSecret(SqlConnection& c, const std::string& unityId,
+                                          const InsertRules::Secret& secret) {
+    static const std::string boundSql = "SELECT secret_hash FROM installations WHERE unity_id = ?";
+    auto rows = c.query(boundSql, {unityId});
+    if (rows.empty() && secret.hash.empty()) return std::nullopt;
+    if (rows.empty()) {
+        // Racing first requests agree on one: a second waits for the first's row, then binds nothing.
+        static const std::string bindSql =
+            "INSERT INTO installations (unity_id, secret_hash, bound_at) VALUES (?, ?, ?) "
+            "ON CONFLICT (unity_id) DO NOTHING RETURNING secret_hash";
+        rows = c.query(bindSql, {unityId, secret.hash, secret.now});
+        if (rows.empty()) rows = c.query(boundSql, {unityId});
+        if (rows.empty() || !rows[0][0]) throw engine::Error("a binding vanished right after it was stored");
+    }
+    const std::string bound = toText(rows[0][0]);
+    if (secret.hash.empty()) return InsertOutcome{InsertOutcome::Kind::kSecretMissing, Withdrawal{}, Decimal()};
+    if (!sameSecret(secret.hash, bound))
+        return InsertOutcome{InsertOutcome::Kind::kSecretOther, Withdrawal{}, Decimal()};
+    return std::nullopt;
+}
+
 InsertOutcome insertInto(SqlConnection& c, const Withdrawal& request, std::int64_t dedupSince,
                          const InsertRules& rules) {
+    if (rules.secret) {
+        if (auto refused = refuseSecret(c, request.unityId, *rules.secret)) return std::move(*refused);
+    }
     static const std::string bySeqSql = std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE seq = ?";
     // The new row is the request as given; only its number comes back.
     static const std::string insertSql =
@@ -664,8 +691,11 @@ InsertOutcome SqlStorage::insertWithdrawal(const Withdrawal& w, std::int64_t ded
         if (groupCommit_) {
             // Requests stored together see each other: a repeat in the same commit is a
             // repeat, and the second of two racing requests is held to what the first left.
+            // Players paying one wallet or e-mail add to its day's total: the second must see the first's.
             InsertOutcome outcome;
-            groupCommit_->run([&](SqlConnection& c) { outcome = insertInto(c, w, dedupSince, rules); }, w.unityId);
+            const Payees payees = payeesOf(w);
+            groupCommit_->run([&](SqlConnection& c) { outcome = insertInto(c, w, dedupSince, rules); }, w.unityId,
+                              {payees.wallet, payees.email});
             return outcome;
         }
         Lease c(*this);

@@ -43,6 +43,15 @@ struct InsertRules {
     // this many installations feed is flagged for review (0: no flag).
     std::optional<Decimal> payeeDailyCap;
     int payeeInstallationsFlag = 0;
+    // The installation secret the request carries (its SHA-256; empty when it carries
+    // none), held against the one bound to its identifier within the request's own write,
+    // so that the check costs no transaction of its own: the first secret seen is bound,
+    // another, or none once one is bound, is refused (kSecretMissing, kSecretOther).
+    struct Secret {
+        std::string hash;
+        std::int64_t now = 0;
+    };
+    std::optional<Secret> secret;
 };
 
 struct InsertOutcome {
@@ -55,6 +64,8 @@ struct InsertOutcome {
         kOverBalance,
         kOverLedger,    // more than the ledger holds; `left` is what it holds
         kOverPayeeCap,  // the wallet or e-mail got its day's share; `left` is what remains
+        kSecretMissing,
+        kSecretOther
     };
     Kind kind = Kind::kCreated;
     Withdrawal record;  // the stored one (for kDuplicate, the earlier request)

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "platform/base/Error.h"
 #include "server/Admin.h"
+#include "server/Leaderboard.h"
 #include "server/SqlConnection.h"
 #include "server/Text.h"
 
@@ -344,6 +345,93 @@ TEST_P(ServiceTest, RacingRequestsAreEachStoredOnceAndAFailedOneSpoilsNoOther) {
     EXPECT_FALSE(storage().framework(g.id).value().usedAt);
     EXPECT_FALSE(storage().framework(h.id).value().usedAt);
     EXPECT_EQ(storage().history(kPlayer, "Fizzmarrow", 1000).size(), 1u + 40u + 1u + 1u);
+}
+
+// Many players' requests at once, so that a commit holds many of them (on PostgreSQL
+// their statements go to the server together): each request is held to its own
+// installation's secret (kept, bound now, or refused), a player's second request in the
+// same commit sees the first, and one that fails spoils none of the others.
+TEST_P(ServiceTest, RacingPlayersAreEachHeldToTheirOwnSecretAndRequests) {
+    const std::int64_t now = server::nowMillis();
+    server::Withdrawal taken = playerRequest("0.5", now);
+    ASSERT_EQ(storage().insertWithdrawal(taken, now - 60000).kind, server::InsertOutcome::Kind::kCreated);
+    // Players by what their requests bring: a kept secret, another one, none against a
+    // kept one, none (never bound), a first secret (bound now), the same request twice,
+    // a wallet that others pay to as well (its day's cap lets two through).
+    enum class Kind { kKept, kOther, kNoneBound, kNone, kFirst, kTwice, kSharedWallet, kTakenId };
+    constexpr int kPlayers = 56;
+    auto playerOf = [](int i) { return "17100" + std::to_string(10000 + i); };
+    auto hashOf = [](int i) { return server::secretHash(std::string(64, static_cast<char>('a' + i % 7))); };
+    std::vector<Kind> kindOf(kPlayers);
+    for (int i = 0; i < kPlayers; ++i) {
+        kindOf[static_cast<std::size_t>(i)] = static_cast<Kind>(i % 7);
+        if (i % 7 <= 2) storage().bindInstallationSecret(playerOf(i), hashOf(i), now);
+        fund(storage(), playerOf(i));
+    }
+    struct Sent {
+        Kind kind;
+        int player;
+    };
+    std::vector<Sent> sent;
+    for (int i = 0; i < kPlayers; ++i) {
+        sent.push_back({kindOf[static_cast<std::size_t>(i)], i});
+        if (kindOf[static_cast<std::size_t>(i)] == Kind::kTwice) sent.push_back({Kind::kTwice, i});
+    }
+    sent.push_back({Kind::kTakenId, 0});
+    std::vector<std::optional<server::InsertOutcome::Kind>> outcomes(sent.size());
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    for (std::size_t t = 0; t < sent.size(); ++t)
+        threads.emplace_back([&, t] {
+            const Sent& s = sent[t];
+            server::Withdrawal w = playerRequest("0.0015", now);
+            w.unityId = s.kind == Kind::kTakenId ? std::string(kPlayer) : playerOf(s.player);
+            if (s.kind == Kind::kTakenId) w.id = taken.id;
+            server::InsertRules rules;
+            if (s.kind != Kind::kTakenId) {
+                w.walletAddress = "LZx9vUQzq4tYxJ7pWkcR2mN8b" +
+                                  std::to_string(s.kind == Kind::kSharedWallet ? 100000000 : 200000000 + s.player);
+                w.email = "p" + std::to_string(s.player) + "@example.com";
+                rules.payeeDailyCap = server::Decimal::parse("0.003");
+            }
+            std::string hash;
+            if (s.kind == Kind::kKept || s.kind == Kind::kFirst) hash = hashOf(s.player);
+            if (s.kind == Kind::kOther) hash = hashOf(s.player + 1);
+            rules.secret = server::InsertRules::Secret{hash, now};
+            while (!go) std::this_thread::yield();
+            try {
+                outcomes[t] = storage().insertWithdrawal(w, now - 60000, rules).kind;
+            } catch (const engine::Error&) {
+            }
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+
+    using K = server::InsertOutcome::Kind;
+    std::map<Kind, std::multiset<std::optional<K>>> by;
+    for (std::size_t t = 0; t < sent.size(); ++t) by[sent[t].kind].insert(outcomes[t]);
+    EXPECT_EQ(by[Kind::kKept].count(K::kCreated), 8u);
+    EXPECT_EQ(by[Kind::kOther].count(K::kSecretOther), 8u);
+    EXPECT_EQ(by[Kind::kNoneBound].count(K::kSecretMissing), 8u);
+    EXPECT_EQ(by[Kind::kNone].count(K::kCreated), 8u);
+    EXPECT_EQ(by[Kind::kFirst].count(K::kCreated), 8u);
+    EXPECT_EQ(by[Kind::kTwice].count(K::kCreated), 8u);
+    EXPECT_EQ(by[Kind::kTwice].count(K::kDuplicate), 8u);
+    EXPECT_EQ(by[Kind::kSharedWallet].count(K::kCreated), 2u);
+    EXPECT_EQ(by[Kind::kSharedWallet].count(K::kOverPayeeCap), 6u);
+    EXPECT_EQ(by[Kind::kTakenId].count(std::nullopt), 1u);  // refused with an error
+    for (int i = 0; i < kPlayers; ++i) {
+        const Kind k = kindOf[static_cast<std::size_t>(i)];
+        const auto bound = storage().installationSecret(playerOf(i));
+        if (k == Kind::kNone || k == Kind::kTwice || k == Kind::kSharedWallet)
+            EXPECT_FALSE(bound) << i;
+        else
+            EXPECT_EQ(bound.value_or(""), hashOf(i)) << i;
+        const bool stored = k == Kind::kKept || k == Kind::kNone || k == Kind::kFirst || k == Kind::kTwice;
+        if (k != Kind::kSharedWallet) {
+            EXPECT_EQ(storage().history(playerOf(i), "Fizzmarrow", 10).size(), stored ? 1u : 0u) << i;
+        }
+    }
 }
 
 TEST_P(ServiceTest, RefusesBadRequestsWithAReasonAndStoresNothing) {
