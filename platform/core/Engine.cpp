@@ -1,24 +1,18 @@
+// The engine's scene objects and components: making, finding, activating, starting,
+// updating and destroying them, and the scenes that build them. The routines are in
+// EngineRoutines.cpp, the frame in EngineFrame.cpp and EngineRun.cpp.
 #include "platform/core/Engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
-#include <limits>
-#include <thread>
 #include <utility>
 
 #include "platform/base/Error.h"
 #include "platform/core/Changes.h"
+#include "platform/core/EngineRoutineState.h"
 #include "platform/core/Log.h"
 
 namespace engine {
-
-namespace detail {
-RoutineSlot*& currentRoutineSlot() {
-    static RoutineSlot* slot = nullptr;
-    return slot;
-}
-}  // namespace detail
 
 namespace {
 Engine* gCurrent = nullptr;
@@ -28,19 +22,6 @@ std::string lastSegment(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 }  // namespace
-
-struct Engine::RoutineState {
-    std::uint64_t id = 0;
-    std::uint64_t owner = 0;
-    Routine task;
-    detail::RoutineSlot slot;
-    double due = 0.0;
-    std::int64_t suspendFrame = 0;
-    std::uint64_t wait = 0;      // counts the waits, to tell a queued ticket is current
-    std::size_t ownerIndex = 0;  // place in the owner's list
-    bool killed = false;
-    bool done = false;
-};
 
 Engine::Engine() {
     gCurrent = this;
@@ -379,197 +360,6 @@ void Engine::runDestructions() {
     }
 }
 
-// ---------------------------------------------------------------- routines
-
-std::uint64_t Engine::startRoutine(SceneObject& owner, Routine routine) {
-    if (!routine.valid()) return 0;
-    auto state = std::make_unique<RoutineState>();
-    state->id = nextRoutineId_++;
-    state->owner = owner.id();
-    state->task = std::move(routine);
-    RoutineState& ref = *state;
-    routines_.emplace(ref.id, std::move(state));
-    auto& mine = routinesByOwner_[ref.owner];
-    ref.ownerIndex = mine.size();
-    mine.push_back(&ref);
-    ++liveRoutines_;
-    resume(ref, ref.task.handle());
-    return ref.id;
-}
-
-void Engine::retire(RoutineState& r, bool killed) {
-    const bool live = !r.done && !r.killed;
-    (killed ? r.killed : r.done) = true;
-    if (!live) return;
-    --liveRoutines_;
-    retired_.push_back(r.id);
-}
-
-void Engine::resume(RoutineState& r, std::coroutine_handle<> h) {
-    detail::RoutineSlot*& slot = detail::currentRoutineSlot();
-    detail::RoutineSlot* previous = slot;
-    slot = &r.slot;
-    r.slot.request = WaitRequest{};
-    r.slot.resumePoint = {};
-    try {
-        h.resume();
-    } catch (const std::exception& e) {
-        Log::error(e.what());
-        retire(r, false);
-    }
-    slot = previous;
-    if (r.task.done()) {
-        retire(r, false);
-        if (auto error = r.task.handle().promise().error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                Log::error(e.what());
-            } catch (...) {
-                Log::error("unknown failure in a routine");
-            }
-        }
-        return;
-    }
-    if (!r.slot.resumePoint) {
-        // Suspended on something that is not one of our waits: it can never resume.
-        Log::error("a routine waited on something the engine cannot resume");
-        retire(r, false);
-        return;
-    }
-    if (r.done || r.killed) return;  // stopped from inside itself
-    r.suspendFrame = time_.frameCount();
-    const WaitTicket ticket{0.0, r.id, ++r.wait};
-    switch (r.slot.request.kind) {
-        case WaitRequest::Kind::Seconds:
-            r.due = time_.time() + r.slot.request.seconds;
-            timeQueue_.push_back(ticket);
-            timeQueue_.back().due = r.due;
-            std::push_heap(timeQueue_.begin(), timeQueue_.end(), LaterDue{});
-            break;
-        case WaitRequest::Kind::Until:
-            conditionWaits_.push_back(ticket);
-            break;
-        case WaitRequest::Kind::EndOfFrame:
-            endOfFrameWaits_.push_back(ticket);
-            break;
-        case WaitRequest::Kind::None:
-            break;  // never resumes, as before it was queued anywhere
-    }
-}
-
-Engine::RoutineState* Engine::waiting(const WaitTicket& t) const {
-    auto it = routines_.find(t.id);
-    if (it == routines_.end()) return nullptr;
-    RoutineState* r = it->second.get();
-    return (r->done || r->killed || r->wait != t.wait) ? nullptr : r;
-}
-
-void Engine::resumeRoutines(bool endOfFrame) {
-    auto byStart = [](const WaitTicket& a, const WaitTicket& b) { return a.id < b.id; };
-    if (endOfFrame) {
-        std::vector<WaitTicket> due;
-        due.swap(endOfFrameWaits_);
-        std::sort(due.begin(), due.end(), byStart);
-        for (const WaitTicket& t : due) {
-            if (RoutineState* r = waiting(t)) {
-                resumedRoutines_ = true;
-                resume(*r, r->slot.resumePoint);
-            }
-        }
-        sweepRoutines();
-        return;
-    }
-    // What is due this frame, then resumed in start order. A routine that began its
-    // wait in this very frame waits for the next one, even for no time at all.
-    const double now = time_.time();
-    const std::int64_t frame = time_.frameCount();
-    std::vector<WaitTicket> due;
-    std::vector<WaitTicket> held;
-    while (!timeQueue_.empty() && timeQueue_.front().due <= now) {
-        std::pop_heap(timeQueue_.begin(), timeQueue_.end(), LaterDue{});
-        const WaitTicket t = timeQueue_.back();
-        timeQueue_.pop_back();
-        if (RoutineState* r = waiting(t)) (r->suspendFrame < frame ? due : held).push_back(t);
-    }
-    std::vector<WaitTicket> conditions;
-    conditions.swap(conditionWaits_);
-    for (const WaitTicket& t : conditions) {
-        if (RoutineState* r = waiting(t)) (r->suspendFrame < frame ? due : conditionWaits_).push_back(t);
-    }
-    std::sort(due.begin(), due.end(), byStart);
-    for (const WaitTicket& t : due) {
-        RoutineState* r = waiting(t);
-        if (!r) continue;
-        const WaitRequest& w = r->slot.request;
-        if (w.kind == WaitRequest::Kind::Until) {
-            bool ready = false;
-            try {
-                ready = !w.ready || w.ready();
-            } catch (const std::exception& e) {
-                Log::error(e.what());
-                retire(*r, false);
-                continue;
-            }
-            if (!ready) {
-                conditionWaits_.push_back(t);
-                continue;
-            }
-        }
-        resumedRoutines_ = true;
-        resume(*r, r->slot.resumePoint);
-    }
-    for (const WaitTicket& t : held) {
-        timeQueue_.push_back(t);
-        std::push_heap(timeQueue_.begin(), timeQueue_.end(), LaterDue{});
-    }
-    sweepRoutines();
-}
-
-void Engine::sweepRoutines() {
-    if (detail::currentRoutineSlot()) return;  // never free a frame while one runs
-    if (retired_.empty()) return;
-    std::vector<std::uint64_t> ids;
-    ids.swap(retired_);
-    // Frames are freed after the books are straight: their locals' destructors may
-    // start or stop routines.
-    std::vector<std::unique_ptr<RoutineState>> freed;
-    freed.reserve(ids.size());
-    for (std::uint64_t id : ids) {
-        auto it = routines_.find(id);
-        if (it == routines_.end()) continue;
-        RoutineState& r = *it->second;
-        auto owner = routinesByOwner_.find(r.owner);
-        if (owner != routinesByOwner_.end()) {
-            auto& list = owner->second;
-            list[r.ownerIndex] = list.back();
-            list[r.ownerIndex]->ownerIndex = r.ownerIndex;
-            list.pop_back();
-            if (list.empty()) routinesByOwner_.erase(owner);
-        }
-        freed.push_back(std::move(it->second));
-        routines_.erase(it);
-    }
-}
-
-void Engine::stopRoutines(const SceneObject& owner) {
-    auto it = routinesByOwner_.find(owner.id());
-    if (it == routinesByOwner_.end()) return;
-    for (RoutineState* r : it->second) retire(*r, true);
-}
-
-void Engine::stopRoutine(std::uint64_t id) {
-    auto it = routines_.find(id);
-    if (it != routines_.end()) retire(*it->second, true);
-}
-
-bool Engine::routineRunning(std::uint64_t id) const {
-    auto it = routines_.find(id);
-    return it != routines_.end() && !it->second->done && !it->second->killed;
-}
-
-std::size_t Engine::routineCount() const { return liveRoutines_; }
-
 // ---------------------------------------------------------------- scenes
 
 void Engine::loadScene(int index) {
@@ -643,105 +433,6 @@ void Engine::buildScene(const SceneTable::Entry& entry) {
     activeScene_ = &entry;
     BuildScope scope(*this);
     entry.build(*this);
-}
-
-// ---------------------------------------------------------------- the frame
-
-void Engine::addSystem(EngineSystem* system) { systems_.push_back(system); }
-
-void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); }
-
-void Engine::step(float frameTime) {
-    time_.advance(std::max(0.0f, frameTime));
-    if (input_.hasQueued()) Changes::mark();
-    input_.beginFrame();
-    if (pendingFocus_) {
-        bool focused = *pendingFocus_;
-        pendingFocus_.reset();
-        if (focused != application_.focused_) {
-            application_.focused_ = focused;
-            Changes::mark();
-            std::vector<Component*> listeners = components_;
-            for (Component* c : listeners) {
-                if (!c->destroyed_ && c->isActiveAndEnabled() && c->awoken_) guarded([&] { c->onFocus(focused); });
-            }
-            for (EngineSystem* s : systems_) guarded([&] { s->focusChanged(*this, focused); });
-        }
-    }
-    for (EngineSystem* s : systems_) guarded([&] { s->afterEvents(*this); });
-    runStarts();
-    runUpdates();
-    resumeRoutines(false);
-    for (EngineSystem* s : systems_) guarded([&] { s->lateUpdate(*this); });
-    drew_ = drawing_ && (!drawOnlyChanges_ || Changes::count() != drawnAt_);
-    if (drew_) {
-        for (EngineSystem* s : systems_) guarded([&] { s->render(*this); });
-        // What the drawing itself settled (the UI's layout) is in this picture.
-        drawnAt_ = Changes::count();
-        ++framesDrawn_;
-    }
-    resumeRoutines(true);
-    for (EngineSystem* s : systems_) guarded([&] { s->endOfFrame(*this); });
-    runDestructions();
-    sweepRoutines();
-    compactComponents();
-    applySceneLoad();
-}
-
-void FrameHost::waitEvents(Engine&, double seconds) { Changes::waitUntilWoken(seconds); }
-
-double Engine::secondsToNextDue() {
-    const double asked = time_.takeWake();
-    const bool resumed = std::exchange(resumedRoutines_, false);
-    // A condition is only known by asking it, frame after frame.
-    if (!endOfFrameWaits_.empty() || requestedScene_ || !conditionWaits_.empty() || resumed) return 0.0;
-    double due = -1.0;
-    auto sooner = [&due](double at) {
-        if (due < 0.0 || at < due) due = at;
-    };
-    for (const auto& d : dueDestructions_) sooner(d.due);
-    if (!timeQueue_.empty()) sooner(timeQueue_.front().due);
-    // Routines and destructions wait on scaled time; a stopped clock brings none due.
-    double seconds =
-        due < 0.0 || time_.timeScale() <= 0.0f ? -1.0 : std::max(0.0, (due - time_.time()) / time_.timeScale());
-    if (asked >= 0.0 && (seconds < 0.0 || asked < seconds)) seconds = asked;
-    return seconds;
-}
-
-void Engine::runFixedStep(FrameHost& host, float frameTime) {
-    while (!quitRequested_) {
-        host.pollEvents(*this);
-        if (quitRequested_) break;
-        step(frameTime);
-        host.present(*this);
-    }
-}
-
-void Engine::shutdown() {
-    if (shutDown_) return;
-    shutDown_ = true;
-    std::vector<Component*> all = components_;
-    for (Component* c : all) {
-        if (!c->destroyed_ && c->awoken_) guarded([&] { c->onApplicationQuit(); });
-    }
-    for (EngineSystem* s : systems_) guarded([&] { s->applicationQuit(*this); });
-    for (int pass = 0; pass < 16 && !objects_.empty(); ++pass) {
-        std::vector<std::uint64_t> roots;
-        for (SceneObject* o : objectsInOrder()) {
-            if (!o->parent()) roots.push_back(o->id());
-        }
-        for (std::uint64_t id : roots) {
-            if (SceneObject* o = objectById(id)) destroyNow(*o);
-        }
-    }
-    routines_.clear();
-    routinesByOwner_.clear();
-    timeQueue_.clear();
-    conditionWaits_.clear();
-    endOfFrameWaits_.clear();
-    retired_.clear();
-    liveRoutines_ = 0;
-    dueDestructions_.clear();
 }
 
 }  // namespace engine

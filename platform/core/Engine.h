@@ -11,6 +11,10 @@
 //   8. apply a requested scene load
 // Tests drive it with step(frameTime); the game with run(host), or runFixedStep(host,
 // frameTime) without a window.
+// Its sources: the objects, components and scenes in Engine.cpp; the routines in
+// EngineRoutines.cpp (their state in EngineRoutineState.h); the frame above, the
+// headless loop and shutdown in EngineFrame.cpp; the real loop in EngineRun.cpp, with
+// its waits in EngineWait.cpp (EngineWait.web.cpp in a browser page).
 #pragma once
 
 #include <chrono>
