@@ -243,9 +243,11 @@ std::uint64_t gRasterisations = 0;
 // holding rasters (all on the one thread that draws).
 std::uint64_t gFrame = 0;
 std::uint64_t gLastRasterised = 0;
+// Never destroyed: a picture held by a static (a level's goal candies) is destroyed
+// at exit after every function's static, and leaves this list then.
 std::vector<Texture*>& holders() {
-    static std::vector<Texture*> all;
-    return all;
+    static auto* all = new std::vector<Texture*>;
+    return *all;
 }
 // A raster serves sizes from this much smaller to this much larger than itself.
 constexpr float kSmallestShare = 0.6f;
