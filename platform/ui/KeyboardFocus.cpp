@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/render/DrawList.h"
 #include "platform/render/Registry.h"
@@ -58,6 +59,10 @@ TextField* focusedField(Engine& engine) {
     return nullptr;
 }
 
+// The ring's width, and how far outside its control the ring reaches.
+float ringWidth(const Display& display) { return std::max(2.0f, 5.0f * display.scale()); }
+float ringReach(const Display& display) { return 3.0f * ringWidth(display); }
+
 bool isNavigation(Key k) {
     switch (k) {
         case Key::kTab:
@@ -87,22 +92,27 @@ KeyboardWorld* KeyboardFocus::world(Engine& engine) {
 bool KeyboardFocus::reachable(Engine& engine, SceneObject& control) {
     const RectF r = rectOf(control);
     if (r.w <= 0 || r.h <= 0) return false;
+    // In a list, scrolled out of the window or under what stands over the window's
+    // edge (a title bar): reachable when the window is, since focusing it scrolls it
+    // into the clear.
+    SceneObject* list = nullptr;
+    RectF window;
     for (SceneObject* o = control.parent(); o; o = o->parent()) {
         auto* sv = live<ScrollView>(*o);
         if (!sv || !sv->viewport()) continue;
-        // Scrolled out of the window: reachable when the window is.
-        const RectF v = sv->viewport()->screenRect();
-        const bool inside = r.y >= v.y && r.y + r.h <= v.y + v.h;
-        if (!inside) return within(ui_.controlAt(engine, centre(v)), *o);
+        list = o;
+        window = sv->viewport()->screenRect();
         break;
     }
+    auto windowReachable = [&] { return within(ui_.controlAt(engine, centre(window)), *list); };
+    if (list && !(r.y >= window.y && r.y + r.h <= window.y + window.h)) return windowReachable();
     // A press on it somewhere (its centre, or a point halfway to a corner) finds it.
     static constexpr float kPoints[][2] = {
         {0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
     for (const auto& p : kPoints) {
         if (ui_.controlAt(engine, {r.x + r.w * p[0], r.y + r.h * p[1]}) == &control) return true;
     }
-    return false;
+    return list != nullptr && windowReachable();
 }
 
 std::vector<KeyboardFocus::Stop> KeyboardFocus::stopList(Engine& engine) {
@@ -145,14 +155,41 @@ void KeyboardFocus::focus(Engine& engine, SceneObject* control) {
     onWorld_ = !control && world(engine);
     chosen_ = true;
     if (!control) return;
-    reveal(*control);
+    reveal(engine, *control);
     if (auto* f = live<TextField>(*control); f && !f->isFocused()) {
         f->focus();
         f->selectAll();
     }
 }
 
-void KeyboardFocus::reveal(SceneObject& control) {
+std::pair<float, float> KeyboardFocus::clearSpan(Engine& engine, SceneObject& list, RectF window, RectF control) {
+    // Down the control's own columns, what a press finds that is not the list covers
+    // it: in the window's upper half it pushes the span's top down (a title bar), in
+    // the lower half its bottom up (a button over a corner, clear of the edge or not).
+    auto covered = [&](float x, float y) {
+        SceneObject* hit = ui_.controlAt(engine, {x, y});
+        return hit && !within(hit, list);
+    };
+    const float step = std::max(1.0f, window.h / 120.0f);
+    const float end = window.y + window.h;
+    const float middle = window.y + window.h * 0.5f;
+    float top = window.y;
+    float bottom = end;
+    for (const float share : {0.1f, 0.5f, 0.9f}) {
+        const float x = std::clamp(control.x + control.w * share, window.x, window.x + window.w - 1);
+        for (float y = window.y + step * 0.5f; y < end; y += step) {
+            if (!covered(x, y)) continue;
+            if (y < middle) {
+                top = std::max(top, y + step * 0.5f);
+            } else {
+                bottom = std::min(bottom, y - step * 0.5f);
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+void KeyboardFocus::reveal(Engine& engine, SceneObject& control) {
     for (SceneObject* o = control.parent(); o; o = o->parent()) {
         auto* sv = live<ScrollView>(*o);
         if (!sv || !sv->viewport()) continue;
@@ -161,10 +198,15 @@ void KeyboardFocus::reveal(SceneObject& control) {
         const float units = sv->viewport()->size().y;
         if (v.h <= 0 || units <= 0) return;
         const float perUnit = v.h / units;
-        // Window pixels the content must move up (positive) or down to show it whole.
+        // The control and its ring must show whole: inside the part of the window that
+        // nothing over the list hides.
+        const auto [top, bottom] = clearSpan(engine, *o, v, r);
+        const float reach = ringReach(display_);
+        // Window pixels the content must move up (positive) or down; when it cannot
+        // show whole, its top shows.
         float pixels = 0;
-        if (r.y + r.h > v.y + v.h) pixels = r.y + r.h - (v.y + v.h);
-        if (r.y < v.y) pixels = r.y - v.y;
+        if (r.y + r.h + reach > bottom) pixels = r.y + r.h + reach - bottom;
+        if (r.y - reach - pixels < top) pixels = r.y - reach - top;
         if (pixels != 0) {
             sv->scrollBy(pixels / perUnit);
             UiLayout::refresh(control);
@@ -340,12 +382,13 @@ void KeyboardFocus::lateUpdate(Engine& engine) {
 void KeyboardFocus::render(Engine& engine) {
     if (!shown_ || onWorld_) return;
     SceneObject* o = focused_.get();
-    if (!o || !o->activeInHierarchy()) return;
-    (void)engine;
+    // A panel that opened this frame covers the control until the next frame moves
+    // the ring into it: no ring over the panel meanwhile.
+    if (!o || !o->activeInHierarchy() || !reachable(engine, *o)) return;
     const RectF r = rectOf(*o);
     if (r.w <= 0 || r.h <= 0) return;
     SDL_Renderer* renderer = display_.renderer();
-    const float t = std::max(2.0f, 5.0f * display_.scale());
+    const float t = ringWidth(display_);
     // A light ring with a dark rim, seen on light and dark art alike.
     auto frame = [&](float grow, float width, Uint8 red, Uint8 green, Uint8 blue) {
         const float x = r.x - grow, y = r.y - grow, w = r.w + 2 * grow, h = r.h + 2 * grow;

@@ -3,7 +3,9 @@
 // registered: the active, interactable buttons (with handlers), toggles and text
 // fields that a press could reach now, so a panel that catches presses over the
 // rest of the screen keeps the ring inside it. Controls scrolled out of a scroll
-// view's window are stops too, and focusing one scrolls it into view. Stops are in
+// view's window (or under a bar over its edge) are stops too, and focusing one
+// scrolls it, ring and all, clear of whatever stands over the window's edges. A
+// ring on a control that something now covers is not drawn. Stops are in
 // reading order (rows from the top, each from the left); Tab goes through them
 // round, the arrows go to the nearest stop that way. A keyboard world (the board)
 // the pointer could reach is a stop too; while the ring rests on it, the arrows,
@@ -17,6 +19,7 @@
 // draws on top and reads the keys after the UI took the presses.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -58,7 +61,10 @@ class KeyboardFocus : public EngineSystem {
     void move(Engine& engine, int step);
     void moveToward(Engine& engine, Key arrow);
     void press(Engine& engine);
-    void reveal(SceneObject& control);
+    void reveal(Engine& engine, SceneObject& control);
+    // The rows of the window (top, bottom in screen pixels) that nothing over the list
+    // covers in the control's columns.
+    std::pair<float, float> clearSpan(Engine& engine, SceneObject& list, RectF window, RectF control);
     void keepValid(Engine& engine);
 
     UiSystem& ui_;

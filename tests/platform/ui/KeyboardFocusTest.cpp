@@ -178,6 +178,33 @@ TEST_F(KeyboardFocusTest, APanelThatCatchesPressesKeepsTheRingInside) {
     EXPECT_EQ(focusedName(), "Under");
 }
 
+// A press that opens a panel over its own control: the ring is not drawn over the
+// panel in that frame, and is inside it from the next.
+TEST_F(KeyboardFocusTest, NoRingIsDrawnOnAControlAPanelHasJustCovered) {
+    Button& under = button(canvas, "Under", {0, 400});
+    SceneObject& panel = ui::stretched(s.engine, canvas, "Panel");
+    panel.addComponent<Image>();
+    panel.addComponent<Button>();
+    button(panel, "Yes", {0, -300});
+    panel.setActive(false);
+    under.addHandler([&panel] { panel.setActive(true); });
+    s.engine.step(kFrame);
+    key(Key::kTab);
+    ASSERT_EQ(focusedName(), "Under");
+    // A point on the ring's light band, just left of the control's middle.
+    const RectF r = under.gameObject().getComponent<RectTransform>()->screenRect();
+    const int x = static_cast<int>(r.x) - 1;
+    const int y = static_cast<int>(r.y + r.h / 2);
+    const Picture::Rgb ring{0xff, 0xe0, 0x4a};
+    ASSERT_EQ(captureAfterFrame(s, canvas).at(x, y), ring) << "the probe is not on the ring";
+
+    s.engine.input().queueKey(Key::kEnter);
+    EXPECT_NE(captureAfterFrame(s, canvas).at(x, y), ring);
+    EXPECT_EQ(presses["Under"], 1);
+    s.engine.step(kFrame);
+    EXPECT_EQ(focusedName(), "Yes");
+}
+
 TEST_F(KeyboardFocusTest, TogglesFlipAndTextFieldsKeepTheirKeysButUpAndDown) {
     SceneObject& t = ui::rect(s.engine, canvas, "Sound", {0.5f, 0.5f}, {0, 400}, {100, 100});
     t.addComponent<Image>();
@@ -243,15 +270,59 @@ TEST_F(KeyboardFocusTest, AControlScrolledOutOfViewIsReachedAndScrolledIn) {
     for (int i = 0; i < 7; ++i) key(Key::kDown);
     EXPECT_EQ(focusedName(), "Row6");
     s.engine.step(kFrame);
-    // Just far enough: the row's bottom edge is 50 units above the content's.
-    EXPECT_NEAR(sv.verticalNormalizedPosition(), 50.0f / 1000.0f, 1e-4f);
+    // Far enough for the row and the ring round it, not to the end: the row's bottom
+    // edge is 50 units above the content's.
+    EXPECT_LT(sv.verticalNormalizedPosition(), 50.0f / 1000.0f - 1e-3f);
+    EXPECT_GT(sv.verticalNormalizedPosition(), 0.0f);
     // It shows whole inside the window now, and a pointer would find it there.
     const RectF v = view.getComponent<RectTransform>()->screenRect();
     const RectF r = s.engine.find("Row6")->getComponent<RectTransform>()->screenRect();
-    EXPECT_GE(r.y, v.y - 0.5f);
-    EXPECT_LE(r.y + r.h, v.y + v.h + 0.5f);
+    EXPECT_GE(r.y, v.y + 2.0f);
+    EXPECT_LE(r.y + r.h, v.y + v.h - 2.0f);
     key(Key::kSpace);
     EXPECT_EQ(presses["Row6"], 1);
+}
+
+// A list under a bar and a corner button (a map under its title and its scroll
+// arrow): each control the ring goes to is scrolled clear of both, its ring too.
+TEST_F(KeyboardFocusTest, AControlIsScrolledClearOfWhatCoversTheWindowsEdges) {
+    SceneObject& view = ui::stretched(s.engine, canvas, "View");
+    view.addComponent<Image>();
+    auto& content = s.engine.createObject("Content", &view).addComponent<RectTransform>();
+    content.setSizeDelta({0, 2800});
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& row = ui::rect(s.engine, content.gameObject(), "Row" + std::to_string(i), {0.5f, 1},
+                                    {0, -250.0f - 200.0f * static_cast<float>(i)}, {700, 100});
+        row.addComponent<Image>();
+        row.addComponent<Button>().addHandler([] {});
+    }
+    auto& sv = view.addComponent<ScrollView>();
+    sv.setContent(&content);
+    ui::rect(s.engine, canvas, "Bar", {0.5f, 1}, {0, -75}, {720, 150}).addComponent<Image>();
+    Button& down = ui::button(s.engine, canvas, "Down", nullptr, {1, 0}, {-70, 80}, {100, 100});
+    down.addHandler([] {});
+    s.engine.step(kFrame);
+    const RectF bar = s.engine.find("Bar")->getComponent<RectTransform>()->screenRect();
+    const RectF corner = down.gameObject().getComponent<RectTransform>()->screenRect();
+    ASSERT_GT(corner.y, 0.0f);
+
+    auto clear = [&](const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(focusedName(), name);
+        const RectF r = s.engine.find(name)->getComponent<RectTransform>()->screenRect();
+        EXPECT_GE(r.y - 4.0f, bar.y + bar.h);
+        EXPECT_LE(r.y + r.h + 4.0f, corner.y);
+    };
+    key(Key::kTab);
+    clear("Row0");
+    for (int i = 1; i < 12; ++i) {
+        key(Key::kDown);
+        clear("Row" + std::to_string(i));
+    }
+    for (int i = 10; i >= 0; --i) {
+        key(Key::kUp);
+        clear("Row" + std::to_string(i));
+    }
 }
 
 TEST_F(KeyboardFocusTest, TheWorldTakesTheArrowsUntilAPanelCoversIt) {
