@@ -18,6 +18,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "server/ErrorLog.h"
 
 namespace server {
 
@@ -45,15 +47,78 @@ constexpr int kAcceptPauseMillis = 100;
 
 // One line per failure, its kind only: the message of a parser or TLS error holds no
 // request data, and nothing else is written.
-void logConnectionError(const char* what) {
-    std::fprintf(stderr, "fizzmarrow-server: error kind=connection: %s\n", what);
-}
+void logConnectionError(const char* what) { ErrorLog::write(std::string("error kind=connection: ") + what); }
 
 // A handler's failure that reached the front: its kind and the method alone, as the
 // reason may hold stored data and the path a player's identifier.
 void logHandlerError(const char* kind, const HttpRequest& request) {
-    std::fprintf(stderr, "fizzmarrow-server: error kind=%s route=%s (unknown)\n", kind,
-                 std::string(request.method_string()).c_str());
+    ErrorLog::write(std::string("error kind=") + kind + " route=" + std::string(request.method_string()) +
+                    " (unknown)");
+}
+
+// Empty lines a client may send before a request line (some send a CRLF after a body);
+// more are not a request.
+constexpr int kLeadingEmptyLines = 4;
+constexpr std::size_t kFirstRead = 4096;
+
+// Why the header's framing must not be trusted, as a status and the text that says it; a
+// request it names is answered and its connection closed, as the bytes after it cannot
+// be told apart from a next request (the smuggling of one request inside another).
+struct FramingFault {
+    http::status status;
+    const char* text;
+};
+
+// What a Host value may hold: a name or address and a port (no blank, which is what an
+// obsolete folded line leaves, no user part, no path).
+bool isHostValue(std::string_view host) {
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("-._~!$&'()*+,;=:[]%").find(c) != std::string_view::npos;
+    });
+}
+
+std::optional<FramingFault> framingFault(const http::request_parser<http::string_body>& parser) {
+    const auto& header = parser.get();
+    // The codings of every Transfer-Encoding line, in order: chunked must be the last
+    // and the only one, since this service decodes no other.
+    std::vector<std::string> codings;
+    for (auto it = header.find(http::field::transfer_encoding);
+         it != header.end() && it->name() == http::field::transfer_encoding; ++it) {
+        for (auto coding : http::token_list{it->value()}) codings.emplace_back(coding);
+    }
+    if (!codings.empty()) {
+        const auto chunked = std::count_if(codings.begin(), codings.end(),
+                                           [](const std::string& c) { return beast::iequals(c, "chunked"); });
+        if (!parser.chunked() || !beast::iequals(codings.back(), "chunked") || chunked != 1)
+            return FramingFault{http::status::bad_request, "The request's length cannot be told."};
+        if (codings.size() > 1)
+            return FramingFault{http::status::not_implemented, "Only the chunked transfer coding is understood."};
+    }
+    if (header.count(http::field::host) > 1)
+        return FramingFault{http::status::bad_request, "The request has more than one Host header."};
+    if (auto host = header.find(http::field::host); host != header.end() && !isHostValue(host->value()))
+        return FramingFault{http::status::bad_request, "The request's Host header is not valid."};
+    if (header.version() >= 11 && header.find(http::field::host) == header.end())
+        return FramingFault{http::status::bad_request, "The request has no Host header."};
+    return std::nullopt;
+}
+
+// A target in absolute form ("http://host/path?query"), which a client must be able to
+// send, becomes the path and query this service routes on, and its authority the Host.
+void takeAbsoluteForm(HttpRequest& request) {
+    std::string_view target = request.target();
+    const auto scheme = target.find("://");
+    if (scheme == std::string_view::npos || target.empty() || target.front() == '/') return;
+    std::string_view name = target.substr(0, scheme);
+    if (!beast::iequals(name, "http") && !beast::iequals(name, "https")) return;
+    std::string_view rest = target.substr(scheme + 3);
+    const auto pathAt = rest.find_first_of("/?");
+    std::string authority(rest.substr(0, pathAt));
+    std::string path(pathAt == std::string_view::npos ? std::string_view("/") : rest.substr(pathAt));
+    if (path.front() == '?') path.insert(path.begin(), '/');
+    request.target(path);
+    if (!authority.empty() && isHostValue(authority)) request.set(http::field::host, authority);
 }
 
 // Each thread keeps to one slot of a sharded counter, dealt out in turn.
@@ -194,6 +259,12 @@ struct HttpServer::Impl {
         auto peer = socket.socket().remote_endpoint(peerError);
         if (!peerError) client.address = peer.address().to_string();
         for (bool first = true;; first = false) {
+            // A new connection's time-out runs from its accept. A kept-alive one may wait
+            // for its next request for the idle time alone; from that request's first byte
+            // the whole of it has the read time-out, header and body together.
+            if (!first) socket.expires_after(std::chrono::seconds(options.idleTimeoutSeconds));
+            if (!co_await awaitRequest(stream, buffer)) co_return;
+            if (!first) socket.expires_after(std::chrono::seconds(options.readTimeoutSeconds));
             http::request_parser<http::string_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(options.headerLimit));
             parser.body_limit(options.bodyLimit);
@@ -203,11 +274,6 @@ struct HttpServer::Impl {
                 if (extensions.size() > kChunkExtensionLimit) ec = http::error::bad_chunk_extension;
             };
             parser.on_chunk_header(chunkHeader);
-            // A keep-alive client waiting for its next request gets the idle time-out. A new
-            // connection, or one whose next request has begun, must send it whole within the
-            // read time-out.
-            socket.expires_after(std::chrono::seconds(first || buffer.size() > 0 ? options.readTimeoutSeconds
-                                                                                 : options.idleTimeoutSeconds));
             {
                 auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, kAsTuple);
                 (void)n;
@@ -216,7 +282,10 @@ struct HttpServer::Impl {
                     co_return;
                 }
             }
-            socket.expires_after(std::chrono::seconds(options.readTimeoutSeconds));
+            if (auto fault = framingFault(parser)) {
+                co_await refuse(stream, fault->status, fault->text);
+                co_return;
+            }
             // A client that waits for leave to send its body gets it at once, not after its
             // own time-out.
             if (!parser.is_done() && beast::iequals(parser.get()[http::field::expect], "100-continue")) {
@@ -241,14 +310,10 @@ struct HttpServer::Impl {
                 InFlight(const InFlight&) = delete;
                 InFlight& operator=(const InFlight&) = delete;
             } inFlightNow{inFlight[slotOfThisThread(kInFlightSlots)].count};
+            takeAbsoluteForm(request);
             std::optional<HttpResponse> answer;
             try {
-                if (request.version() >= 11 && request.find(http::field::host) == request.end()) {
-                    answer = textResponse(request, http::status::bad_request, "The request has no Host header.");
-                    answer->keep_alive(false);
-                } else if (quick) {
-                    answer = quick(request);
-                }
+                if (quick) answer = quick(request);
             } catch (...) {
                 answer = failure(request, "quick-handler");
             }
@@ -261,6 +326,9 @@ struct HttpServer::Impl {
             response.keep_alive(request.keep_alive() && response.keep_alive());
             const bool keepAlive = response.keep_alive();
             if (observer) observer->replied(&request, response);
+            // A reader that does not take the reply within the write time-out loses the
+            // connection.
+            socket.expires_after(std::chrono::seconds(options.writeTimeoutSeconds));
             beast::error_code ec;
             if (request.method() == http::verb::head) {
                 // The header the GET would have, its Content-Length included, and no body.
@@ -277,6 +345,32 @@ struct HttpServer::Impl {
         }
     }
 
+    // Until a request's first byte is in the buffer, past the empty lines a client may send
+    // before it. False when the connection ended or its time ran out first.
+    template <class Stream>
+    asio::awaitable<bool> awaitRequest(Stream& stream, beast::flat_buffer& buffer) {
+        for (int emptyLines = 0;;) {
+            while (buffer.size() > 0 && emptyLines < kLeadingEmptyLines) {
+                const char* bytes = static_cast<const char*>(buffer.data().data());
+                if (bytes[0] == '\n') {
+                    buffer.consume(1);
+                } else if (bytes[0] == '\r' && buffer.size() >= 2 && bytes[1] == '\n') {
+                    buffer.consume(2);
+                } else if (bytes[0] == '\r' && buffer.size() == 1) {
+                    break;  // the rest of the line is still on its way
+                } else {
+                    co_return true;
+                }
+                ++emptyLines;
+            }
+            // Past the empty lines a client may send, the parser refuses what follows.
+            if (buffer.size() > 0 && emptyLines >= kLeadingEmptyLines) co_return true;
+            auto [ec, n] = co_await stream.async_read_some(buffer.prepare(kFirstRead), kAsTuple);
+            if (ec) co_return false;
+            buffer.commit(n);
+        }
+    }
+
     // A request that broke a limit or the protocol gets a reason before the connection
     // ends; a client that went away or went quiet gets nothing.
     template <class Stream>
@@ -289,14 +383,20 @@ struct HttpServer::Impl {
         else if (ec.category() != http::make_error_code(http::error::bad_method).category() ||
                  ec == http::error::end_of_stream || ec == http::error::partial_message)
             co_return;
+        co_await refuse(
+            stream, status,
+            status == http::status::bad_request ? "The request could not be read." : "The request is too large.");
+    }
+
+    template <class Stream>
+    asio::awaitable<void> refuse(Stream& stream, http::status status, const char* text) {
         HttpResponse response{status, 11};
         response.set(http::field::content_type, "text/plain; charset=utf-8");
-        response.body() =
-            status == http::status::bad_request ? "The request could not be read." : "The request is too large.";
+        response.body() = text;
         response.keep_alive(false);
         response.prepare_payload();
         if (observer) observer->replied(nullptr, response);
-        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(options.readTimeoutSeconds));
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(options.writeTimeoutSeconds));
         auto [wec, n] = co_await http::async_write(stream, response, kAsTuple);
         (void)n;
         if (wec) co_return;
@@ -328,6 +428,7 @@ struct HttpServer::Impl {
             (void)sec;
         } else {
             beast::tcp_stream stream(std::move(socket));
+            stream.expires_after(std::chrono::seconds(options.readTimeoutSeconds));
             co_await serve(stream, buffer);
             stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
         }

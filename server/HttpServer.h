@@ -68,10 +68,14 @@ struct HttpOptions {
     int maxConnectionsPerClient = 256;
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 256 * 1024;
-    // A request has this long to arrive in full once its first byte is awaited...
+    // A request has this long to arrive in full, from its first byte to its last (a new
+    // connection's first request from the accept)...
     int readTimeoutSeconds = 15;
-    // ...and a keep-alive connection is closed after this long without a request.
-    int idleTimeoutSeconds = 60;
+    // ...a keep-alive connection is closed after this long without a request, shorter than
+    // a request's time so that holding a connection open costs more than sending...
+    int idleTimeoutSeconds = 10;
+    // ...and a reply must be taken by the client within this long.
+    int writeTimeoutSeconds = 15;
     // Both set: every connection speaks TLS.
     std::string certificateFile;
     std::string privateKeyFile;

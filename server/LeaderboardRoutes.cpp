@@ -28,11 +28,7 @@ Signed readSigned(const HttpRequest& request) {
         s.refusal = textResponse(request, status, std::move(text));
         return s;
     };
-    // Exactly the form type (parameters such as a charset allowed), not anything that starts like it.
-    std::string_view type = request[http::field::content_type];
-    type = type.substr(0, type.find(';'));
-    while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
-    if (!type.empty() && type != "application/x-www-form-urlencoded")
+    if (!isFormType(request[http::field::content_type]))
         return refuse(http::status::unsupported_media_type, "Send a form.");
     auto form = parseForm(request.body());
     if (!form) return refuse(http::status::bad_request, "The form could not be read.");

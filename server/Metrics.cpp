@@ -159,7 +159,7 @@ std::string Metrics::text() const {
 
 std::optional<HttpResponse> Metrics::answer(const HttpRequest& request) const {
     if (pathOf(request) != kPath) return std::nullopt;
-    if (!allows(Methods::kGet, request.method())) return methodNotAllowed(request);
+    if (!allows(Methods::kGet, request.method())) return methodNotAllowed(request, {Methods::kGet});
     HttpResponse response = textResponse(request, http::status::ok, text());
     response.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
     return response;

@@ -59,8 +59,29 @@ bool matchPattern(std::string_view pattern, const std::vector<std::string>& segm
     return index + 1 == segments.size();
 }
 
-HttpResponse methodNotAllowed(const HttpRequest& request) {
-    return textResponse(request, http::status::method_not_allowed, "That method is not served here.");
+std::string allowedMethods(const std::vector<Methods>& methods) {
+    bool get = false, head = false, post = false;
+    for (Methods m : methods) {
+        get = get || m != Methods::kPost;
+        head = head || m == Methods::kGet;
+        post = post || m == Methods::kPost;
+    }
+    std::string out;
+    auto add = [&out](bool on, const char* name) {
+        if (!on) return;
+        if (!out.empty()) out += ", ";
+        out += name;
+    };
+    add(get, "GET");
+    add(head, "HEAD");
+    add(post, "POST");
+    return out;
+}
+
+HttpResponse methodNotAllowed(const HttpRequest& request, const std::vector<Methods>& methods) {
+    auto response = textResponse(request, http::status::method_not_allowed, "That method is not served here.");
+    response.set(http::field::allow, allowedMethods(methods));
+    return response;
 }
 
 }  // namespace server

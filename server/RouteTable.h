@@ -56,7 +56,10 @@ struct Route {
 bool matchPattern(std::string_view pattern, const std::vector<std::string>& segments,
                   std::vector<std::pair<std::string_view, std::string>>* captured);
 
-HttpResponse methodNotAllowed(const HttpRequest& request);
+// The methods of an address as an Allow header's value ("GET, HEAD, POST").
+std::string allowedMethods(const std::vector<Methods>& methods);
+// 405 naming in Allow what the address does answer, as HTTP asks of a 405.
+HttpResponse methodNotAllowed(const HttpRequest& request, const std::vector<Methods>& methods);
 
 // The row that serves the request: the first row whose pattern takes the path decides
 // the address, and of the rows with that same pattern the one that allows the method
@@ -90,7 +93,17 @@ std::optional<HttpResponse> dispatch(const std::vector<Route<Owner>>& routes, Ow
     const Route<Owner>* row = findRoute(routes, segments, request.method(), &matched, &call.captured);
     if (row && pattern) *pattern = row->pattern;
     if (row) return row->serve(owner, call);
-    if (matched) return methodNotAllowed(request);
+    if (matched) {
+        // Every row of the pattern that took the path: together they are what it answers.
+        std::vector<Methods> methods;
+        std::vector<std::pair<std::string_view, std::string>> ignored;
+        std::string_view first;
+        for (const Route<Owner>& r : routes) {
+            if (first.empty() && matchPattern(r.pattern, segments, &ignored)) first = r.pattern;
+            if (!first.empty() && r.pattern == first) methods.push_back(r.methods);
+        }
+        return methodNotAllowed(request, methods);
+    }
     return std::nullopt;
 }
 

@@ -1,7 +1,6 @@
 #include "server/Service.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "platform/base/Utf8.h"
 #include "platform/crypto/ValueCipher.h"
 #include "server/Amount.h"
+#include "server/ErrorLog.h"
 #include "server/PlayFolder.h"
 #include "server/Text.h"
 #include "server/Validation.h"
@@ -56,18 +56,7 @@ std::string maskEmail(const std::string& email) {
     return email.substr(0, 1) + "***" + email.substr(at);
 }
 
-// The media type itself, parameters (a charset) allowed, compared without regard to case:
-// a type that merely begins with the form's name is another type.
-bool isForm(const HttpRequest& request) {
-    std::string_view type = request[http::field::content_type];
-    if (type.empty()) return true;
-    type = type.substr(0, type.find(';'));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
-    constexpr std::string_view kForm = "application/x-www-form-urlencoded";
-    return type.size() == kForm.size() && std::equal(type.begin(), type.end(), kForm.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
+bool isForm(const HttpRequest& request) { return isFormType(request[http::field::content_type]); }
 
 // An amount in its shortest form, so that 0.0015000000 is 0.0015 on a network of 8
 // places; anything else is left for the amount rules to refuse.
@@ -317,7 +306,9 @@ void Service::settleKey() {
 }
 
 void Service::flushStats() {
-    if (!stats_.flushTo(storage_)) std::fprintf(stderr, "fizzmarrow-server: error kind=stats-write\n");
+    if (!stats_.flushTo(storage_)) ErrorLog::write("error kind=stats-write");
+    // A failure that goes on shows its count every few seconds, not only once it ends.
+    ErrorLog::flushRepeats();
 }
 
 std::shared_ptr<const Service::Cache> Service::cache() {
@@ -486,8 +477,8 @@ HttpResponse Service::handle(const HttpRequest& request, const HttpClient& clien
 
 HttpResponse Service::failure(const HttpRequest& request, const char* kind, std::string_view pattern) {
     // The route's pattern, not the path: a path carries a player's identifier.
-    std::fprintf(stderr, "fizzmarrow-server: error kind=%s route=%s %.*s\n", kind,
-                 std::string(request.method_string()).c_str(), static_cast<int>(pattern.size()), pattern.data());
+    ErrorLog::write(std::string("error kind=") + kind + " route=" + std::string(request.method_string()) + " " +
+                    std::string(pattern));
     stats_.failed(kind);
     return textResponse(request, http::status::internal_server_error, "The service failed on this request.");
 }
@@ -517,9 +508,7 @@ bool Service::diskLow() {
             auto space = std::filesystem::space(*folder, error);
             low = !error && space.available < static_cast<std::uintmax_t>(options_.limits.minFreeDiskBytes);
         }
-        if (low != diskLow_.load())
-            std::fprintf(stderr, low ? "fizzmarrow-server: error kind=disk-low\n"
-                                     : "fizzmarrow-server: disk space is back above the limit\n");
+        if (low != diskLow_.load()) ErrorLog::write(low ? "error kind=disk-low" : "disk space is back above the limit");
         diskLow_ = low;
     }
     return diskLow_;
@@ -537,15 +526,18 @@ void Service::sweepFrameworks(std::int64_t now) {
 // Healthy when a write commits: a full disk, a read-only file or a lost database server
 // all show here, where reading the network list would not notice them.
 HttpResponse Service::health(const HttpRequest& request) {
-    if (diskLow())
-        return textResponse(request, http::status::service_unavailable,
-                            "The store's disk is below its free-space limit; writes are refused.");
+    if (diskLow()) {
+        auto response = textResponse(request, http::status::service_unavailable,
+                                     "The store's disk is below its free-space limit; writes are refused.");
+        response.set(http::field::retry_after, "60");
+        return response;
+    }
     try {
         storage_.putSetting("health_checked_at", std::to_string(nowMillis()));
     } catch (const StorageBusy&) {
         return busyResponse(request);
     } catch (const std::exception&) {
-        std::fprintf(stderr, "fizzmarrow-server: error kind=health-write\n");
+        ErrorLog::write("error kind=health-write");
         return textResponse(request, http::status::service_unavailable, "The store cannot be written.");
     }
     return textResponse(request, http::status::ok, "ok");

@@ -1,10 +1,21 @@
 #include "server/Validation.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "server/Amount.h"
 
 namespace server {
+
+bool isFormType(std::string_view type) {
+    if (type.empty()) return true;
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    constexpr std::string_view kForm = "application/x-www-form-urlencoded";
+    return type.size() == kForm.size() && std::equal(type.begin(), type.end(), kForm.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
 
 namespace {
 

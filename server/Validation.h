@@ -24,6 +24,12 @@ bool isValidGameName(std::string_view game);
 // A network symbol: upper-case letters and digits, 1 to 16.
 bool isValidSymbol(std::string_view symbol);
 
+// A form's media type (application/x-www-form-urlencoded), parameters such as a charset
+// allowed, compared without regard to case as media types are; a type that merely begins
+// with the form's name is another type. No type at all is taken as a form, as older games
+// send none.
+bool isFormType(std::string_view contentType);
+
 // The amount rules for one network: plain positive decimal, no more places than the
 // network has, at least its minimum (minWithdrawal × 10^decimals, as the game computes it)
 // and at most the balance.

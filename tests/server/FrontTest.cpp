@@ -222,8 +222,19 @@ TEST(HttpFront, ProtocolCasesAreAnsweredAsHttpSays) {
         {"100-continue is answered at once", post("/withdraws/", formType, "game=x", "Expect: 100-continue\r\n"),
          "HTTP/1.1 100"},
         {"the health check writes", "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200"},
+        // Past the media type (matched as on the withdrawal routes) to the missing secret.
+        {"a board's form type in capitals",
+         post("/leaderboards/Fizzmarrow/players", "Application/X-WWW-Form-Urlencoded", "unityId=1700000003&name=Ann"),
+         "HTTP/1.1 403"},
     };
     for (const auto& c : cases) EXPECT_EQ(rawExchange(s.port, c.bytes).substr(0, 12), c.statusLine) << c.name;
+
+    // A 405 says what the address does answer.
+    std::string wrongMethod = rawExchange(s.port, "DELETE /stats HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(wrongMethod.substr(0, 12), "HTTP/1.1 405");
+    EXPECT_NE(wrongMethod.find("\r\nAllow: GET, HEAD\r\n"), std::string::npos) << wrongMethod;
+    std::string postOnly = rawExchange(s.port, "GET /web/withdraws HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(postOnly.find("\r\nAllow: POST\r\n"), std::string::npos) << postOnly;
 
     // HEAD: the GET's header, its length included, and not one byte of body.
     std::string head = rawExchange(s.port, "HEAD /chainsAvalaible HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
@@ -234,6 +245,116 @@ TEST(HttpFront, ProtocolCasesAreAnsweredAsHttpSays) {
     auto history = nlohmann::json::parse(request(s.port, "GET", "/withdraws/1700000002/Fizzmarrow").body);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0]["weiRequested"].dump(), "0.0015");
+}
+
+// A header whose framing could be read two ways is refused and its connection closed, so
+// that no bytes of its body are ever taken for a request of their own.
+TEST(HttpFront, FramingThatCouldBeReadTwoWaysIsRefusedAndClosed) {
+    TempDir dir;
+    RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path));
+    // A body that is itself a request: answered, it would be a smuggled one.
+    const std::string smuggled = "GET /stats HTTP/1.1\r\nHost: x\r\n\r\n";
+    auto withCoding = [&](const std::string& lines) {
+        return "POST /withdraws/ HTTP/1.1\r\nHost: x\r\n" + lines + "\r\n0\r\n\r\n" + smuggled;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* statusLine;
+    };
+    const std::vector<Case> cases = {
+        {"a coding that only ends like chunked", withCoding("Transfer-Encoding: xchunked\r\n"), "HTTP/1.1 400"},
+        {"a coding other than chunked", withCoding("Transfer-Encoding: gzip\r\n"), "HTTP/1.1 400"},
+        {"chunked, then another coding", withCoding("Transfer-Encoding: chunked, identity\r\n"), "HTTP/1.1 400"},
+        {"chunked twice over two lines", withCoding("Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n"),
+         "HTTP/1.1 400"},
+        {"a coding beside a length", withCoding("Transfer-Encoding: gzip\r\nContent-Length: 5\r\n"), "HTTP/1.1 400"},
+        {"a coding this service does not decode before chunked", withCoding("Transfer-Encoding: gzip, chunked\r\n"),
+         "HTTP/1.1 501"},
+        {"two Host headers", "GET /stats HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n" + smuggled, "HTTP/1.1 400"},
+        {"a folded Host header", "GET /stats HTTP/1.1\r\nHost: x\r\n y\r\n\r\n" + smuggled, "HTTP/1.1 400"},
+    };
+    for (const auto& c : cases) {
+        std::string reply = rawExchange(s.port, c.bytes);
+        EXPECT_EQ(reply.substr(0, 12), c.statusLine) << c.name;
+        EXPECT_EQ(reply.find("HTTP/1.1", 1), std::string::npos) << c.name << ": more than one reply\n" << reply;
+    }
+    // What HTTP asks a server to take: a target in absolute form, and an empty line
+    // before the request line.
+    const std::vector<Case> taken = {
+        {"absolute form", "GET http://fizzmarrow.example/generate_204 HTTP/1.1\r\nHost: other\r\n\r\n", "HTTP/1.1 204"},
+        {"absolute form with a query and no path", "GET HTTP://x?a=b HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200"},
+        {"an empty line first", "\r\nGET /generate_204 HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 204"},
+    };
+    for (const auto& c : taken) EXPECT_EQ(rawExchange(s.port, c.bytes).substr(0, 12), c.statusLine) << c.name;
+}
+
+// Writes `bytes` over `seconds`, a few at a time; stops at the first failure (the service
+// closed the connection).
+void dribble(asio::ip::tcp::socket& socket, const std::string& bytes, double seconds) {
+    constexpr int kSteps = 20;
+    beast::error_code ec;
+    const std::size_t step = (bytes.size() + kSteps - 1) / kSteps;
+    for (std::size_t at = 0; at < bytes.size() && !ec; at += step) {
+        asio::write(socket, asio::buffer(bytes.substr(at, step)), ec);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / kSteps));
+    }
+}
+
+// A reply's header, or what came before the connection ended.
+std::string replyHeader(asio::ip::tcp::socket& socket) {
+    beast::error_code ec;
+    std::string reply;
+    char chunk[4096];
+    while (!ec && reply.find("\r\n\r\n") == std::string::npos) {
+        std::size_t n = socket.read_some(asio::buffer(chunk), ec);
+        reply.append(chunk, n);
+    }
+    return reply;
+}
+
+// The read time-out bounds a request from its first byte to its last, header and body
+// together, on a new connection and on a kept-alive one; between requests a connection
+// may idle for a shorter time.
+TEST(HttpFront, ARequestsTimeRunsFromItsFirstByteToItsLast) {
+    server::HttpOptions o;
+    o.port = 0;
+    o.threads = 1;
+    o.readTimeoutSeconds = 3;
+    o.idleTimeoutSeconds = 1;
+    server::HttpServer front(
+        o, [](const server::HttpRequest& r) { return server::textResponse(r, http::status::ok, "done"); });
+    front.start();
+    const std::string header = "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n";
+    const std::string body(40, 'b');
+    const std::string quick = "GET /x HTTP/1.1\r\nHost: x\r\n\r\n";
+    struct Case {
+        const char* name;
+        double idle;           // seconds on a kept-alive connection before the request (< 0: a new one)
+        double headerSeconds;  // the header dribbled over this long, then the body over as long again
+        bool answered;
+    };
+    const std::vector<Case> cases = {
+        {"a new connection's request within its time", -1, 0.6, true},
+        {"a new connection's header and body each within the time, not together", -1, 2.0, false},
+        {"a kept-alive connection's request within its time", 0.3, 0.6, true},
+        {"a kept-alive connection's request dribbled past its time", 0.3, 2.0, false},
+        {"a kept-alive connection idle past the idle time", 2.0, 0, false},
+    };
+    for (const auto& c : cases) {
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        socket.connect({asio::ip::make_address("127.0.0.1"), front.port()});
+        if (c.idle >= 0) {
+            dribble(socket, quick, 0);
+            ASSERT_EQ(replyHeader(socket).substr(0, 12), "HTTP/1.1 200") << c.name;
+            std::this_thread::sleep_for(std::chrono::duration<double>(c.idle));
+        }
+        dribble(socket, header, c.headerSeconds);
+        dribble(socket, body, c.headerSeconds);
+        std::string reply = replyHeader(socket);
+        EXPECT_EQ(reply.substr(0, 12) == "HTTP/1.1 200", c.answered) << c.name << ": " << reply;
+    }
 }
 
 std::string serverBinary() { return std::string(FZ_BINARY_DIR) + "/server/fizzmarrow-server"; }
@@ -333,6 +454,22 @@ TEST(Process, OutOfDescriptorsItPausesAcceptingInsteadOfSpinning) {
         (dir.path / "fd.log").string(), 160);
     ASSERT_TRUE(waitUntilServing(port));
     asio::io_context io;
+    {
+        // A client that closes its kept-alive connection, as most do. The sanitizer build
+        // checks the type of an error the first time one is made, through a pipe, which
+        // needs free descriptors: the service's first end of a connection must not come
+        // only once every descriptor is taken.
+        asio::ip::tcp::socket kept(io);
+        kept.connect({asio::ip::make_address("127.0.0.1"), port});
+        http::request<http::empty_body> req{http::verb::get, "/generate_204", 11};
+        req.set(http::field::host, "x");
+        http::write(kept, req);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(kept, buffer, res);
+        ASSERT_EQ(res.result_int(), 204u);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::vector<asio::ip::tcp::socket> idle;
     // More idle clients than the process has descriptors; the kernel queues the rest.
     for (int i = 0; i < 300; ++i) {

@@ -227,7 +227,9 @@ TEST_P(LimitsTest, BelowTheFreeDiskLimitWritesAnswerBusyAndReadsGoOn) {
         EXPECT_EQ(r.retryAfter, "60") << path;
     }
     EXPECT_EQ(request(port(), "GET", std::string("/withdraws/") + kPlayer + "/Fizzmarrow").status, 200);
-    EXPECT_EQ(request(port(), "GET", "/healthz").status, 503);
+    auto health = request(port(), "GET", "/healthz");
+    EXPECT_EQ(health.status, 503);
+    EXPECT_EQ(health.retryAfter, "60");
     EXPECT_TRUE(storage().byStatus(std::nullopt, 10).empty());
 }
 

@@ -75,20 +75,25 @@ TEST_P(Operations, FailuresAreLoggedByKindAndCountedBesideRepliesAndRefusals) {
     openRaw(url_)->execute("DROP TABLE frameworks");
     testing::internal::CaptureStderr();
     const Reply failed = createFramework(s.port, "{}");
+    // The same failure again is counted, not written, and the count shows at the next flush.
+    EXPECT_EQ(createFramework(s.port, "{}").status, 500);
+    EXPECT_EQ(createFramework(s.port, "{}").status, 500);
+    s.service->flushStats();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(failed.status, 500);
     EXPECT_EQ(failed.body, "The service failed on this request.");
-    EXPECT_NE(log.find("error kind=store route=POST /withdraws/createWithdrawFramework/{id}\n"), std::string::npos)
-        << log;
+    const std::string failure = "error kind=store route=POST /withdraws/createWithdrawFramework/{id}\n";
+    EXPECT_NE(log.find(failure), std::string::npos) << log;
+    EXPECT_EQ(log.find(failure, log.find(failure) + 1), std::string::npos) << "written more than once\n" << log;
+    EXPECT_NE(log.find("fizzmarrow-server: last line repeated 2 times\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(kPlayer), std::string::npos) << log;
 
-    s.service->flushStats();
     std::ostringstream out, err;
     ASSERT_EQ(server::runAdmin(*s.storage, {"stats"}, out, err), 0) << err.str();
     for (const char* line :
-         {"requests by status\n", "  1 x 204\n", "  1 x 500\n", "refusals by reason\n",
+         {"requests by status\n", "  1 x 204\n", "  3 x 500\n", "refusals by reason\n",
           "  1 x 404 Nothing is served at this address.\n", "  1 x 422 The amount is below the minimum of N LTC.\n",
-          "errors by kind\n", "  1 x store\n"})
+          "errors by kind\n", "  3 x store\n"})
         EXPECT_NE(out.str().find(line), std::string::npos) << line << "in\n" << out.str();
 }
 
