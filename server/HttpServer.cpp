@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include <fcntl.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -177,6 +180,13 @@ HttpResponse busyResponse(const HttpRequest& request) {
     return response;
 }
 
+HttpResponse unavailableResponse(const HttpRequest& request) {
+    auto response = textResponse(request, http::status::service_unavailable,
+                                 "The service cannot reach its store for now. Please try again shortly.");
+    response.set(http::field::retry_after, "5");
+    return response;
+}
+
 struct HttpServer::Impl {
     HttpOptions options;
     HttpHandler handler;
@@ -240,6 +250,8 @@ struct HttpServer::Impl {
         }
         const auto queued = std::chrono::steady_clock::now();
         asio::thread_pool& pool = writes && writeRoutes(request) ? *writes : *storage;
+        if (const int within = options.answerWithinMillis ? options.answerWithinMillis(request) : 0; within > 0)
+            co_return co_await offloadWithin(pool, request, client, queued, within);
         co_return co_await asio::co_spawn(
             pool.get_executor(),
             [&]() -> asio::awaitable<HttpResponse> {
@@ -249,6 +261,39 @@ struct HttpServer::Impl {
                 co_return handle(request, client);
             },
             asio::use_awaitable);
+    }
+
+    // As offload, but the client gets 503 once `within` ms have passed, whatever the handler
+    // is waiting for; the handler still runs to its end (a thread cannot be taken back from
+    // a call into the store), on its own copy of the request, and its late answer is dropped.
+    asio::awaitable<HttpResponse> offloadWithin(asio::thread_pool& pool, const HttpRequest& request,
+                                                const HttpClient& client, std::chrono::steady_clock::time_point queued,
+                                                int within) {
+        struct Late {
+            HttpRequest request;
+            HttpClient client;
+            asio::steady_timer done;
+            std::optional<HttpResponse> answer;
+        };
+        auto executor = co_await asio::this_coro::executor;
+        auto late = std::make_shared<Late>(Late{request, client, asio::steady_timer(executor), std::nullopt});
+        asio::post(pool, [this, late, queued, executor] {
+            --waiting;
+            HttpResponse answer =
+                std::chrono::steady_clock::now() - queued > std::chrono::milliseconds(options.storageWaitMillis)
+                    ? busyResponse(late->request)
+                    : handle(late->request, late->client);
+            // Back on the connection's own loop, where the waiting side reads it.
+            asio::post(executor, [late, answer = std::move(answer)]() mutable {
+                late->answer = std::move(answer);
+                late->done.cancel();
+            });
+        });
+        late->done.expires_after(std::chrono::milliseconds(within));
+        auto [ec] = co_await late->done.async_wait(kAsTuple);
+        (void)ec;
+        if (late->answer) co_return std::move(*late->answer);
+        co_return unavailableResponse(request);
     }
 
     template <class Stream>
@@ -325,6 +370,9 @@ struct HttpServer::Impl {
                 response = co_await offload(request, client);
             response.keep_alive(request.keep_alive() && response.keep_alive());
             const bool keepAlive = response.keep_alive();
+            // Over HTTPS a browser is told to come back over HTTPS alone (a year, the
+            // usual span): the withdrawal page asks for an e-mail and a wallet address.
+            if (tls) response.set(http::field::strict_transport_security, "max-age=31536000");
             if (observer) observer->replied(&request, response);
             // A reader that does not take the reply within the write time-out loses the
             // connection.
@@ -538,6 +586,18 @@ void HttpServer::start() {
         s.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                            asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                            asio::ssl::context::no_tlsv1_1);
+        // Forward secrecy and authenticated encryption only: ECDHE with AES-GCM or
+        // ChaCha20 on TLS 1.2 (every TLS 1.3 suite is both), in the service's order rather
+        // than the client's, so that a client offering a weak suite first still gets a
+        // strong one. No renegotiation, which only a client that wants to tie up a thread asks.
+        SSL_CTX* native = s.tls->native_handle();
+        if (SSL_CTX_set_cipher_list(native,
+                                    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+                                    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256") != 1 ||
+            SSL_CTX_set1_groups_list(native, "X25519:P-256:P-384") != 1)
+            throw engine::Error("the TLS library takes none of the service's cipher suites");
+        SSL_CTX_set_options(native, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
         beast::error_code ec;
         s.tls->use_certificate_chain_file(s.options.certificateFile, ec);
         if (!ec) s.tls->use_private_key_file(s.options.privateKeyFile, asio::ssl::context::pem, ec);

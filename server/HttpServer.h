@@ -62,6 +62,10 @@ struct HttpOptions {
     // past either it gets 503 with Retry-After.
     int storageWaitMillis = 2000;
     int storageQueueLimit = 1024;
+    // A request for which this gives a positive figure is answered 503 with Retry-After
+    // once its handler has taken that many milliseconds (a health check that must answer
+    // within a load balancer's time-out whatever the store does).
+    std::function<int(const HttpRequest&)> answerWithinMillis;
     // Open connections at most, in all and from one client address; one past either is
     // closed as soon as it is accepted.
     int maxConnections = 10000;
@@ -119,5 +123,7 @@ HttpResponse jsonResponse(const HttpRequest& request, boost::beast::http::status
 std::string replyJson(const engine::JsonValue& json);
 // 503 with Retry-After: the store is busy; the client should ask again shortly.
 HttpResponse busyResponse(const HttpRequest& request);
+// 503 with Retry-After: the store cannot be reached or did not answer in time.
+HttpResponse unavailableResponse(const HttpRequest& request);
 
 }  // namespace server

@@ -1,5 +1,8 @@
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +19,21 @@ namespace {
 // once (planning it once, and sending only its name and values after that); a cap guards
 // against a caller that builds texts without end.
 constexpr std::size_t kKeptStatements = 64;
+// A statement may run this much longer than a lock may be waited for (the server's
+// statement_timeout); past that and a second more without an answer (a server that is
+// stopped still takes the bytes, so no socket time-out fires), the connection is given up.
+constexpr int kStatementSlackMillis = 3000;
+constexpr int kAnswerSlackMillis = 1000;
+// Seconds a connection attempt may take, the least libpq honours.
+constexpr const char* kConnectSeconds = "2";
+// A transaction left open by a client that vanished holds its locks no longer than this.
+constexpr int kIdleInTransactionMillis = 30000;
+
+// SQLSTATEs of a server that is going away or not yet there, and of a lost connection:
+// the request may be asked again shortly, so they are 503, not failures.
+bool isUnavailable(std::string_view state) {
+    return state.substr(0, 2) == "08" || state == "57P01" || state == "57P02" || state == "57P03";
+}
 
 // "?" placeholders become "$1", "$2"...; the storage layer's SQL has no "?" in literals.
 std::string numberPlaceholders(const std::string& sql) {
@@ -34,20 +52,24 @@ std::string numberPlaceholders(const std::string& sql) {
 class PostgresConnection final : public SqlConnection {
   public:
     PostgresConnection(const std::string& url, int busyMillis)
-        : conn_(PQconnectdb(url.c_str())), keep_(!storageBaseline()) {
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-            // The address may carry a password: say only that it failed, and why.
-            std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
-            PQfinish(conn_);
-            throw StorageFailure("cannot connect to PostgreSQL: " + message);
-        }
-        execute("SET client_min_messages = warning");
-        execute("SET lock_timeout = " + std::to_string(busyMillis));
+        : url_(url),
+          keep_(!storageBaseline()),
+          statementMillis_(busyMillis + kStatementSlackMillis),
+          busyMillis_(busyMillis) {
+        connect();
     }
     ~PostgresConnection() override { PQfinish(conn_); }
 
     void execute(const std::string& sql) override {
-        PGresult* result = PQexec(conn_, sql.c_str());
+        // A transaction on a lost connection is gone with it: its ROLLBACK has nothing
+        // left to undo.
+        if (sql == "ROLLBACK" && broken()) {
+            inTransaction_ = false;
+            return;
+        }
+        if (!inTransaction_) reviveIfLost();
+        PGresult* result = wait(PQsendQuery(conn_, sql.c_str()));
+        follow(sql);
         check(result);
         PQclear(result);
     }
@@ -56,35 +78,33 @@ class PostgresConnection final : public SqlConnection {
         std::vector<std::string> texts;
         const std::vector<const char*> values = bound(params, texts);
         const int count = static_cast<int>(params.size());
+        // A read outside a transaction changes nothing, so it may be asked again on a new
+        // connection when the one it was sent on turns out to be lost.
+        const bool retryable = !inTransaction_ && sql.rfind("SELECT", 0) == 0;
         PGresult* result = nullptr;
-        for (bool again = true;; again = false) {
-            const std::string* name = prepared(sql, count);
-            if (!name) {
-                std::string numbered = numberPlaceholders(sql);
-                result = PQexecParams(conn_, numbered.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0);
+        for (bool firstTry = true;; firstTry = false) {
+            try {
+                if (!inTransaction_) reviveIfLost();
+                result = run(sql, count, values);
+                follow(sql);
+                check(result);  // returns only when the statement succeeded
                 break;
+            } catch (const StorageUnavailable&) {
+                if (!firstTry || !retryable || !lost_) throw;
             }
-            result = PQexecPrepared(conn_, name->c_str(), count, values.data(), nullptr, nullptr, 0);
-            // A table under a kept statement changed the columns it returns, and PostgreSQL
-            // refuses to run the old plan: the statement is prepared afresh, and a call
-            // outside a transaction (which the failure did not spoil) runs again.
-            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-            if (!state || std::string_view(state) != "0A000") break;
-            kept_.erase(sql);
-            if (!again || PQtransactionStatus(conn_) != PQTRANS_IDLE) break;
-            PQclear(result);
         }
-        check(result);
         return rowsOf(result);
     }
 
     [[nodiscard]] bool canSendTogether() const override { return keep_; }
 
     // In libpq's pipeline mode: every statement is sent (each kept statement prepared
-    // first, once per connection), then one sync, then the answers are read in order.
-    // PostgreSQL skips what follows a failed statement up to the sync, which is its own
-    // transaction's end: those answers are errors too.
+    // first, once per connection), then one sync, then the answers are read in order,
+    // each within the statement's deadline. PostgreSQL skips what follows a failed
+    // statement up to the sync, which is its own transaction's end: those answers are
+    // errors too. Only inside a transaction, whose loss loses the whole batch anyway.
     std::vector<Answer> sendTogether(const std::vector<Sent>& statements) override {
+        if (broken()) throw StorageUnavailable("PostgreSQL: the connection was lost");
         std::vector<Answer> answers(statements.size());
         std::vector<const std::string*> names(statements.size());
         for (std::size_t i = 0; i < statements.size(); ++i)
@@ -103,12 +123,13 @@ class PostgresConnection final : public SqlConnection {
         }
         if (failed.empty() && PQpipelineSync(conn_) != 1) failed = PQerrorMessage(conn_);
         if (!failed.empty()) {
-            // The connection cannot be trusted with what is half sent: it goes.
-            PQfinish(conn_);
-            conn_ = nullptr;
-            throw StorageFailure("PostgreSQL: " + failed);
+            // The connection cannot be trusted with what is half sent: it is never used again.
+            lost_ = true;
+            throw StorageUnavailable("PostgreSQL: " + failed);
         }
+        const auto deadline = answerDeadline();
         for (std::size_t i = 0; i < statements.size(); ++i) {
+            awaitAnswer(deadline);
             PGresult* result = PQgetResult(conn_);
             if (!result) {
                 answers[i].error = std::make_exception_ptr(StorageFailure("PostgreSQL: a statement had no answer"));
@@ -128,10 +149,18 @@ class PostgresConnection final : public SqlConnection {
                 }
             }
             // Each statement's answer ends with a null.
-            while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+            for (;;) {
+                awaitAnswer(deadline);
+                PGresult* more = PQgetResult(conn_);
+                if (!more) break;
+                PQclear(more);
+            }
         }
         // The sync's own answer, then out of pipeline mode.
-        while (PGresult* rest = PQgetResult(conn_)) {
+        for (;;) {
+            awaitAnswer(deadline);
+            PGresult* rest = PQgetResult(conn_);
+            if (!rest) break;
             const bool sync = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
             PQclear(rest);
             if (sync) break;
@@ -140,7 +169,7 @@ class PostgresConnection final : public SqlConnection {
         return answers;
     }
 
-    [[nodiscard]] bool healthy() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+    [[nodiscard]] bool healthy() const override { return !broken(); }
 
   private:
     // The parameters as libpq takes them: texts, or null for SQL's NULL; numbers are
@@ -179,6 +208,138 @@ class PostgresConnection final : public SqlConnection {
         return rows;
     }
 
+    // Whether a transaction is open, from the statements sent, whichever way they went
+    // (the group commit begins and ends its own as queries): a connection lost inside one
+    // must not be replaced there, or the rest of the transaction would run without it.
+    void follow(const std::string& sql) {
+        if (sql.rfind("BEGIN", 0) == 0) inTransaction_ = true;
+        if (sql == "COMMIT" || sql == "ROLLBACK") inTransaction_ = false;
+    }
+
+    void connect() {
+        // The address's own settings first; a time-out it names is kept.
+        std::vector<const char*> keys = {"dbname"}, values = {url_.c_str()};
+        if (url_.find("connect_timeout=") == std::string::npos) {
+            keys.push_back("connect_timeout");
+            values.push_back(kConnectSeconds);
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            // The address may carry a password: say only that it failed, and why.
+            std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw StorageUnavailable("cannot connect to PostgreSQL: " + message);
+        }
+        lost_ = false;
+        inTransaction_ = false;
+        kept_.clear();  // a new session has none of the old one's statements
+        execute("SET client_min_messages = warning");
+        execute("SET lock_timeout = " + std::to_string(busyMillis_));
+        execute("SET statement_timeout = " + std::to_string(statementMillis_));
+        execute("SET idle_in_transaction_session_timeout = " + std::to_string(kIdleInTransactionMillis));
+    }
+
+    [[nodiscard]] bool broken() const { return lost_ || !conn_ || PQstatus(conn_) != CONNECTION_OK; }
+
+    // A connection whose server went away while it sat in the pool (a restart) has the
+    // server's farewell waiting on its socket: it is found out here, before a statement is
+    // sent on it, and a new one is opened in its place. Only between transactions, as one
+    // under way is lost with its connection.
+    void reviveIfLost() {
+        if (conn_ && !lost_) {
+            pollfd socket{PQsocket(conn_), POLLIN, 0};
+            if (socket.fd >= 0 && ::poll(&socket, 1, 0) > 0 && (PQconsumeInput(conn_) == 0 || broken())) lost_ = true;
+        }
+        if (!broken()) return;
+        PQfinish(conn_);
+        conn_ = nullptr;
+        connect();
+    }
+
+    PGresult* run(const std::string& sql, int count, const std::vector<const char*>& values) {
+        PGresult* result = nullptr;
+        for (bool again = true;; again = false) {
+            const std::string* name = prepared(sql, count);
+            if (!name) {
+                std::string numbered = numberPlaceholders(sql);
+                result = wait(
+                    PQsendQueryParams(conn_, numbered.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
+                break;
+            }
+            result = wait(PQsendQueryPrepared(conn_, name->c_str(), count, values.data(), nullptr, nullptr, 0));
+            // A table under a kept statement changed the columns it returns, and PostgreSQL
+            // refuses to run the old plan: the statement is prepared afresh, and a call
+            // outside a transaction (which the failure did not spoil) runs again.
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            if (!state || std::string_view(state) != "0A000") break;
+            kept_.erase(sql);
+            if (!again || PQtransactionStatus(conn_) != PQTRANS_IDLE) break;
+            PQclear(result);
+        }
+        return result;
+    }
+
+    // The result of what was just sent, waited for no longer than the statement's deadline:
+    // the first error of a list of statements, else the last result.
+    PGresult* wait(int sent) {
+        if (!sent) {
+            lost_ = true;
+            throw StorageUnavailable(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+        }
+        const auto deadline = answerDeadline();
+        PGresult* kept = nullptr;
+        for (;;) {
+            try {
+                awaitAnswer(deadline);
+            } catch (...) {
+                PQclear(kept);
+                throw;
+            }
+            PGresult* next = PQgetResult(conn_);
+            if (!next) break;
+            if (kept && failed(kept)) {
+                PQclear(next);
+            } else {
+                PQclear(kept);
+                kept = next;
+            }
+        }
+        if (!kept) {
+            lost_ = broken();
+            throw StorageUnavailable(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+        }
+        return kept;
+    }
+
+    [[nodiscard]] std::chrono::steady_clock::time_point answerDeadline() const {
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(statementMillis_ + kAnswerSlackMillis);
+    }
+
+    // Returns once the next result can be taken without waiting; past the deadline, or
+    // when the server is gone, what it did with the statement cannot be known, so the
+    // connection is never used again.
+    void awaitAnswer(std::chrono::steady_clock::time_point deadline) {
+        while (PQisBusy(conn_)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd socket{PQsocket(conn_), POLLIN, 0};
+            const int ready = left.count() > 0 ? ::poll(&socket, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0 || PQconsumeInput(conn_) == 0) {
+                lost_ = true;
+                throw StorageUnavailable(ready == 0 ? "PostgreSQL did not answer in time"
+                                                    : std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+            }
+        }
+    }
+
+    static bool failed(PGresult* result) {
+        return PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK;
+    }
+
     // The name of the statement the connection keeps for sql, prepared now if need be;
     // nothing when it keeps none for it. A statement outlives the transaction that
     // prepared it, even one rolled back, and is dropped only with the connection.
@@ -188,7 +349,7 @@ class PostgresConnection final : public SqlConnection {
         if (kept_.size() >= kKeptStatements) return nullptr;
         // Never a name used before on this connection: a forgotten statement stays there.
         std::string name = "fz" + std::to_string(++prepares_);
-        PGresult* made = PQprepare(conn_, name.c_str(), numberPlaceholders(sql).c_str(), paramCount, nullptr);
+        PGresult* made = wait(PQsendPrepare(conn_, name.c_str(), numberPlaceholders(sql).c_str(), paramCount, nullptr));
         check(made);
         PQclear(made);
         return &kept_.emplace(sql, std::move(name)).first->second;
@@ -199,16 +360,25 @@ class PostgresConnection final : public SqlConnection {
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         std::string message = PQresultErrorMessage(result);
         if (message.empty()) message = PQerrorMessage(conn_);
-        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-        // 55P03: lock_timeout ran out.
-        bool busy = state && std::string_view(state) == "55P03";
+        const char* field = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const std::string state = field ? field : "";
         PQclear(result);
-        if (busy) throw StorageBusy("PostgreSQL: " + message);
+        // 55P03: lock_timeout ran out; 57014: statement_timeout did.
+        if (state == "55P03" || state == "57014") throw StorageBusy("PostgreSQL: " + message);
+        if (isUnavailable(state) || broken()) {
+            lost_ = lost_ || broken();
+            throw StorageUnavailable("PostgreSQL: " + message);
+        }
         throw StorageFailure("PostgreSQL: " + message);
     }
 
-    PGconn* conn_;
+    std::string url_;
+    PGconn* conn_ = nullptr;
     bool keep_;
+    int statementMillis_;
+    int busyMillis_;
+    bool lost_ = false;
+    bool inTransaction_ = false;
     std::unordered_map<std::string, std::string> kept_;  // SQL text -> statement name
     unsigned long prepares_ = 0;
 };

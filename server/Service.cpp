@@ -441,6 +441,11 @@ std::string_view Service::routePattern(const HttpRequest& request) {
     return LeaderboardRoutes::patternOf(*segments);
 }
 
+int Service::answerWithinMillis(const HttpRequest& request) {
+    std::string_view target = request.target();
+    return target.substr(0, target.find('?')) == "/healthz" ? 1000 : 0;
+}
+
 namespace {
 
 // What failed, told from the exception's type alone: its text is never written anywhere
@@ -466,6 +471,13 @@ HttpResponse Service::handle(const HttpRequest& request, const HttpClient& clien
             return response;
         }
         return route(request, client, &pattern);
+    } catch (const StorageUnavailable&) {
+        // One line per kind and route, its repeats counted: a store that is down fails
+        // every request alike.
+        ErrorLog::write(std::string("error kind=store-unavailable route=") + std::string(request.method_string()) +
+                        " " + std::string(pattern));
+        stats_.failed("store-unavailable");
+        return unavailableResponse(request);
     } catch (const StorageBusy&) {
         return busyResponse(request);
     } catch (const std::exception& e) {
@@ -534,6 +546,9 @@ HttpResponse Service::health(const HttpRequest& request) {
     }
     try {
         storage_.putSetting("health_checked_at", std::to_string(nowMillis()));
+    } catch (const StorageUnavailable&) {
+        ErrorLog::write("error kind=health-write");
+        return unavailableResponse(request);
     } catch (const StorageBusy&) {
         return busyResponse(request);
     } catch (const std::exception&) {

@@ -131,6 +131,10 @@ class Service {
     static std::string_view routePattern(const HttpRequest& request);
     // How many cipher keys the store has had in force, this one included (1: never rotated).
     [[nodiscard]] std::size_t keyGeneration() const { return keyGeneration_; }
+    // How long the front lets a request's handler take before it answers 503 itself (0:
+    // no bound of its own): /healthz answers within a second whatever the store does, as
+    // a load balancer's check gives up soon after.
+    static int answerWithinMillis(const HttpRequest& request);
 
   private:
     HttpResponse stats(const HttpRequest& request);

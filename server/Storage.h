@@ -87,7 +87,14 @@ class StorageBusy : public engine::Error {
     using engine::Error::Error;
 };
 
-// The database refused or failed a statement, or could not be reached. Its text is the
+// The store cannot be reached, or gave no answer within its deadline: like a busy one,
+// the request is answered 503 with Retry-After (nothing it asked is known to be stored).
+class StorageUnavailable : public StorageBusy {
+  public:
+    using StorageBusy::StorageBusy;
+};
+
+// The database refused or failed a statement. Its text is the
 // database's and may quote stored values: it is never shown or logged.
 class StorageFailure : public engine::Error {
   public:

@@ -204,6 +204,7 @@ int main(int argc, char** argv) {
 
         server::Metrics metrics(service.requestStats(), &server::Service::routePattern,
                                 [&service] { return service.keyGeneration(); });
+        http.answerWithinMillis = &server::Service::answerWithinMillis;
         server::HttpServer front(
             http,
             [&service](const server::HttpRequest& r, const server::HttpClient& c) { return service.handle(r, c); },

@@ -555,6 +555,22 @@ TEST(Process, ServesHttpsWhenGivenACertificate) {
     }
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the process ended";
     int again = std::system(curl.c_str());
+    // Only suites with forward secrecy and authenticated encryption are taken: a client
+    // that offers nothing else (CBC, static RSA) gets no connection.
+    const std::string base = "curl -s -o /dev/null --cacert " + cert +
+                             " --tls-max 1.2 https://127.0.0.1:" + std::to_string(port) + "/generate_204 --ciphers ";
+    for (const char* weak : {"ECDHE-RSA-AES128-SHA", "AES256-GCM-SHA384", "AES128-SHA256"})
+        EXPECT_NE(std::system((base + weak).c_str()), 0) << weak;
+    EXPECT_EQ(std::system((base + "ECDHE-RSA-AES128-GCM-SHA256").c_str()), 0);
+    // And a browser is told to keep to HTTPS.
+    const std::string headers = (dir.path / "headers.txt").string();
+    EXPECT_EQ(std::system(("curl -s -o /dev/null -D " + headers + " --cacert " + cert +
+                           " https://127.0.0.1:" + std::to_string(port) + "/generate_204")
+                              .c_str()),
+              0);
+    std::ifstream headerFile(headers);
+    std::string headerText((std::istreambuf_iterator<char>(headerFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(headerText.find("Strict-Transport-Security: max-age=31536000"), std::string::npos) << headerText;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     ASSERT_EQ(rc, 0);

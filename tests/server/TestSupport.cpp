@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/base/Uri.h"
@@ -32,6 +35,9 @@ Reply request(std::uint16_t port, const std::string& method, const std::string& 
     asio::io_context io;
     asio::ip::tcp::socket socket(io);
     socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    // A service that never answers fails the test instead of hanging it.
+    timeval patience{30, 0};
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     http::request<http::string_body> req{http::string_to_verb(method), target, 11};
     if (req.method() == http::verb::unknown) req.method_string(method);  // one HTTP does not define
     req.set(http::field::host, "127.0.0.1");
@@ -162,11 +168,42 @@ PgCluster::PgCluster() {
     fs::path data = dir_ / "data";
     runAs(findPgBinary("initdb").string() + " -D " + shellQuote(data.string()) +
           " -U fz --auth=trust --no-sync -E UTF8 --locale=C.UTF-8");
-    runAs(findPgBinary("pg_ctl").string() + " -D " + shellQuote(data.string()) + " -w -t 60 -l " +
+    start();
+}
+
+void PgCluster::start() {
+    runAs(findPgBinary("pg_ctl").string() + " -D " + shellQuote((dir_ / "data").string()) + " -w -t 60 -l " +
           shellQuote((dir_ / "server.log").string()) + " -o " +
           shellQuote("-p " + std::to_string(port_) + " -k " + dir_.string() +
                      " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200") +
           " start");
+}
+
+void PgCluster::stop() {
+    runAs(findPgBinary("pg_ctl").string() + " -D " + shellQuote((dir_ / "data").string()) + " -m fast -w stop");
+}
+
+void PgCluster::signalAll(int signal) {
+    std::ifstream pidFile(dir_ / "data" / "postmaster.pid");
+    pid_t postmaster = 0;
+    pidFile >> postmaster;
+    if (postmaster <= 0) throw std::runtime_error("the cluster's postmaster.pid names no process");
+    // The postmaster and every process it started (the backends, the writer...).
+    std::vector<pid_t> pids = {postmaster};
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == postmaster) pids.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    for (pid_t pid : pids) kill(pid, signal);
 }
 
 PgCluster::~PgCluster() {
@@ -216,6 +253,7 @@ RunningService::RunningService(const std::string& storeUrl, server::ServiceOptio
     o.threads = threads;
     o.storageThreads = 16;
     o.writeThreads = 16;
+    o.answerWithinMillis = &server::Service::answerWithinMillis;
     http = std::make_unique<server::HttpServer>(
         o, [this](const server::HttpRequest& r, const server::HttpClient& c) { return service->handle(r, c); },
         [this](const server::HttpRequest& r) { return service->quickAnswer(r); }, &server::Service::waitsForCommit);

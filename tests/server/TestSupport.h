@@ -47,6 +47,11 @@ class PgCluster {
     static PgCluster& instance();
     // A database nobody else uses, as a postgresql:// address.
     std::string freshDatabase();
+    // For the tests of a store that fails: a clean stop, a start on the same port, and a
+    // signal to the server and each of its processes (SIGSTOP: a server that hangs).
+    void stop();
+    void start();
+    void signalAll(int signal);
     ~PgCluster();
 
   private:
