@@ -31,7 +31,7 @@ front=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize=function -fn
 if [ ! -f "$out/HttpServer.o" ] || [ server/HttpServer.cpp -nt "$out/HttpServer.o" ] || [ server/HttpServer.h -nt "$out/HttpServer.o" ]; then
   clang++ "${front[@]}" -fsanitize=fuzzer-no-link -c server/HttpServer.cpp -o "$out/HttpServer.o"
 fi
-clang++ "${front[@]}" -fsanitize=fuzzer tests/fuzz/net/HttpFrontFuzz.cpp "$out/HttpServer.o" platform/base/JsonValue.cpp -lssl -lcrypto -lpthread \
+clang++ "${front[@]}" -fsanitize=fuzzer tests/fuzz/net/HttpFrontFuzz.cpp "$out/HttpServer.o" server/ErrorLog.cpp platform/base/JsonValue.cpp -lssl -lcrypto -lpthread \
   -o "$out/fuzz_http_front"
 targets+=(fuzz_http_front)
 
