@@ -47,6 +47,9 @@ constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kChunkExtensionLimit = 256;
 constexpr std::size_t kBufferSlack = 4096;
 constexpr int kAcceptPauseMillis = 100;
+// Asked of the kernel for each connection's send and receive buffers (Linux doubles it for
+// its bookkeeping): a 256 KB body still arrives in two windows.
+constexpr int kSocketBuffer = 64 * 1024;
 
 // One line per failure, its kind only: the message of a parser or TLS error holds no
 // request data, and nothing else is written.
@@ -129,6 +132,37 @@ std::size_t slotOfThisThread(std::size_t slots) {
     static std::atomic<std::size_t> next{0};
     thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed) % slots;
     return mine;
+}
+
+bool isTrusted(const std::vector<std::string>& proxies, std::string_view address) {
+    return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
+}
+
+// The client a trusted proxy forwarded for: X-Forwarded-For read from its end, past the
+// trusted proxies themselves; anything that is not an address leaves the peer's own.
+std::string forwardedFor(const HttpRequest& request, const std::string& peer, const std::vector<std::string>& proxies) {
+    if (proxies.empty() || !isTrusted(proxies, peer)) return peer;
+    std::vector<std::string> hops;
+    for (auto it = request.find("X-Forwarded-For");
+         it != request.end() && beast::iequals(it->name_string(), "X-Forwarded-For"); ++it) {
+        std::string_view list = it->value();
+        for (std::size_t start = 0; start <= list.size();) {
+            std::size_t end = std::min(list.find(',', start), list.size());
+            std::string_view hop = list.substr(start, end - start);
+            while (!hop.empty() && (hop.front() == ' ' || hop.front() == '\t')) hop.remove_prefix(1);
+            while (!hop.empty() && (hop.back() == ' ' || hop.back() == '\t')) hop.remove_suffix(1);
+            hops.emplace_back(hop);
+            start = end + 1;
+        }
+    }
+    for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+        beast::error_code ec;
+        auto address = asio::ip::make_address(*hop, ec);
+        if (ec) return peer;
+        std::string text = address.to_string();
+        if (!isTrusted(proxies, text)) return text;
+    }
+    return peer;
 }
 
 HttpResponse makeResponse(const HttpRequest& request, http::status status, std::string body,
@@ -364,10 +398,13 @@ struct HttpServer::Impl {
             }
             // (Not a conditional expression: GCC 12 mishandles a co_await inside one.)
             HttpResponse response;
-            if (answer)
+            if (answer) {
                 response = std::move(*answer);
-            else
-                response = co_await offload(request, client);
+            } else {
+                // Named: this compiler destroys a temporary made inside a co_await twice.
+                const HttpClient from{forwardedFor(request, client.address, options.trustedProxies)};
+                response = co_await offload(request, from);
+            }
             response.keep_alive(request.keep_alive() && response.keep_alive());
             const bool keepAlive = response.keep_alive();
             // Over HTTPS a browser is told to come back over HTTPS alone (a year, the
@@ -538,6 +575,9 @@ struct HttpServer::Impl {
         int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         asio::steady_timer pause(acceptor.get_executor());
         for (;;) {
+            // A spare given back while every descriptor was taken could not be taken again
+            // then; it is, as soon as one is free, before the next client gets it.
+            if (spare < 0) spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             auto [ec, socket] = co_await acceptor.async_accept(kAsTuple);
             if (ec) {
                 if (ec == asio::error::operation_aborted || !acceptor.is_open()) break;
@@ -555,6 +595,9 @@ struct HttpServer::Impl {
             auto peer = socket.remote_endpoint(peerError);
             std::string address = peerError ? std::string() : peer.address().to_string();
             if (!enter(address)) {
+                // Reset, not closed: the client learns at once that it was refused, instead
+                // of after sending its request, and the kernel keeps nothing of it.
+                socket.set_option(asio::socket_base::linger(true, 0), peerError);
                 socket.close(peerError);
                 continue;
             }
@@ -603,6 +646,13 @@ void HttpServer::start() {
         if (!ec) s.tls->use_private_key_file(s.options.privateKeyFile, asio::ssl::context::pem, ec);
         if (ec) throw engine::Error("cannot load the TLS certificate or key: " + ec.message());
     }
+    // In the form the forwarded addresses are compared in.
+    for (auto& proxy : s.options.trustedProxies) {
+        beast::error_code bad;
+        auto parsed = asio::ip::make_address(proxy, bad);
+        if (bad) throw engine::Error("not an IP address: " + proxy);
+        proxy = parsed.to_string();
+    }
     beast::error_code ec;
     auto address = asio::ip::make_address(s.options.address, ec);
     if (ec) throw engine::Error("not an IP address: " + s.options.address);
@@ -618,9 +668,21 @@ void HttpServer::start() {
             if (::setsockopt(acceptor->native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)
                 ec = beast::error_code(errno, beast::system_category());
         }
+        // What the kernel holds for one connection, both ways: a client that pipelines
+        // requests and never reads its replies makes the kernel keep them (several MB a
+        // connection once its buffers have grown), and a few hundred such clients take the
+        // host's TCP memory. Replies here are small; the write time-out ends a reader that
+        // does not drain. Accepted connections take these from the listener.
+        if (!ec) acceptor->set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ec);
+        if (!ec) acceptor->set_option(asio::socket_base::receive_buffer_size(kSocketBuffer), ec);
         // The first socket may have been given a free port; the others take the same one.
         if (!ec) acceptor->bind(i == 0 ? endpoint : tcp::endpoint{address, s.boundPort}, ec);
-        if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+        // The kernel's queue of clients not yet accepted holds no more than the cap's share
+        // of this listener: past the cap they are refused once accepted, and a longer queue
+        // only makes a client wait behind them.
+        const int backlog = std::clamp(s.options.maxConnections / count, 64,
+                                       static_cast<int>(asio::socket_base::max_listen_connections));
+        if (!ec) acceptor->listen(backlog, ec);
         if (ec) {
             s.acceptors.clear();
             s.loops.clear();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/JsonValue.h"
 
@@ -21,7 +22,9 @@ using HttpResponse = boost::beast::http::response<boost::beast::http::string_bod
 
 // What the front knows of the client beyond its request.
 struct HttpClient {
-    std::string address;  // the peer's IP address as text
+    // The peer's IP address as text; behind a proxy that HttpOptions::trustedProxies names,
+    // the address that proxy says it forwarded for.
+    std::string address;
 };
 
 // Runs on the storage threads and may block (the store, the disk).
@@ -80,6 +83,10 @@ struct HttpOptions {
     int idleTimeoutSeconds = 10;
     // ...and a reply must be taken by the client within this long.
     int writeTimeoutSeconds = 15;
+    // The addresses of the proxies (a load balancer) whose X-Forwarded-For is believed: for
+    // a request from one of them, the client is the last address the header lists that is
+    // not itself one of them. From anyone else the header is ignored, as anyone can send it.
+    std::vector<std::string> trustedProxies;
     // Both set: every connection speaks TLS.
     std::string certificateFile;
     std::string privateKeyFile;

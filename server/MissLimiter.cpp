@@ -9,7 +9,20 @@ namespace {
 // Past this many addresses the full buckets (nobody near the limit) are dropped.
 constexpr std::size_t kPruneAbove = 100000;
 
+constexpr std::size_t kDroppedDigits = 2;
+constexpr std::size_t kLinkPrefix = 2;
+
 }  // namespace
+
+std::string MissLimiter::keyOf(std::string_view address, std::string_view identifier) {
+    const bool digits = !identifier.empty() && identifier.find_first_not_of("0123456789") == std::string_view::npos;
+    const std::size_t kept = digits ? (identifier.size() > kDroppedDigits ? identifier.size() - kDroppedDigits : 0)
+                                    : std::min(identifier.size(), kLinkPrefix);
+    std::string key(address);
+    key += digits ? " player " : " link ";
+    key += identifier.substr(0, kept);
+    return key;
+}
 
 MissLimiter::Bucket& MissLimiter::refill(const std::string& address, std::int64_t nowMillis) {
     if (buckets_.size() > kPruneAbove) {

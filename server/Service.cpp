@@ -32,7 +32,6 @@ constexpr const char* kOtherSecretText = "This player identifier belongs to anot
 namespace {
 
 constexpr std::int64_t kFrameworkSweepMillis = 60'000;
-constexpr std::int64_t kDiskCheckMillis = 1000;
 constexpr const char* kDynamicKeySetting = "dynamic_key";
 // The keys rotations replaced, newest first, as a JSON array of strings.
 constexpr const char* kPreviousKeysSetting = "dynamic_key_previous";
@@ -508,22 +507,19 @@ HttpResponse Service::route(const HttpRequest& request, const HttpClient& client
 }
 
 bool Service::diskLow() {
-    const std::int64_t now = nowMillis();
-    std::int64_t checked = diskCheckedAt_.load();
-    // One caller a second asks the file system; the others take what it found.
-    if (now - checked >= kDiskCheckMillis && diskCheckedAt_.compare_exchange_strong(checked, now)) {
-        auto folder = options_.limits.diskFolder.empty() ? storage_.localFolder()
-                                                         : std::optional<std::string>(options_.limits.diskFolder);
-        bool low = false;
-        if (folder && options_.limits.minFreeDiskBytes > 0) {
-            std::error_code error;
-            auto space = std::filesystem::space(*folder, error);
-            low = !error && space.available < static_cast<std::uintmax_t>(options_.limits.minFreeDiskBytes);
-        }
-        if (low != diskLow_.load()) ErrorLog::write(low ? "error kind=disk-low" : "disk space is back above the limit");
-        diskLow_ = low;
+    // Looked at for every write it admits (a statvfs, about a microsecond): a second of
+    // writes between two looks could take the disk from above the limit to full.
+    auto folder = options_.limits.diskFolder.empty() ? storage_.localFolder()
+                                                     : std::optional<std::string>(options_.limits.diskFolder);
+    bool low = false;
+    if (folder && options_.limits.minFreeDiskBytes > 0) {
+        std::error_code error;
+        auto space = std::filesystem::space(*folder, error);
+        low = !error && space.available < static_cast<std::uintmax_t>(options_.limits.minFreeDiskBytes);
     }
-    return diskLow_;
+    if (diskLow_.exchange(low) != low)
+        ErrorLog::write(low ? "error kind=disk-low" : "disk space is back above the limit");
+    return low;
 }
 
 void Service::sweepFrameworks(std::int64_t now) {
@@ -604,9 +600,9 @@ HttpResponse Service::substractable(const HttpRequest& request, const HttpClient
     if (!isValidPlayerId(playerId) || !isValidGameName(game))
         return textResponse(request, http::status::bad_request, "The player or game is not valid.");
     if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
-    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
     auto claimed = storage_.claimSubstractable(playerId, game, nowMillis());
-    if (claimed.empty()) misses_.missed(client.address, nowMillis());
+    if (claimed.empty())
+        if (auto refusal = refuseMiss(request, client, playerId)) return std::move(*refusal);
     JsonValue out = JsonValue::array();
     for (const auto& w : claimed) {
         JsonValue item = JsonValue::object();
@@ -716,9 +712,9 @@ HttpResponse Service::history(const HttpRequest& request, const HttpClient& clie
     if (!isValidPlayerId(playerId) || !isValidGameName(game))
         return textResponse(request, http::status::bad_request, "The player or game is not valid.");
     if (auto refusal = refuseWithoutSecret(request, playerId)) return std::move(*refusal);
-    if (auto refusal = refuseWhenMissingTooOften(request, client)) return std::move(*refusal);
     auto list = storage_.history(playerId, game, options_.limits.historyLength);
-    if (list.empty()) misses_.missed(client.address, nowMillis());
+    if (list.empty())
+        if (auto refusal = refuseMiss(request, client, playerId)) return std::move(*refusal);
     JsonValue out = JsonValue::array();
     for (const auto& w : list) out.push(withdrawalJson(w, true));
     return jsonResponse(request, http::status::ok, out);
@@ -726,10 +722,9 @@ HttpResponse Service::history(const HttpRequest& request, const HttpClient& clie
 
 std::optional<Framework> Service::linkNamed(const HttpRequest& request, const HttpClient& client, const std::string& id,
                                             std::optional<HttpResponse>& refusal) {
-    if ((refusal = refuseWhenMissingTooOften(request, client))) return std::nullopt;
     auto f = id.size() == 24 ? storage_.framework(id) : std::nullopt;
     if (!f) {
-        misses_.missed(client.address, nowMillis());
+        if ((refusal = refuseMiss(request, client, id))) return std::nullopt;
         refusal =
             textResponse(request, http::status::not_found,
                          "This withdrawal link is not known, or it has expired. Start a new withdrawal from the game.");
@@ -800,8 +795,13 @@ std::optional<HttpResponse> Service::refuseWithoutSecret(const HttpRequest& requ
     return std::nullopt;
 }
 
-std::optional<HttpResponse> Service::refuseWhenMissingTooOften(const HttpRequest& request, const HttpClient& client) {
-    if (misses_.allows(client.address, nowMillis())) return std::nullopt;
+std::optional<HttpResponse> Service::refuseMiss(const HttpRequest& request, const HttpClient& client,
+                                                std::string_view identifier) {
+    const std::string key = MissLimiter::keyOf(client.address, identifier);
+    if (misses_.allows(key, nowMillis())) {
+        misses_.missed(key, nowMillis());
+        return std::nullopt;
+    }
     auto response =
         textResponse(request, http::status::too_many_requests, "Too many lookups found nothing. Please wait a minute.");
     response.set(http::field::retry_after, "30");

@@ -66,7 +66,7 @@ struct ServiceOptions {
     // The network list and the figures of /stats are read from the store at most this often.
     int networkCacheMillis = 1000;
     // Lookups of a player's records or of a withdrawal link that find nothing, per client
-    // address and minute; 0: no limit.
+    // address and identifier prefix and minute; 0: no limit.
     int lookupMissesPerMinute = 30;
     WithdrawalLimits limits;
     LeaderboardOptions leaderboards;
@@ -176,7 +176,7 @@ class Service {
     // secret: the installation's, held against the bound one in the same write.
     HttpResponse store(const HttpRequest& request, Withdrawal w, const Network& network, const std::string& balance,
                        std::optional<InsertRules::Secret> secret = std::nullopt);
-    // True when the store's disk has less free space than the limit (looked at once a second).
+    // True when the store's disk has less free space than the limit.
     bool diskLow();
     // Deletes the frameworks past their lifetime, at most once a minute.
     void sweepFrameworks(std::int64_t now);
@@ -184,8 +184,11 @@ class Service {
     // that identifier without it is refused with the reason. An identifier never bound
     // is served without one, as older games send none. Nothing when the request may go on.
     std::optional<HttpResponse> refuseWithoutSecret(const HttpRequest& request, const std::string& unityId);
-    // 429 once the client's lookups found nothing too often.
-    std::optional<HttpResponse> refuseWhenMissingTooOften(const HttpRequest& request, const HttpClient& client);
+    // For a lookup that found nothing: 429 once the client's lookups near this identifier
+    // found nothing too often, else nothing (and the miss is counted). A lookup that finds
+    // its record is never refused, so players behind one address never lock each other out.
+    std::optional<HttpResponse> refuseMiss(const HttpRequest& request, const HttpClient& client,
+                                           std::string_view identifier);
     // The store's networks and figures, read again once they are older than the cache time.
     // Only a storage thread reads the store; a network thread takes what is there.
     std::shared_ptr<const Cache> cache();
@@ -205,7 +208,6 @@ class Service {
     MissLimiter misses_;
     // When a request last took the stale list's refresh to a storage thread (0: none is out).
     std::int64_t refreshClaimedAt_ = 0;
-    std::atomic<std::int64_t> diskCheckedAt_{0};
     std::atomic<bool> diskLow_{false};
     std::atomic<std::int64_t> frameworksSweptAt_{0};
     RequestStats stats_;

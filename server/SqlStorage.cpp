@@ -1043,6 +1043,29 @@ namespace {
 // whatever the umask, and SQLite gives its -wal and -shm files the database file's mode.
 // An existing file keeps the mode its operator gave it, with a warning when others may
 // read it.
+// SQLite maps the index of its log (the -shm file) into memory; a page of that mapping
+// that the disk has no room for ends the process with SIGBUS instead of an error. So a
+// store is not opened on a disk with less room than that index may need (32 KB for every
+// 4,096 frames of the log, counted at the smallest page size, so never too few) and a
+// margin for the first commits, and the operator is told why in one line.
+constexpr std::uintmax_t kOpeningMargin = 1024 * 1024;
+
+void refuseOnAFullDisk(const std::string& path) {
+    if (path == ":memory:") return;
+    std::error_code error;
+    const auto folder = std::filesystem::absolute(path, error).parent_path();
+    const auto space = std::filesystem::space(folder, error);
+    if (error) return;  // not a folder that can be looked at: SQLite reports it
+    std::error_code noLog;
+    const std::uintmax_t logBytes = std::filesystem::file_size(path + "-wal", noLog);
+    const std::uintmax_t frames = noLog ? 0 : logBytes / (512 + 24);
+    const std::uintmax_t need = (frames / 4096 + 1) * 32 * 1024 + kOpeningMargin;
+    if (space.available >= need) return;
+    throw engine::Error("cannot open the SQLite store " + path + ": its disk has " +
+                        std::to_string(space.available / 1024) + " KB free and opening it needs " +
+                        std::to_string(need / 1024) + " KB; free some space and start again");
+}
+
 void prepareSqliteFile(const std::string& path) {
     if (path == ":memory:") return;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -1065,6 +1088,7 @@ std::unique_ptr<Storage> openStorage(const std::string& url, int connections, in
     if (url.rfind("sqlite://", 0) == 0) {
         std::string path = url.substr(9);
         if (path.empty()) throw engine::Error("the SQLite address names no file");
+        refuseOnAFullDisk(path);
         prepareSqliteFile(path);
         auto folder = std::filesystem::absolute(path).parent_path().string();
         return std::make_unique<SqlStorage>(

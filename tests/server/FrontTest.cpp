@@ -357,6 +357,59 @@ TEST(HttpFront, ARequestsTimeRunsFromItsFirstByteToItsLast) {
     }
 }
 
+// Bytes the kernel holds unsent or unacknowledged on the service's side of a loopback
+// connection (tx_queue in /proc/net/tcp).
+std::size_t serverSendQueue(std::uint16_t serverPort, std::uint16_t clientPort) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        auto port = [](const std::string& address) {
+            return std::stoul(address.substr(address.find(':') + 1), nullptr, 16);
+        };
+        if (port(local) == serverPort && port(remote) == clientPort)
+            return std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return 0;
+}
+
+// A client that pipelines requests and never reads: the kernel keeps only a small part
+// of the replies for it, and the service gives it up once the write time-out passes.
+TEST(HttpFront, AReaderThatNeverTakesItsRepliesHoldsLittleAndIsClosed) {
+    server::HttpOptions o;
+    o.port = 0;
+    o.threads = 1;
+    o.writeTimeoutSeconds = 1;
+    server::HttpServer front(o, [](const server::HttpRequest& r) {
+        return server::textResponse(r, http::status::ok, std::string(16 * 1024, 'r'));
+    });
+    front.start();
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.open(asio::ip::tcp::v4());
+    // A small window of its own, so that the replies pile up on the service's side.
+    socket.set_option(asio::socket_base::receive_buffer_size(4096));
+    socket.connect({asio::ip::make_address("127.0.0.1"), front.port()});
+    std::string pipelined;
+    for (int i = 0; i < 1000; ++i) pipelined += "GET /x HTTP/1.1\r\nHost: x\r\n\r\n";
+    asio::write(socket, asio::buffer(pipelined));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::size_t held = serverSendQueue(front.port(), socket.local_endpoint().port());
+    EXPECT_LT(held, 512u * 1024) << "bytes of replies the kernel holds for one connection";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Past the write time-out the service has closed: what is left to read ends short of
+    // the 16 MB the requests asked for.
+    std::size_t read = 0;
+    beast::error_code ec;
+    char chunk[65536];
+    while (!ec && read < 1000u * 16 * 1024) read += socket.read_some(asio::buffer(chunk), ec);
+    EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+    EXPECT_LT(read, 1000u * 16 * 1024);
+}
+
 std::string serverBinary() { return std::string(FZ_BINARY_DIR) + "/server/fizzmarrow-server"; }
 
 // fileLimit: the child's limit on open descriptors (0: as inherited).
@@ -506,8 +559,8 @@ TEST(Process, OneClientAddressHoldsAtMostItsShareOfConnections) {
     extra.connect({asio::ip::make_address("127.0.0.1"), port});
     char byte = 0;
     beast::error_code ec;
-    extra.read_some(asio::buffer(&byte, 1), ec);  // closed by the service at once
-    EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+    extra.read_some(asio::buffer(&byte, 1), ec);  // reset by the service at once
+    EXPECT_EQ(ec, asio::error::connection_reset) << ec.message();
     // The three held ones are served.
     for (auto& s : held) {
         http::request<http::empty_body> req{http::verb::get, "/generate_204", 11};

@@ -701,21 +701,41 @@ TEST_P(ServiceTest, ADenialIsHandedBackOnceAndHeadHandsNothingOut) {
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
                          [](const ::testing::TestParamInfo<StoreKind>& p) { return storeName(p.param); });
 
-TEST(ServiceLookups, LookupsThatFindNothingAreLimitedPerClientAddress) {
+TEST(ServiceLookups, LookupsThatFindNothingAreLimitedPerAddressAndIdentifierPrefix) {
     TempDir dir;
     server::ServiceOptions options;
     options.lookupMissesPerMinute = 5;
     RunningService s(freshStoreUrl(StoreKind::kSqlite, dir.path), options);
+    auto posted = request(s.port, "POST", "/withdraws/createWithdrawFramework/1700000030",
+                          frameworkForm("1700000030", snapshotWithBalance("LTC", "0.002", kTestKey, true)));
+    ASSERT_EQ(posted.status, 201) << posted.body;
+    const std::string link = nlohmann::json::parse(posted.body)["_id"];
     // Someone trying identifiers one after another.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(request(s.port, "GET", "/withdraws/17000000" + std::to_string(10 + i) + "/Fizzmarrow").status, 200);
     auto limited = request(s.port, "GET", "/withdraws/1700000020/Fizzmarrow");
     EXPECT_EQ(limited.status, 429);
     EXPECT_FALSE(limited.retryAfter.empty());
-    EXPECT_EQ(request(s.port, "GET", "/web/frameworks/000000000000000000000000").status, 429);
     EXPECT_EQ(request(s.port, "GET", "/getSubstractableWithdraws/1700000021/Fizzmarrow").status, 429);
+    // A lookup that finds its record is never refused; one far from the scan has its own count.
+    EXPECT_EQ(request(s.port, "GET", "/web/frameworks/" + link).status, 200);
+    EXPECT_EQ(request(s.port, "GET", "/withdraws/1700099999/Fizzmarrow").status, 200);
+    // Links count apart from identifiers, by their own prefix.
+    const std::string near = link.substr(0, 2) + std::string(22, '0');
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(request(s.port, "GET", "/web/frameworks/" + near).status, 404);
+    EXPECT_EQ(request(s.port, "GET", "/web/frameworks/" + near).status, 429);
+    EXPECT_EQ(request(s.port, "GET", "/web/frameworks/" + link).status, 200);
     // What needs no lookup is not limited.
     EXPECT_EQ(request(s.port, "GET", "/chainsAvalaible").status, 200);
+    // The forwarded address is nobody's to claim but a named proxy's.
+    auto from = [&](std::uint16_t port, const char* client) {
+        return request(port, "GET", "/withdraws/1700000020/Fizzmarrow", "", "", {{"X-Forwarded-For", client}}).status;
+    };
+    EXPECT_EQ(from(s.port, "203.0.113.9"), 429);
+    RunningService behindProxy(freshStoreUrl(StoreKind::kSqlite, dir.path), options, 4, {"127.0.0.1"});
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(from(behindProxy.port, "198.51.100.7, 203.0.113.5"), 200);
+    EXPECT_EQ(from(behindProxy.port, "203.0.113.5"), 429);
+    EXPECT_EQ(from(behindProxy.port, "203.0.113.6"), 200);
 }
 
 TEST(ServiceKey, IsGeneratedOnceAndKeptInTheStore) {

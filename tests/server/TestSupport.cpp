@@ -239,7 +239,8 @@ std::string freshStoreUrl(StoreKind kind, const fs::path& dir) {
     return PgCluster::instance().freshDatabase();
 }
 
-RunningService::RunningService(const std::string& storeUrl, server::ServiceOptions options, int threads) {
+RunningService::RunningService(const std::string& storeUrl, server::ServiceOptions options, int threads,
+                               std::vector<std::string> trustedProxies) {
     if (!options.dynamicKey) options.dynamicKey = kTestKey;
     options.networkCacheMillis = 0;
     // Every test client shares one address; a test of the limit sets its own.
@@ -254,6 +255,7 @@ RunningService::RunningService(const std::string& storeUrl, server::ServiceOptio
     o.storageThreads = 16;
     o.writeThreads = 16;
     o.answerWithinMillis = &server::Service::answerWithinMillis;
+    o.trustedProxies = std::move(trustedProxies);
     http = std::make_unique<server::HttpServer>(
         o, [this](const server::HttpRequest& r, const server::HttpClient& c) { return service->handle(r, c); },
         [this](const server::HttpRequest& r) { return service->quickAnswer(r); }, &server::Service::waitsForCommit);

@@ -70,7 +70,9 @@ std::string freshStoreUrl(StoreKind kind, const std::filesystem::path& dir);
 
 // Storage + Service + HttpServer on 127.0.0.1, port picked by the system.
 struct RunningService {
-    explicit RunningService(const std::string& storeUrl, server::ServiceOptions options = {}, int threads = 4);
+    // trustedProxies: as HttpOptions::trustedProxies.
+    explicit RunningService(const std::string& storeUrl, server::ServiceOptions options = {}, int threads = 4,
+                            std::vector<std::string> trustedProxies = {});
     ~RunningService();
     std::unique_ptr<server::Storage> storage;
     std::unique_ptr<server::Service> service;
