@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -47,6 +48,10 @@ constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kChunkExtensionLimit = 256;
 constexpr std::size_t kBufferSlack = 4096;
 constexpr int kAcceptPauseMillis = 100;
+// After a burst of bodies this large has been let go, the allocator is asked to hand its
+// free pages back: it keeps them otherwise, and a service that once held a gigabyte of
+// bodies would go on holding it.
+constexpr std::size_t kTrimAfterBodies = 64 * 1024 * 1024;
 // Asked of the kernel for each connection's send and receive buffers (Linux doubles it for
 // its bookkeeping): a 256 KB body still arrives in two windows.
 constexpr int kSocketBuffer = 64 * 1024;
@@ -247,6 +252,10 @@ struct HttpServer::Impl {
     };
     static constexpr std::size_t kInFlightSlots = 16;
     std::array<InFlightSlot, kInFlightSlots> inFlight{};
+    // The bodies of the requests read and not yet answered (HttpOptions::bodyBudget), and
+    // the most they came to since the allocator was last asked to give pages back.
+    std::atomic<std::size_t> bodiesHeld{0};
+    std::atomic<std::size_t> bodiesPeak{0};
     mutable std::mutex connectionsMutex;
     int openConnections = 0;
     std::unordered_map<std::string, int> perClient;
@@ -271,6 +280,50 @@ struct HttpServer::Impl {
 
     void failed(const char* kind) {
         if (observer) observer->failed(kind);
+    }
+
+    // A request's share of the body budget, given back when the request is done with.
+    class BodyShare {
+      public:
+        explicit BodyShare(Impl& impl) : impl_(impl) {}
+        ~BodyShare() {
+            if (bytes_ != 0) impl_.giveBack(bytes_);
+        }
+        BodyShare(const BodyShare&) = delete;
+        BodyShare& operator=(const BodyShare&) = delete;
+        // False (and nothing taken) when the budget has no room for it.
+        bool take(std::size_t bytes) {
+            if (!impl_.takeBodies(bytes)) return false;
+            bytes_ = bytes;
+            return true;
+        }
+
+      private:
+        Impl& impl_;
+        std::size_t bytes_ = 0;
+    };
+
+    bool takeBodies(std::size_t bytes) {
+        if (options.bodyBudget == 0) return true;
+        std::size_t held = bodiesHeld.load(std::memory_order_relaxed);
+        do {
+            if (bytes > options.bodyBudget - std::min(held, options.bodyBudget)) return false;
+        } while (!bodiesHeld.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+        std::size_t peak = bodiesPeak.load(std::memory_order_relaxed);
+        while (held + bytes > peak &&
+               !bodiesPeak.compare_exchange_weak(peak, held + bytes, std::memory_order_relaxed)) {
+        }
+        return true;
+    }
+
+    void giveBack(std::size_t bytes) {
+        const std::size_t left = bodiesHeld.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+        std::size_t peak = bodiesPeak.load(std::memory_order_relaxed);
+        // Once a large burst is nearly all let go: one caller wins the peak and trims, on a
+        // storage thread, as trimming a heap of a gigabyte takes a while.
+        if (peak >= kTrimAfterBodies && left <= peak / 8 &&
+            bodiesPeak.compare_exchange_strong(peak, 0, std::memory_order_relaxed) && storage)
+            asio::post(*storage, [] { ::malloc_trim(0); });
     }
 
     // One request after another on one connection, until the client closes, stops
@@ -363,6 +416,14 @@ struct HttpServer::Impl {
             }
             if (auto fault = framingFault(parser)) {
                 co_await refuse(stream, fault->status, fault->text);
+                co_return;
+            }
+            // Counted before a byte of the body is read: the body's string is given its
+            // declared length at once.
+            BodyShare bodyShare(*this);
+            if (!parser.is_done() && !bodyShare.take(parser.content_length().value_or(options.bodyLimit))) {
+                co_await refuse(stream, http::status::service_unavailable,
+                                "The service is holding too many requests. Please try again in a moment.", "1");
                 co_return;
             }
             // A client that waits for leave to send its body gets it at once, not after its
@@ -474,9 +535,11 @@ struct HttpServer::Impl {
     }
 
     template <class Stream>
-    asio::awaitable<void> refuse(Stream& stream, http::status status, const char* text) {
+    asio::awaitable<void> refuse(Stream& stream, http::status status, const char* text,
+                                 const char* retryAfter = nullptr) {
         HttpResponse response{status, 11};
         response.set(http::field::content_type, "text/plain; charset=utf-8");
+        if (retryAfter) response.set(http::field::retry_after, retryAfter);
         response.body() = text;
         response.keep_alive(false);
         response.prepare_payload();

@@ -75,6 +75,11 @@ struct HttpOptions {
     int maxConnectionsPerClient = 256;
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 256 * 1024;
+    // The bytes of request bodies held at once over every connection: a body is counted
+    // at its declared length from its header on (a chunked one at the body limit) until
+    // its request is answered, and a request whose body would pass the budget is answered
+    // 503 with Retry-After before its body is read. 0: no budget.
+    std::size_t bodyBudget = 256 * 1024 * 1024;
     // A request has this long to arrive in full, from its first byte to its last (a new
     // connection's first request from the accept)...
     int readTimeoutSeconds = 15;

@@ -19,6 +19,7 @@ const char* const kUsage =
     "usage: fizzmarrow-server [--listen HOST:PORT] [--db URL] [--threads N] [--cert FILE --key FILE]\n"
     "                         [--max-connections N (10000)] [--max-connections-per-client N (256)]\n"
     "                         [--write-threads N (64)] [--trusted-proxy ADDRESS]... [--rotate-key]\n"
+    "                         [--body-budget-mb MB (256)]\n"
     "                         [--max-pending N (5)] [--request-cap R (100000)] [--daily-cap R (200000)]\n"
     "                         [--review-above R (20000)] [--seconds-per-level S (10)]\n"
     "                         [--history-length N (100)] [--min-free-disk-mb MB (256)] [--disk-folder DIR]\n"
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("--write-threads takes 0 to 4096");
             } else if (a == "--max-connections") {
                 http.maxConnections = std::stoi(value());
+            } else if (a == "--body-budget-mb") {
+                http.bodyBudget = static_cast<std::size_t>(std::min<std::int64_t>(limit(), 1 << 20)) * 1024 * 1024;
             } else if (a == "--trusted-proxy") {
                 http.trustedProxies.push_back(value());
             } else if (a == "--max-connections-per-client") {

@@ -410,6 +410,58 @@ TEST(HttpFront, AReaderThatNeverTakesItsRepliesHoldsLittleAndIsClosed) {
     EXPECT_LT(read, 1000u * 16 * 1024);
 }
 
+// Bodies in flight share one budget: past it a request is answered 503 at once, before
+// its body is read, and the budget is whole again once those requests are gone.
+TEST(HttpFront, BodiesInFlightShareOneBudget) {
+    server::HttpOptions o;
+    o.port = 0;
+    o.threads = 1;
+    o.bodyLimit = 256 * 1024;
+    o.bodyBudget = 600 * 1024;
+    server::HttpServer front(o, [](const server::HttpRequest& r) {
+        return server::textResponse(r, http::status::ok, std::to_string(r.body().size()));
+    });
+    front.start();
+    asio::io_context io;
+    auto connect = [&] {
+        asio::ip::tcp::socket s(io);
+        s.connect({asio::ip::make_address("127.0.0.1"), front.port()});
+        return s;
+    };
+    auto reply = [](asio::ip::tcp::socket& s) {
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        beast::error_code ec;
+        http::read(s, buffer, res, ec);
+        return res;
+    };
+    const std::string header = "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 262144\r\n\r\n";
+    // Two bodies on their way, one byte short each: most of the budget.
+    std::vector<asio::ip::tcp::socket> holding;
+    for (int i = 0; i < 2; ++i) {
+        holding.push_back(connect());
+        asio::write(holding.back(), asio::buffer(header + std::string(262143, 'b')));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        auto third = connect();
+        asio::write(third, asio::buffer(header));
+        auto res = reply(third);
+        EXPECT_EQ(res.result_int(), 503u);
+        EXPECT_EQ(res[http::field::retry_after], "1");
+    }
+    {
+        auto small = connect();  // what is left of the budget still takes a small one
+        asio::write(small, asio::buffer(std::string("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello")));
+        EXPECT_EQ(reply(small).body(), "5");
+    }
+    holding.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto again = connect();
+    asio::write(again, asio::buffer(header + std::string(262144, 'b')));
+    EXPECT_EQ(reply(again).body(), "262144");
+}
+
 std::string serverBinary() { return std::string(FZ_BINARY_DIR) + "/server/fizzmarrow-server"; }
 
 // fileLimit: the child's limit on open descriptors (0: as inherited).
