@@ -29,4 +29,7 @@ target_link_options(
   "SHELL:--preload-file ${FZ_WEB_ASSETS}@/assets"
   "SHELL:--preload-file ${FZ_WEB_FONTS}/DejaVuSans.ttf@${FZ_WEB_FONTS}/DejaVuSans.ttf"
   "SHELL:--preload-file ${FZ_WEB_FONTS}/DejaVuSans-Bold.ttf@${FZ_WEB_FONTS}/DejaVuSans-Bold.ttf")
-set_target_properties(fizzmarrow PROPERTIES SUFFIX ".js" LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js")
+# The packed files are part of the link: a changed asset links the page again.
+file(GLOB_RECURSE FZ_WEB_ASSET_FILES CONFIGURE_DEPENDS ${FZ_WEB_ASSETS}/*)
+set_target_properties(fizzmarrow PROPERTIES SUFFIX ".js" LINK_DEPENDS
+                      "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library.js;${FZ_WEB_ASSET_FILES}")

@@ -104,6 +104,7 @@ const char* PlayFolder::mediaType(const std::string& name) {
         {".webmanifest", "application/manifest+json"},
         {".json", "application/json"},
         {".png", "image/png"},
+        {".ogg", "audio/ogg"},
         {".svg", "image/svg+xml"},
         {".ico", "image/x-icon"},
         {".txt", "text/plain; charset=utf-8"},

@@ -71,10 +71,14 @@
     if (canvas) canvas.focus();
   });
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  // Called once the game's first frame is up and its music has come (web/pre.js): the
+  // worker's install then finds this version's files in the browser's cache, rather
+  // than fetching them a second time beside the game's own first load.
+  page.register = function () {
+    if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
     navigator.serviceWorker.register(page.worker || "sw.js", {scope: "./"}).catch(function (e) {
       console.warn("no offline start: " + e);
     });
-  }
+  };
   if (!page.unable) window.Module = window.Module || {};
 })();

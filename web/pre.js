@@ -70,6 +70,31 @@ Module.fzPrefInt = function (key) {
 };
 Module.fzSceneName = function () { return fzTaken(Module._fz_scene_name()); };
 
+// The music comes after the first frame, so that the first load carries only what the
+// splash needs: the packed folder holds a silent stand-in of each track's length
+// (tools/web/page-assets.py), and each track, once fetched, takes its stand-in's
+// place; the game opens a track's file each time it starts it, so from then on it
+// plays. A track that cannot be fetched leaves its stand-in: that music is silent
+// until the next start. The service worker comes last (fzPage.register).
+function fzFetchLater() {
+  var later = fzPage.later || {};
+  Promise.all(Object.keys(later).map(function (path) {
+    return fetch(later[path]).then(function (reply) {
+      if (!reply.ok) throw new Error(reply.status + " " + reply.statusText);
+      return reply.arrayBuffer();
+    }).then(function (bytes) {
+      // A stream the mixer has open on the stand-in keeps reading it to its end.
+      FS.unlink(path);
+      FS.writeFile(path, new Uint8Array(bytes));
+    }).catch(function (e) { console.warn("no music from " + later[path] + " yet: " + e); });
+  })).then(function () { fzPage.register && fzPage.register(); });
+}
+function fzAwaitFirstFrame() {
+  // A scene has loaded once the game names one; the frame after next has drawn it.
+  if (!Module.calledRun || !Module.fzSceneName()) { setTimeout(fzAwaitFirstFrame, 50); return; }
+  requestAnimationFrame(function () { requestAnimationFrame(fzFetchLater); });
+}
+
 // Added to, not replaced: the packed assets' loader has its own step here.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
@@ -94,4 +119,5 @@ Module.preRun.push(function () {
     fzStorageRefused(e);
     removeRunDependency("fz-store");
   }
+  fzAwaitFirstFrame();
 });

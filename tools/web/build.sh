@@ -3,7 +3,8 @@
 # The libraries from Debian's sources (tools/web/deps.sh, cached outside the
 # checkout), the game compiled with emcc into BUILD_DIR (build-web), the served folder
 # in BUILD_DIR/dist. The asset folder is a desktop build's (the sound clips are made by
-# a program of the build machine). Prints how long the libraries and the whole took.
+# a program of the build machine, whose Ogg encoder also makes the music's silent
+# stand-ins: tools/web/page-assets.py). Prints how long the libraries and the whole took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 assets=$(cd "$1" && pwd)
@@ -14,13 +15,15 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs} EM_FROZEN_CACHE=1
 t0=$(date +%s)
 prefixes=$(bash "$root/tools/web/deps.sh" | paste -sd ';' -)
 t1=$(date +%s)
+mkdir -p "$build"
+python3 "$root/tools/web/page-assets.py" "$assets" "$build" "$(dirname "$assets")/assets-build/fz_oggenc"
 # Libraries built anew live in new folders: the configuration is made again for them.
 if [ "$(cat "$build/.prefixes" 2>/dev/null)" != "$prefixes" ]; then rm -f "$build/CMakeCache.txt"; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFZ_TESTS=OFF -DFZ_BENCH=OFF \
-    "-DCMAKE_PREFIX_PATH=$prefixes" "-DFZ_WEB_ASSETS=$assets" >/dev/null
+    "-DCMAKE_PREFIX_PATH=$prefixes" "-DFZ_WEB_ASSETS=$build/page-assets" >/dev/null
 else
-  cmake "$build" "-DFZ_WEB_ASSETS=$assets" >/dev/null
+  cmake "$build" "-DFZ_WEB_ASSETS=$build/page-assets" >/dev/null
 fi
 cmake --build "$build" -j "$jobs" --target fizzmarrow 2>&1 | grep -E 'error|warning: ' >&2 || true
 cmake --build "$build" -j "$jobs" --target fizzmarrow >/dev/null

@@ -40,13 +40,22 @@ wasm=$(hashed "$build/game/fizzmarrow.wasm" fizzmarrow wasm)
 data=$(hashed "$build/game/fizzmarrow.data" fizzmarrow data)
 game=$(hashed "$build/game/fizzmarrow.js" fizzmarrow js)
 style=$(hashed "$root/web/page.css" page css)
+# The music the page fetches after its first frame (tools/web/page-assets.py): the
+# packed folder's path of each track and its served name.
+later=""
+for f in "$build"/later/*.ogg; do
+  [ -e "$f" ] || continue
+  name=$(basename "$f" .ogg)
+  later="$later${later:+, }\"/assets/sound/$name.ogg\": \"$(hashed "$f" "$name" ogg)\""
+done
 sed -e "s|@ICON192@|$icon192|; s|@ICON512@|$icon512|; s|@ICONMASK@|$iconmask|" "$root/web/manifest.webmanifest" \
   >"$stage/manifest.tmp"
 manifest=$(hashed "$stage/manifest.tmp" manifest webmanifest)
 rm -f "$stage/manifest.tmp"
 # The page's code learns this version's file names first.
 {
-  printf 'window.fzPage = {files: {"fizzmarrow.wasm": "%s", "fizzmarrow.data": "%s"}, worker: "sw.js"};\n' "$wasm" "$data"
+  printf 'window.fzPage = {files: {"fizzmarrow.wasm": "%s", "fizzmarrow.data": "%s"}, later: {%s}, worker: "sw.js"};\n' \
+    "$wasm" "$data" "$later"
   printf 'window.Module = {locateFile: function (p) { return window.fzPage.files[p] || p; }};\n'
   cat "$root/web/page.js"
 } >"$stage/page.tmp"
@@ -59,7 +68,7 @@ version=$(cat "$stage"/* | sha256sum | cut -c1-16)
 sed -e "s|@VERSION@|$version|; s|@FILES@|[$files]|" "$root/web/sw.js" >"$stage/sw.js"
 
 for f in "$stage"/*; do
-  case "$f" in *.png) continue ;; esac
+  case "$f" in *.png | *.ogg) continue ;; esac
   gzip -9 -n -k "$f"
   brotli -q 11 -k "$f"
   # A copy that does not shrink is not worth choosing.
