@@ -1,9 +1,10 @@
 // The browser build of the game in headless Chromium (Debian's), served by the real
 // service at /play/, on a phone (touch, 390 x 844, three device pixels a CSS pixel, a
 // phone's user agent) and on a desktop: the splash then the map with no console error,
-// a tap on Play and on level 1's card opens the level, an autoplayed level 1 is won
-// and its reward is in the stored balance, a reload keeps both, and with the network
-// cut the service worker still starts the game. A screenshot of each step is kept.
+// the music tracks fetched after the first frame, a tap on Play and on level 1's card
+// opens the level, an autoplayed level 1 is won and its reward is in the stored
+// balance, a reload keeps both, and with the network cut the service worker still
+// starts the game. The two profiles run side by side. A screenshot of each step is kept.
 //   node game-page.test.mjs SERVICE DIST SHOTS
 import { spawn, execFileSync } from "node:child_process";
 import { createDecipheriv, createHash } from "node:crypto";
@@ -16,9 +17,11 @@ import { chromium } from "playwright-core";
 const [binary, dist, shots] = process.argv.slice(2);
 mkdirSync(shots, { recursive: true });
 let passed = 0, failed = 0;
+const started = Date.now();
 const check = (name, ok, detail = "") => {
-  if (ok) { passed++; console.log("ok   " + name); }
-  else { failed++; console.log("FAIL " + name + (detail ? ": " + detail : "")); }
+  const at = `(${Math.round((Date.now() - started) / 1000)} s)`;
+  if (ok) { passed++; console.log(`ok   ${name} ${at}`); }
+  else { failed++; console.log(`FAIL ${name} ${at}` + (detail ? ": " + detail : "")); }
 };
 
 const profiles = [
@@ -33,11 +36,17 @@ const freePort = () => new Promise((resolve) => {
 });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The services go with this process, however it ends.
+const services = [];
+process.on("exit", () => services.forEach((s) => s.kill("SIGTERM")));
+for (const signal of ["SIGINT", "SIGTERM", "SIGPIPE"]) process.on(signal, () => process.exit(1));
+
 async function startService(dir) {
   const port = await freePort();
   const base = `http://127.0.0.1:${port}`;
   const service = spawn(binary, ["--listen", `127.0.0.1:${port}`, "--db", `sqlite://${join(dir, "s.db")}`,
     "--play-folder", dist], { stdio: "ignore" });
+  services.push(service);
   for (let i = 0; i < 200; i++) {
     try { if ((await fetch(base + "/generate_204")).status === 204) break; } catch { }
     await sleep(50);
@@ -68,6 +77,8 @@ async function profileRun(browser, profile) {
     lines.push(m.text());
     if (m.type() === "error") errors.push(m.text());
   });
+  // Chromium's console line for a failed load does not name the address: this does.
+  page.on("response", (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.request().method()} ${r.url()}`); });
   const p = (name) => `${profile.name}: ${name}`;
   const shot = (name) => page.screenshot({ path: join(shots, `${profile.name}-${name}.png`) });
   const scene = () => page.evaluate(() => (window.Module && Module.calledRun ? Module.fzSceneName() : ""));
@@ -104,6 +115,16 @@ async function profileRun(browser, profile) {
     check(p("the page shows the splash, then the map"), splash && map, "scenes seen: " + seen.join(", "));
     await sleep(500);
     await shot("2-map");
+    // The music came after the first frame, each track in its silent stand-in's place.
+    let music = {};
+    for (let i = 0; i < 100; i++) {
+      music = await page.evaluate(() => Object.fromEntries(Object.keys(fzPage.later || {})
+        .map((path) => [path.replace(/^.*\//, ""), FS.stat(path).size])));
+      if (Object.keys(music).length > 0 && Object.values(music).every((size) => size > 100000)) break;
+      await sleep(100);
+    }
+    check(p("the music tracks arrive after the first frame"), Object.keys(music).length === 4 &&
+      Object.values(music).every((size) => size > 100000), JSON.stringify(music));
     const box = await page.locator("#canvas").boundingBox();
     const ratio = box.height / box.width;
     check(p("the stage is portrait 9:16 inside the window"), Math.abs(ratio - 16 / 9) < 0.02 &&
@@ -152,7 +173,10 @@ async function profileRun(browser, profile) {
     check(p("a reload keeps the won level and the balance"), back && levelWon > 0 && after === balance,
       `LEVEL1 ${levelWon}, balance ${after} (was ${balance})`);
 
-    // Offline: the service worker starts the game.
+    check(p("no console error"), errors.length === 0, errors.slice(0, 6).join(" | "));
+
+    // Offline: the service worker starts the game. The game's own calls to the service
+    // fail there, as they should, and Chromium says so in the console.
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     await context.setOffline(true);
     await page.reload();
@@ -161,8 +185,6 @@ async function profileRun(browser, profile) {
     await shot("8-offline");
     check(p("with the network cut, a reload still starts the game"), offline, "scene " + (await scene().catch(() => "")));
     await context.setOffline(false);
-
-    check(p("no console error"), errors.length === 0, errors.slice(0, 5).join(" | "));
   } catch (e) {
     check(p("the run ended"), false, String((e && e.stack) || e));
   } finally {
@@ -182,7 +204,9 @@ const args = ["--headless", "--disable-quic", "--no-first-run", "--disable-backg
 if (process.getuid?.() === 0) args.push("--no-sandbox");
 const browser = await chromium.launch({ executablePath, args, timeout: 600000 });
 try {
-  for (const profile of profiles) await profileRun(browser, profile);
+  // Side by side: each has its own service and context, and the level's autoplay
+  // takes its real ninety seconds or so in each.
+  await Promise.all(profiles.map((profile) => profileRun(browser, profile)));
 } finally {
   await browser.close();
   clearTimeout(watchdog);
