@@ -91,6 +91,17 @@ int endPageWait(void*, SDL_Event*) {
     });
     return 1;
 }
+// A phone's browser opens its on-screen keyboard only for a text field of the page's
+// own: while a field of ours takes text, the page's hidden field sits over it, takes
+// the focus and hands what is typed on to SDL (web/page.js).
+// clang-format off
+EM_JS(void, fz_keyboard_show, (int x, int y, int width, int height, const char* content), {
+    if (window.fzPage && fzPage.keyboardShow) fzPage.keyboardShow(x, y, width, height, UTF8ToString(content));
+});
+EM_JS(void, fz_keyboard_hide, (), {
+    if (window.fzPage && fzPage.keyboardHide) fzPage.keyboardHide();
+});
+// clang-format on
 }  // namespace
 #endif
 
@@ -118,6 +129,9 @@ void SdlHost::syncTextInput(const Input& in, float sx, float sy) {
     if (!in.textInputActive()) {
         // SDL starts text input by itself when the video starts; no field wants it.
         if (SDL_IsTextInputActive()) SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+        if (textInputOn_) fz_keyboard_hide();
+#endif
         textInputOn_ = false;
         return;
     }
@@ -129,6 +143,9 @@ void SdlHost::syncTextInput(const Input& in, float sx, float sy) {
         SDL_Rect sr{r[0], r[1], r[2], r[3]};
         SDL_SetTextInputRect(&sr);
         for (int i = 0; i < 4; ++i) rect_[i] = r[i];
+#ifdef __EMSCRIPTEN__
+        fz_keyboard_show(r[0], r[1], r[2], r[3], contentName(in.textInputContent()));
+#endif
     }
     if (!textInputOn_ || keyboardContent_ != in.textInputContent()) {
         keyboardContent_ = in.textInputContent();

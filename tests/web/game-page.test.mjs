@@ -3,8 +3,8 @@
 // phone's user agent) and on a desktop: the splash then the map with no console error,
 // the music tracks fetched after the first frame, a tap on Play and on level 1's card
 // opens the level, an autoplayed level 1 is won and its reward is in the stored
-// balance, a reload keeps both, and with the network cut the service worker still
-// starts the game. The two profiles run side by side. A screenshot of each step is kept.
+// balance, a reload keeps both, the withdrawal form takes what the on-screen keyboard
+// types, and with the network cut the service worker still starts the game. The two profiles run side by side. A screenshot of each step is kept.
 //   node game-page.test.mjs SERVICE DIST SHOTS
 import { spawn, execFileSync } from "node:child_process";
 import { createDecipheriv, createHash } from "node:crypto";
@@ -185,6 +185,36 @@ async function profileRun(browser, profile) {
     await shot("8-offline");
     check(p("with the network cut, a reload still starts the game"), offline, "scene " + (await scene().catch(() => "")));
     await context.setOffline(false);
+
+    // The withdrawal form through the page's hidden field, as a phone's keyboard types
+    // into it: text as input events alone (no key presses), a Backspace, Tab between
+    // the fields and Enter to send. The balance is the level's reward, below the
+    // minimum: the form answers so only once the three fields hold what was typed (a
+    // lost Backspace leaves "x" in the amount, which is no amount at all).
+    lines.length = 0;
+    await page.goto(base + "/play/?scene=Withdraw");
+    const form = await waitScene("Withdraw", 90000);
+    await sleep(1500);
+    await tap(0.5, 457 / 1280);
+    let hidden = false;
+    for (let i = 0; i < 50 && !hidden; i++) {
+      hidden = await page.evaluate(() => document.activeElement && document.activeElement.id === "typing");
+      if (!hidden) await sleep(100);
+    }
+    await page.keyboard.insertText("ana+fizz@example.com");
+    await page.keyboard.press("Tab");
+    await page.keyboard.insertText("0.0005x");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.press("Tab");
+    await page.keyboard.insertText("ltc1qendtoendaddress0042");
+    await sleep(500);
+    await shot("9-form");
+    await page.keyboard.press("Enter");
+    const said = await waitLine(/^Withdraw screen: /, 10000);
+    await sleep(500);
+    await shot("10-form-answer");
+    check(p("the withdrawal form takes what the on-screen keyboard types"), form && hidden &&
+      /^Withdraw screen: You can withdraw from /.test(said || ""), `scene ${form}, hidden field focused ${hidden}, ${said}`);
   } catch (e) {
     check(p("the run ended"), false, String((e && e.stack) || e));
   } finally {

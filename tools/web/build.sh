@@ -9,13 +9,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 assets=$(cd "$1" && pwd)
 build=${2:-$root/build-web}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)  # the packed folder is named to emcc, which links in build/game
 jobs=${FZ_WEB_JOBS:-8}
 log() { printf '[web] %s\n' "$*" >&2; }
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs} EM_FROZEN_CACHE=1
 t0=$(date +%s)
 prefixes=$(bash "$root/tools/web/deps.sh" | paste -sd ';' -)
 t1=$(date +%s)
-mkdir -p "$build"
 python3 "$root/tools/web/page-assets.py" "$assets" "$build" "$(dirname "$assets")/assets-build/fz_oggenc"
 # Libraries built anew live in new folders: the configuration is made again for them.
 if [ "$(cat "$build/.prefixes" 2>/dev/null)" != "$prefixes" ]; then rm -f "$build/CMakeCache.txt"; fi
