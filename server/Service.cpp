@@ -204,6 +204,8 @@ JsonValue withdrawalJson(const Withdrawal& w, bool forPublic) {
     out.add("weiRequested", amountNumber(w.weiRequested));
     out.add("status", JsonValue::string(w.status));
     out.add("errorOn", isoOrNull(w.errorOn));
+    // The operator's reason for a refusal, for the player to read.
+    out.add("errorReason", w.errorReason ? JsonValue::string(*w.errorReason) : JsonValue::null());
     out.add("pendingOn", JsonValue::string(isoTime(w.pendingOn)));
     out.add("completedOn", isoOrNull(w.completedOn));
     out.add("playerPrefsOnRequest", JsonValue::string(forPublic ? std::string() : w.snapshot));

@@ -1,7 +1,9 @@
 #include "game/backend/WithdrawManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <string_view>
 
@@ -11,7 +13,9 @@
 #include "game/backend/StatsLoader.h"
 #include "game/records/ChainDirectory.h"
 #include "game/records/Coordinator.h"
+#include "game/records/DifficultyManager.h"
 #include "game/records/InstallationSecret.h"
+#include "game/records/PlayerPrefsControll.h"
 #include "game/records/PrefKeys.h"
 #include "game/records/WithdrawLedger.h"
 #include "game/state/SceneIds.h"
@@ -27,6 +31,7 @@
 #include "platform/net/JsonRecord.h"
 #include "platform/render/Sprite.h"
 #include "platform/services/BrowserOpener.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/store/Prefs.h"
 #include "platform/text/Culture.h"
 #include "platform/ui/Button.h"
@@ -204,6 +209,35 @@ bool hasTooManyPlaces(std::string_view typed) {
     return mark == '.' || mark == ',';
 }
 
+// The value with at most `places` decimals, the rest dropped (toward zero).
+Decimal cutTo(const Decimal& value, int places) {
+    if (value.scale() <= places) return value;
+    Decimal::Int128 mantissa = value.mantissa();
+    for (int i = places; i < value.scale(); ++i) mantissa /= 10;
+    return Decimal::fromParts(mantissa, places);
+}
+
+// The instant a request was made, for the history's order (none: last).
+std::optional<std::chrono::sys_time<std::chrono::milliseconds>> madeAt(const WithdrawRequest& request) {
+    if (!request.createdAt) return std::nullopt;
+    using namespace std::chrono;
+    const engine::JsonDateTime& when = *request.createdAt;
+    const year_month_day day{year{when.year}, month{static_cast<unsigned>(when.month)},
+                             std::chrono::day{static_cast<unsigned>(when.day)}};
+    if (!day.ok()) return std::nullopt;
+    return sys_days{day} + hours{when.hour} + minutes{when.minute - when.offsetMinutes} + seconds{when.second} +
+           milliseconds{when.millisecond};
+}
+
+// The translation key of the stored difficulty's name, by the rule its reward
+// factor follows (any other text is medium).
+std::string difficultyKey() {
+    const std::string d = DifficultyManager::getDificulty();
+    if (d == DifficultyManager::EASY) return "easy";
+    if (d == DifficultyManager::HARD) return "hard";
+    return "medium";
+}
+
 }  // namespace
 
 WithdrawManager::TypedAmount WithdrawManager::readAmount(std::string_view typed, const ChainAvalaible& chain) {
@@ -255,6 +289,81 @@ void WithdrawManager::update() {
                        : read.fault;
         }
         if (amountPreview->text() != line) amountPreview->setText(line);
+    }
+    if (progressLine != nullptr) {
+        const engine::PreferenceStore* store = Prefs::currentOrNull();
+        const std::string from = chain->symbol + "|" + std::to_string(store ? store->revision() : 0) + "|" +
+                                 chain->minWithdrawal.toString() + "|" + std::to_string(chain->baseReward) + "|" +
+                                 std::to_string(chain->decimals);
+        if (from != progressFrom_) {
+            progressFrom_ = from;
+            std::string line;
+            try {
+                line = progressText(Coordinator::getCryptoAmount(chain->symbol), *chain,
+                                    PlayerPrefsControll::GetBest() + 1, lastLevel);
+            } catch (const std::exception& e) {
+                // An unreadable balance: the check says so at Send; the line stays empty.
+                engine::Log::warning(std::string("The withdrawal progress could not be worked out: ") + e.what());
+            }
+            progressLine->setText(line);
+        }
+    }
+}
+
+std::optional<int> WithdrawManager::levelsToGo(const Decimal& missing, const ChainAvalaible& chain, int nextLevel,
+                                               int lastLevel) {
+    if (!(Decimal() < missing)) return 0;
+    // A level's reward as a win pays it: the network's base reward in whole coins,
+    // times the level, times the difficulty's factor.
+    const double perLevel = chain.decimals >= 1 ? chain.baseReward / std::pow(10.0, chain.decimals) : chain.baseReward;
+    if (!(perLevel > 0.0)) return std::nullopt;
+    int level = std::max(nextLevel, 1);
+    if (lastLevel > 0) level = std::min(level, lastLevel);
+    double left = missing.toDouble();
+    // Far beyond any player's patience: the line would only say "never".
+    constexpr int kMostLevels = 100000;
+    for (int n = 1; n <= kMostLevels; ++n) {
+        left -= DifficultyManager::multiplyIntFactoryByLevelRewarding(static_cast<float>(perLevel * level));
+        // Half a part in a million of what was missing: the float's rounding, not a level.
+        if (left <= missing.toDouble() * 5e-7) return n;
+        if (lastLevel <= 0 || level < lastLevel) ++level;
+    }
+    return std::nullopt;
+}
+
+std::string WithdrawManager::progressText(const Decimal& balance, const ChainAvalaible& chain, int nextLevel,
+                                          int lastLevel) {
+    const Decimal minimum = minimumOf(chain);
+    const Culture& culture = Culture::current();
+    // The balance cut, never rounded up: it must not read as the minimum before it is.
+    std::vector<std::string> values{culture.formatGrouped(cutTo(balance, kShownDecimals), kShownDecimals),
+                                    culture.formatGrouped(minimum, kShownDecimals), chain.unitName};
+    if (!(balance < minimum)) return I18n::withValues("withdraw_progress_enough", values);
+    const std::optional<int> levels = levelsToGo(minimum - balance, chain, nextLevel, lastLevel);
+    if (!levels) return I18n::withValues("withdraw_progress_plain", values);
+    values.push_back(std::to_string(*levels));
+    values.push_back(tr(difficultyKey()));
+    return I18n::withValues(*levels == 1 ? "withdraw_progress_one" : "withdraw_progress", values);
+}
+
+void WithdrawManager::fillWholeBalance() {
+    std::shared_ptr<engine::Sprite> icon = engine().resources().get<engine::Sprite>("only-logo");
+    const ChainAvalaible* chain = activeChain();
+    if (chain == nullptr) {
+        inform(tr("web_withdraw_no_network"), icon);
+        return;
+    }
+    if (!Prefs::hasKey(PrefKeys::amount(chain->symbol))) {
+        inform(tr("no_balance_network"), icon);
+        return;
+    }
+    try {
+        const Decimal whole = cutTo(Coordinator::getCryptoAmount(chain->symbol), std::max(chain->decimals, 0));
+        // In the player's own notation, which the check reads back as the same number.
+        if (amount != nullptr) amount->setText(Culture::current().formatDecimal(whole));
+    } catch (const std::exception& e) {
+        engine::Log::warning(std::string("The balance could not be put in the form: ") + e.what());
+        inform(tr("not_correct_form"), icon);
     }
 }
 
@@ -484,6 +593,9 @@ engine::Routine WithdrawManager::obtainWithdrawRequests() {
     if (!list.requests.empty()) {
         if (engine::SceneObject* none = container->findChild(kListNotFound)) none->setActive(false);
     }
+    // Newest first, whatever order the reply has; requests of the same instant keep it.
+    std::stable_sort(list.requests.begin(), list.requests.end(),
+                     [](const WithdrawRequest& a, const WithdrawRequest& b) { return madeAt(a) > madeAt(b); });
     for (const WithdrawRequest& request : list.requests) addRow(request);
 }
 
@@ -501,7 +613,8 @@ void WithdrawManager::addRow(const WithdrawRequest& request) {
     engine::SceneObject& search = child(row, Row::kSearch);
     if (request.status == "completed") {
         icon.setSprite(completed);
-        statusLabel.setText(tr("completed"));
+        // Its own word: "completed" is the level result's, and reads oddly of money.
+        statusLabel.setText(tr("paid"));
         description.setText(hashText(request.transactionHash));
         search.setActive(true);
         auto& button = widget<engine::Button>(row, Row::kSearch);
@@ -510,7 +623,8 @@ void WithdrawManager::addRow(const WithdrawRequest& request) {
     } else if (request.status == "error") {
         icon.setSprite(denied);
         statusLabel.setText(tr("denied"));
-        description.setText(tr("check_mail"));
+        // The operator's reason when there is one: the player learns what to change.
+        description.setText(request.errorReason.empty() ? tr("check_mail") : request.errorReason);
         search.setActive(false);
     } else {
         icon.setSprite(pending);

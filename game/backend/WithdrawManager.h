@@ -67,6 +67,12 @@ class WithdrawManager : public engine::Component {
     engine::Text* withdrawText = nullptr;
     // Under the amount: what Send would send, or why the amount cannot be read.
     engine::Text* amountPreview = nullptr;
+    // Under the minimum: how far the balance is from it, and about how many won levels
+    // on the chosen difficulty would close the gap.
+    engine::Text* progressLine = nullptr;
+    // How many levels the game has (the scene sets it): past the last one, the levels
+    // still to play are replays of it. 0: no end.
+    int lastLevel = 0;
     engine::ObjectHandle prefabWallet;
     // The send control, disabled with its spinner shown while a request is under way.
     engine::Button* sendButton = nullptr;
@@ -83,6 +89,9 @@ class WithdrawManager : public engine::Component {
     void changeActiveMode(int newMode);
     engine::Routine obtainWithdrawRequests();
     void goBackToMainMenu();
+    // The Max control: the whole balance into the amount field, cut (never rounded up)
+    // to the places the network takes, so that Send would take all of it.
+    void fillWholeBalance();
 
     int mode() const { return activeMode; }
     bool uploading() const { return uploading_; }
@@ -105,6 +114,14 @@ class WithdrawManager : public engine::Component {
         std::string fault;
     };
     static TypedAmount readAmount(std::string_view typed, const ChainAvalaible& chain);
+    // How many won levels pay at least `missing` on the stored difficulty: levels from
+    // nextLevel on, each paying its reward, and replays of lastLevel past it (0: no
+    // last level). 0 when nothing is missing; nothing when the levels pay nothing.
+    static std::optional<int> levelsToGo(const engine::text::Decimal& missing, const ChainAvalaible& chain,
+                                         int nextLevel, int lastLevel);
+    // The progress line for a balance: balance of minimum, and what is left to win.
+    static std::string progressText(const engine::text::Decimal& balance, const ChainAvalaible& chain, int nextLevel,
+                                    int lastLevel);
     // The flat snapshot of preference values sent with a withdrawal request.
     static nlohmann::ordered_json withdrawalSnapshot();
     // Hands the payout's transaction page of a completed request to the browser
@@ -132,5 +149,8 @@ class WithdrawManager : public engine::Component {
     bool uploading_ = false;
     // Each history load gets a number; a load that a later one overtook adds nothing.
     std::uint64_t historyLoad_ = 0;
+    // What the progress line was last worked out from: the balance is decrypted again
+    // only when the store or the network changed.
+    std::string progressFrom_;
     std::vector<std::string> messages_;
 };

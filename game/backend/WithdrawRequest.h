@@ -24,6 +24,7 @@ struct WithdrawRequest {
     engine::text::Decimal weiRequested;
     std::string status;  // "completed", "error", anything else is pending
     engine::JsonValue errorOn;
+    std::string errorReason;         // why the operator refused it; empty when none was given
     engine::JsonDateTime pendingOn;  // null here makes the whole reply unreadable
     engine::JsonValue completedOn;
     std::string playerPrefsOnRequest;
@@ -43,6 +44,7 @@ struct WithdrawRequest {
         field("weiRequested", weiRequested);
         field("status", status);
         field("errorOn", errorOn);
+        field("errorReason", errorReason);
         field("pendingOn", pendingOn);
         field("completedOn", completedOn);
         field("playerPrefsOnRequest", playerPrefsOnRequest);

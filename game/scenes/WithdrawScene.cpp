@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/backend/WithdrawManager.h"
+#include "game/levels/LevelTable.h"
 #include "game/records/CryptoWallet.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/PopupPanel.h"
@@ -154,12 +155,18 @@ void build(engine::Engine& e) {
     SceneObject& form = SceneWidgets::panel(e, canvas, "WithdrawForm", kTop, kPanelAt, kPanelSize);
     auto& mail = field(e, form, "Email", "email", "email_placeholder", -60, engine::TextContent::kEmail, 254);
     auto& amount = field(e, form, "Amount", "amount", "", -210, engine::TextContent::kDecimal, 40);
+    // The whole balance at one press, on the amount's caption line.
+    auto& max = SceneWidgets::wideButton(e, form, "Max", "max", kTop, {205, -210}, {124, 56}, 26);
+    max.addHandler([&manager] { manager.fillWholeBalance(); });
     auto& preview = label(e, form, "AmountToSend", "", 22, kTop, {0, -332}, {580, 32}, kInkPlain);
     auto& walletAddress = field(e, form, "Address", "wallet_address", "", -380, engine::TextContent::kPlain, 128);
     engine::TextField::setTabOrder({&mail, &amount, &walletAddress});
     // Enter on the last field sends, as the button does.
     walletAddress.onSubmit([&manager](engine::TextField&) { manager.withdraw(); });
-    auto& minimum = label(e, form, "MinWithdraw", "", 26, kTop, {0, -540}, {580, 80}, SceneWidgets::kInkText);
+    auto& minimum = label(e, form, "MinWithdraw", "", 26, kTop, {0, -508}, {580, 40}, SceneWidgets::kInkText);
+    minimum.setShrinkToFit(true);
+    auto& progress = label(e, form, "Progress", "", 21, kTop, {0, -560}, {580, 56}, kInkPlain);
+    progress.setShrinkToFit(true);
     auto& send = SceneWidgets::wideButton(e, form, "Send", "send", kBottom, {0, 100}, {360, 120}, 46);
     send.addHandler([&manager] { manager.withdraw(); });
     auto& spinner = ui::image(e, send.gameObject(), "Spinner", art(e, "ui/iconCoin"), {1.0f, 0.5f}, {-44, 6}, {52, 52});
@@ -200,6 +207,8 @@ void build(engine::Engine& e) {
     manager.completed = art(e, "ui/statusCompleted");
     manager.withdrawText = &minimum;
     manager.amountPreview = &preview;
+    manager.progressLine = &progress;
+    manager.lastLevel = static_cast<int>(LevelTable::game().size());
     manager.prefabWallet = wallet.gameObject().handle();
     manager.sendButton = &send;
     manager.sendSpinner = spinner.gameObject().handle();

@@ -69,10 +69,25 @@ void I18n::setFields(Table t) { table() = std::make_unique<Table>(std::move(t));
 
 void I18n::reset() { table().reset(); }
 
-std::string I18n::withValue(const std::string& key, const std::string& value) {
-    std::string text = Fields()[key];
-    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
-    return text;
+std::string I18n::withValue(const std::string& key, const std::string& value) { return withValues(key, {value}); }
+
+std::string I18n::withValues(const std::string& key, const std::vector<std::string>& values) {
+    const std::string text = Fields()[key];
+    // One pass over the translation: a value is never read for marks, so a "{1}" in
+    // a value stays as it is.
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '0' && text[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(text[i + 1] - '0');
+            if (n < values.size()) {
+                out += values[n];
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
 }
 
 namespace {

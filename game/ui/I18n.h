@@ -58,6 +58,8 @@ class I18n {
     // The translation of key with its "{0}" replaced by value (a number's place
     // differs between languages, so the text says where it goes).
     static std::string withValue(const std::string& key, const std::string& value);
+    // The same with "{0}", "{1}", ... each replaced by the value of its number.
+    static std::string withValues(const std::string& key, const std::vector<std::string>& values);
 
     // Forgets the table, so that the next use loads it again (for tests).
     static void reset();

@@ -8,6 +8,9 @@
 #include "game/ui/InfoHandler.h"
 #include "platform/core/Application.h"
 #include "platform/render/Sprite.h"
+#include "platform/text/Culture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextField.h"
 
 namespace withdrawtest {
@@ -174,6 +177,81 @@ TEST_F(WithdrawFormTest, TheMinimumLineAndTheHints) {
             EXPECT_EQ(m.amount_placeholder->placeholder(), "Amount of DOGE coin");
             EXPECT_EQ(m.addressPlaceholder->placeholder(), "DOGE address");
         }
+    }
+}
+
+// Max puts the whole balance in the amount field as the player would type it, cut to
+// the places the network takes (never rounded up past the balance); the check reads
+// it back as that number. Without a balance it says so and leaves the field alone.
+TEST_F(WithdrawFormTest, MaxFillsTheWholeBalanceInThePlayersNotation) {
+    struct Case {
+        const char* culture;
+        int decimals;
+        const char* stored;
+        const char* field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"en_US", 8, "0.01234567", "0.01234567", "0.01234567"},
+        {"de_DE", 8, "1234.50000000", "1234,50000000", "1234.5"},
+        {"en_US", 3, "0.98765432", "0.987", "0.987"},
+        {"en_US", 0, "12.99", "12", "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.culture) + " " + c.stored);
+        engine::text::Culture::setCurrent(c.culture);
+        networks.chains.clear();
+        const ChainAvalaible& chain = network("LTC", c.decimals, "0");
+        setBalance("LTC", c.stored);
+        WithdrawManager& m = openScreen();
+        e().find("Max")->getComponent<engine::Button>()->press();
+        EXPECT_EQ(m.amount->text(), c.field);
+        const auto read = WithdrawManager::readAmount(m.amount->text(), chain);
+        ASSERT_TRUE(read.value) << read.fault;
+        EXPECT_EQ(*read.value, engine::text::Decimal::parse(c.value));
+    }
+    engine::text::Culture::setCurrent("en_US");
+
+    engine::Prefs::deleteKey("LTC_AMOUNT");
+    WithdrawManager& m = openScreen();
+    m.amount->setText("0.5");
+    m.fillWholeBalance();
+    EXPECT_EQ(m.amount->text(), "0.5");
+    EXPECT_EQ(lastMessage(m), tr("no_balance_network"));
+}
+
+// Under the minimum, how far the balance is and about how many won levels on the
+// chosen difficulty close the gap: the next levels' growing rewards, then replays of
+// the last level, as many as it takes.
+TEST_F(WithdrawFormTest, TheProgressLineCountsTheLevelsToTheMinimum) {
+    struct Case {
+        const char* balance;
+        int best;
+        const char* difficulty;
+        float baseReward;
+        std::string line;
+    };
+    // 0.001 LTC to reach; level n pays n x 0.000001 LTC, x 1.25 on medium.
+    const std::string of = " of 0.00100 LTC coin";
+    const Case cases[] = {
+        // 0.00058 missing: levels 1 to 30 pay 465 x 0.00000125.
+        {"0.00042000", 0, "MEDIUM", 100.0f, "0.00042" + of + ": about 30 more levels on Medium"},
+        {"0.00042000", 0, "EASY", 100.0f, "0.00042" + of + ": about 34 more levels on Easy"},
+        // All but the last won: replays of level 50 pay 0.0000625 each.
+        {"0.00042000", 49, "MEDIUM", 100.0f, "0.00042" + of + ": about 10 more levels on Medium"},
+        {"0.00099900", 0, "MEDIUM", 100.0f, "0.00099" + of + ": about one more level on Medium"},
+        {"0.00100000", 3, "HARD", 100.0f, "0.00100" + of + ": enough to withdraw!"},
+        {"0.00042000", 0, "MEDIUM", 0.0f, "0.00042" + of},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        networks.chains.clear();
+        network("LTC", 8, "0.00000000001").baseReward = c.baseReward;
+        setBalance("LTC", c.balance);
+        engine::Prefs::setInt("BEST", c.best);
+        engine::Prefs::setString("DIFFICULTY", c.difficulty);
+        openScreen();
+        EXPECT_EQ(e().find("Progress")->getComponent<engine::Text>()->text(), c.line);
     }
 }
 

@@ -218,22 +218,32 @@ TEST_F(WithdrawServiceTest, TheOperatorsDecisionsShowInTheHistory) {
     ASSERT_TRUE(settle(m));
     ASSERT_EQ(rows().size(), 4u);
 
-    engine::SceneObject* paid = rows()[0];
-    EXPECT_EQ(textOf(paid, "Status label"), tr("completed"));
+    // Newest first: the request made last heads the list.
+    const std::vector<engine::SceneObject*> shown = rows();
+    auto rowOf = [&](std::size_t made) { return shown[shown.size() - 1 - made]; };
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const std::string& id = requests[i].id;
+        EXPECT_EQ(textOf(rowOf(i), "Title"), tr("withdraw_request_id") + id.substr(0, 2) + id.substr(id.size() - 2));
+    }
+
+    engine::SceneObject* paid = rowOf(0);
+    EXPECT_EQ(textOf(paid, "Status label"), tr("paid"));
+    EXPECT_NE(tr("paid"), tr("completed")) << "a payout has its own word, not the level result's";
     EXPECT_EQ(textOf(paid, "Description"), hash);
     EXPECT_EQ(paid->findDescendant("Image")->getComponent<engine::Image>()->sprite(), m.completed);
     ASSERT_TRUE(paid->findDescendant("Search")->activeSelf());
     paid->findDescendant("Search")->getComponent<engine::Button>()->press();
-    rows()[1]->findDescendant("Search")->getComponent<engine::Button>()->press();
+    rowOf(1)->findDescendant("Search")->getComponent<engine::Button>()->press();
     EXPECT_EQ(opened,
               (std::vector<std::string>{"https://explorer.example/tx/" + hash, "https://chain.example/tx/" + hash}));
 
-    engine::SceneObject* refused = rows()[2];
+    // The operator's reason is the player's to read.
+    engine::SceneObject* refused = rowOf(2);
     EXPECT_EQ(textOf(refused, "Status label"), tr("denied"));
-    EXPECT_EQ(textOf(refused, "Description"), tr("check_mail"));
+    EXPECT_EQ(textOf(refused, "Description"), "the address is not a Litecoin address");
     EXPECT_EQ(refused->findDescendant("Image")->getComponent<engine::Image>()->sprite(), m.denied);
     EXPECT_FALSE(refused->findDescendant("Search")->activeSelf());
-    EXPECT_EQ(textOf(rows()[3], "Status label"), tr("pending"));
+    EXPECT_EQ(textOf(rowOf(3), "Status label"), tr("pending"));
     // Four requests, each taken off once.
     EXPECT_EQ(balance("LTC"), "0.00290000");
 }
@@ -307,16 +317,17 @@ TEST_F(WithdrawServiceTest, TheHistoryRequestEscapesItsPathAndCarriesTheSecret) 
         peer.requests()[0].headers.find(std::string(InstallationSecret::kHeader) + ": " + InstallationSecret::get()),
         std::string::npos);
     ASSERT_EQ(rows().size(), 2u);
+    // A request without a date goes after the dated ones.
     // A network the list does not know shows the request's own symbol as the unit.
-    EXPECT_EQ(textOf(rows()[0], "Gwei label"), "XMR");
-    EXPECT_EQ(textOf(rows()[0], "Gwei"), "1,234.50000");
-    EXPECT_EQ(textOf(rows()[0], "Date"), "");
-    EXPECT_EQ(textOf(rows()[0], "Status label"), tr("pending"));
-    EXPECT_EQ(textOf(rows()[0], "Title"), tr("withdraw_request_id") + "aa33");
+    EXPECT_EQ(textOf(rows()[1], "Gwei label"), "XMR");
+    EXPECT_EQ(textOf(rows()[1], "Gwei"), "1,234.50000");
+    EXPECT_EQ(textOf(rows()[1], "Date"), "");
+    EXPECT_EQ(textOf(rows()[1], "Status label"), tr("pending"));
+    EXPECT_EQ(textOf(rows()[1], "Title"), tr("withdraw_request_id") + "aa33");
     // A completed request without a hash: an empty description, and nothing opens.
-    EXPECT_EQ(textOf(rows()[1], "Description"), "");
-    EXPECT_EQ(textOf(rows()[1], "Date"), "1/2/24, 3:04:05\xE2\x80\xAFPM");
-    rows()[1]->findDescendant("Search")->getComponent<engine::Button>()->press();
+    EXPECT_EQ(textOf(rows()[0], "Description"), "");
+    EXPECT_EQ(textOf(rows()[0], "Date"), "1/2/24, 3:04:05\xE2\x80\xAFPM");
+    rows()[0]->findDescendant("Search")->getComponent<engine::Button>()->press();
     EXPECT_TRUE(opened.empty());
 
     // The service's UTC in the player's own zone and the culture's order of the date.

@@ -222,6 +222,14 @@ TEST_F(ChosenLanguage, AChangeReachesEveryLiveLabelAtOnce) {
     EXPECT_EQ(label.text, "Играть");
 }
 
+// Each "{n}" takes its value wherever the language puts it; a mark without a value
+// stays, and a value is never read for marks of its own.
+TEST_F(I18nTest, ValuesGoWhereTheTranslationPutsThem) {
+    engine.resources().addText("I18n/EN", "line={1} sur {0} : {2}{3}\nnone=plain {x}\n");
+    EXPECT_EQ(I18n::withValues("line", {"a", "b{2}", "c"}), "b{2} sur a : c{3}");
+    EXPECT_EQ(I18n::withValue("none", "v"), "plain {x}");
+}
+
 TEST_F(I18nTest, TheGamesFileHoldsEveryKeyTheCodeLooksUp) {
     std::ifstream in(std::string(FZ_SOURCE_DIR) + "/assets/I18n/EN", std::ios::binary);
     ASSERT_TRUE(in);
