@@ -56,14 +56,29 @@ server::Withdrawal playerRequest(const std::string& amount, std::int64_t now) {
 
 // The game's record reader: members matched by name, each of the declared type.
 void expectWithdrawRequestShape(const json& r) {
-    static const std::vector<std::string> kOrder = {
-        "_id",          "game",   "transactionHash", "email",     "network",     "walletAddress",        "unityId",
-        "weiRequested", "status", "errorOn",         "pendingOn", "completedOn", "playerPrefsOnRequest", "createdAt",
-        "updatedAt",    "__v"};
+    static const std::vector<std::string> kOrder = {"_id",
+                                                    "game",
+                                                    "transactionHash",
+                                                    "email",
+                                                    "network",
+                                                    "walletAddress",
+                                                    "unityId",
+                                                    "weiRequested",
+                                                    "status",
+                                                    "errorOn",
+                                                    "errorReason",
+                                                    "pendingOn",
+                                                    "completedOn",
+                                                    "playerPrefsOnRequest",
+                                                    "createdAt",
+                                                    "updatedAt",
+                                                    "__v"};
     ASSERT_TRUE(r.is_object());
     std::vector<std::string> names;
     for (auto it = r.begin(); it != r.end(); ++it) names.push_back(it.key());
-    EXPECT_EQ(names.size(), 16u);
+    EXPECT_EQ(names.size(), 17u);
+    // The operator's reason for a refusal: a text, or null while there is none.
+    EXPECT_TRUE(r["errorReason"].is_string() || r["errorReason"].is_null());
     EXPECT_TRUE(r["_id"].is_string() && r["_id"].get<std::string>().size() >= 2);
     for (const char* m : {"game", "email", "network", "walletAddress", "unityId", "status", "playerPrefsOnRequest"})
         EXPECT_TRUE(r[m].is_string()) << m;
