@@ -133,11 +133,16 @@ void build(engine::Engine& e) {
                     SceneWidgets::kGoldTitle);
 
     // The balance of the active network, shown with the form only.
-    auto& wallet = ui::image(e, canvas, "Wallet", art(e, "ui/pill"), kTop, {0, -196}, {440, 76});
+    auto& wallet = ui::image(e, canvas, "Wallet", art(e, "ui/pill"), kTop, {-40, -196}, {440, 76});
     ui::image(e, wallet.gameObject(), CryptoWallet::kIcon, art(e, "crypto/only-logo"), {0.0f, 0.5f}, {44, 2}, {56, 56})
         .setPreserveAspect(true);
     label(e, wallet.gameObject(), CryptoWallet::kValue, "", 30, kCentre, {30, 2}, {340, 60}, SceneWidgets::kInkText);
     wallet.gameObject().addComponent<CryptoWallet>();
+    // Beside the balance, and shown with it: the whole balance into the amount at one
+    // press. Up here it comes before the fields for Tab, which keeps to their order.
+    auto& max = SceneWidgets::wideButton(e, wallet.gameObject(), "Max", "max", {1.0f, 0.5f}, {72, 2}, {116, 60}, 26);
+
+    max.addHandler([&manager] { manager.fillWholeBalance(); });
 
     // The two tabs.
     auto& formTab = SceneWidgets::wideButton(e, canvas, "FormTab", "withdraw", kTop, {-165, -300}, {310, 100}, 40);
@@ -155,9 +160,6 @@ void build(engine::Engine& e) {
     SceneObject& form = SceneWidgets::panel(e, canvas, "WithdrawForm", kTop, kPanelAt, kPanelSize);
     auto& mail = field(e, form, "Email", "email", "email_placeholder", -60, engine::TextContent::kEmail, 254);
     auto& amount = field(e, form, "Amount", "amount", "", -210, engine::TextContent::kDecimal, 40);
-    // The whole balance at one press, on the amount's caption line.
-    auto& max = SceneWidgets::wideButton(e, form, "Max", "max", kTop, {205, -210}, {124, 56}, 26);
-    max.addHandler([&manager] { manager.fillWholeBalance(); });
     auto& preview = label(e, form, "AmountToSend", "", 22, kTop, {0, -332}, {580, 32}, kInkPlain);
     auto& walletAddress = field(e, form, "Address", "wallet_address", "", -380, engine::TextContent::kPlain, 128);
     engine::TextField::setTabOrder({&mail, &amount, &walletAddress});
