@@ -127,6 +127,18 @@ Buffer fail() {
     return b;
 }
 
+// A soft "no" for a tap on a candy with too few of its kind beside it: two short, low
+// notes falling a third, muffled. Its voice plays it quietly.
+Buffer nope() {
+    Buffer b(frames(0.35), false);
+    synth::render(b, {0.0, 0.07, hz(62), 0.8f, 0, Inst::Marimba});
+    synth::render(b, {0.09, 0.1, hz(58), 0.8f, 0, Inst::Marimba});
+    synth::render(b, {0.0, 0.16, hz(46), 0.4f, 0, Inst::Bass});
+    synth::fadeOut(b, 0.08);
+    synth::normalise(b, 0.7f);
+    return b;
+}
+
 // ---------------------------------------------------------------- the background track
 
 // A glass of fizz: a hiss of rising bubbles with pops at no pitch of any key, so it
@@ -420,6 +432,7 @@ std::vector<Clip> makeAllClips() {
         {"Seven", seven},
         {"Win", win},
         {"Fail", fail},
+        {"Nope", nope},
         {"MainMenuMorning", [] { return music(menuMorning()); }},
         {"MainMenuNight", [] { return music(menuNight()); }},
         {"BackGroundMorning", [] { return music(boardMorning()); }},

@@ -290,6 +290,8 @@ void GameControll::WhenCheckSuccess() {
     engine::SceneObject* tapped = GameData::TargetCombo.get();
     if (n < kSmallestGroup) {
         if (tapped) keoOf(*tapped).scale = true;
+        // Too few to clear: a soft "no", so the tap is not taken for one the board missed.
+        if (tapped) SoundController::instance().PlayNope();
         for (auto& h : listKeos) {
             if (engine::SceneObject* o = h.get()) keoOf(*o).addtoList = false;
         }

@@ -6,6 +6,7 @@
 #include "game/board/BoardCursor.h"
 #include "game/board/BoardGeometry.h"
 #include "game/board/FirstRunHint.h"
+#include "game/board/GoalCue.h"
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
 #include "game/levels/PanelGameOver.h"
@@ -263,6 +264,18 @@ void build(engine::Engine& e) {
     hint.bubble = &hintBubble.gameObject();
     hint.arrow = hintArrow.gameObject().getComponent<engine::RectTransform>();
 
+    // The ribbon that tells the mission is met, over the board's middle; its cue stands
+    // beside it, since the ribbon itself is hidden between times.
+    auto& goalHolder = ui::rect(e, canvas, "GoalCue", kCentre, {0.0f, 40.0f}, {660.0f, 165.0f});
+    auto& goalRibbon = ui::image(e, goalHolder, "GoalReached", art(e, "ui/ribbon"), kCentre, {0, 0}, {660.0f, 165.0f});
+    goalRibbon.setRaycastTarget(false);
+    auto& goalLine = translatedLabel(e, goalRibbon.gameObject(), "Text", "goal_reached", 52.0f, kCentre, {0.0f, 12.0f},
+                                     {520.0f, 90.0f}, {.colour = engine::Color::white(), .outline = 5.0f});
+    goalLine.setShrinkToFit(true);
+    auto& goalCue = goalHolder.addComponent<GoalCue>();
+    goalCue.banner = &goalRibbon.gameObject();
+    goalCue.bannerRect = goalRibbon.gameObject().getComponent<engine::RectTransform>();
+
     // The pause overlay: its fill image covers the board while paused. The card
     // stacks its title, Resume, and a row of restart, sound and the way to the map.
     auto& pausePanel = ui::stretched(e, canvas, "PanelPause");
@@ -320,6 +333,7 @@ void build(engine::Engine& e) {
     game.panelGray = &gray;
     game.panelGameOver = &over;
     game.panelPause = &pausePanel;
+    goalCue.level = &game;
 
     if (SceneOptions::autoplay) {
         auto& bot = e.createObject("AutoPlayer");

@@ -52,6 +52,7 @@ engine::SceneObject& soundPlayer(engine::Engine& e) {
     s.Seven = GameAssets::clip(e, "Seven");
     s.Win = GameAssets::clip(e, "Win");
     s.Fail = GameAssets::clip(e, "Fail");
+    s.Nope = GameAssets::clip(e, "Nope");
     return o;
 }
 

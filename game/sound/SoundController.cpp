@@ -34,6 +34,13 @@ void SoundController::Init() {
     AudioSrSeven = getAudioSource(Seven);
     AudioSrWin = getAudioSource(Win);
     AudioSrFail = getAudioSource(Fail);
+    AudioSrNope = getAudioSource(Nope);
+    AudioSrNope->setVolume(kNopeVolume);
+}
+
+void SoundController::PlayNope() {
+    ++nopes_;
+    if (AudioSrNope) AudioSrNope->play();
 }
 
 engine::AudioSource* SoundController::getAudioSource(std::shared_ptr<engine::AudioClip> clip) {

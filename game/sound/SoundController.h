@@ -37,6 +37,10 @@ class SoundController : public engine::Component {
     // Clips, set by the scene.
     std::shared_ptr<engine::AudioClip> MainMenuMorning, MainMenuNight, BackGroundMorning, BackGroundNight, Click, Eat,
         Combo, Clear, Seven, Win, Fail;
+    // The soft "no" of a tap that clears nothing: a voice of its own beside the eleven
+    // (a clip number from scene data never reaches it), made last, played quietly.
+    std::shared_ptr<engine::AudioClip> Nope;
+    static constexpr float kNopeVolume = 0.45f;
     // Voices, made at start.
     engine::AudioSource* AudioSrMenuMoning = nullptr;
     engine::AudioSource* AudioSrMenuNight = nullptr;
@@ -49,6 +53,7 @@ class SoundController : public engine::Component {
     engine::AudioSource* AudioSrSeven = nullptr;
     engine::AudioSource* AudioSrWin = nullptr;
     engine::AudioSource* AudioSrFail = nullptr;
+    engine::AudioSource* AudioSrNope = nullptr;
     std::vector<engine::AudioSource*> ListAudio;
 
     void awake() override;
@@ -61,6 +66,8 @@ class SoundController : public engine::Component {
     // sound is heard once, which a voice that simply restarts cannot tell).
     int timesPlayed(CLIP clip) const;
     void StopClip(CLIP clip);
+    void PlayNope();
+    int timesNopePlayed() const { return nopes_; }
     engine::AudioSource* GetClip(CLIP clip);
     void StopAll();
     void StopAll(bool mute);
@@ -74,4 +81,5 @@ class SoundController : public engine::Component {
 
   private:
     std::array<int, 11> plays_{};
+    int nopes_ = 0;
 };

@@ -140,6 +140,7 @@ const ClipCase kClips[] = {
     {"Seven", 0.4, 2.5, false},
     {"Win", 1.5, 3.0, false},
     {"Fail", 1.0, 3.0, false},
+    {"Nope", 0.15, 0.6, false},
     {"MainMenuMorning", 45, 90, true},
     {"MainMenuNight", 45, 90, true},
     {"BackGroundMorning", 45, 90, true},

@@ -128,7 +128,10 @@ TEST_F(GameControllTest, ATooSmallGroupOnlyPulsesAndDoesNotLock) {
     nextKinds(noMoveKinds(), 0);
     auto& b = board();
     settle();
+    const int nopes = SoundController::Intance->timesNopePlayed();
     tapCell(b, 4, 3);
+    // Told softly that it clears nothing.
+    EXPECT_EQ(SoundController::Intance->timesNopePlayed(), nopes + 1);
     EXPECT_EQ(b.listKeos.size(), 1u);
     EXPECT_TRUE(b.click);
     EXPECT_EQ(GameControll::Score, 0);
@@ -198,7 +201,9 @@ TEST_F(GameControllTest, AVerticalLineOfThreeDropsItsColumnAndRefillsFromTheTop)
     for (int c = 0; c < 7; ++c) before.push_back(kindAt(b, 5, c));
     std::vector<std::uint64_t> aboveIds;
     for (int r = 3; r < 9; ++r) aboveIds.push_back(b.Keos[r][2].id());
+    const int nopes = SoundController::Intance->timesNopePlayed();
     tapCell(b, 0, 2);
+    EXPECT_EQ(SoundController::Intance->timesNopePlayed(), nopes) << "a clear is no \"no\"";
     EXPECT_FALSE(b.click);
     EXPECT_FALSE(b.Keos[0][2]);  // emptied at once
     wait(0.2f);                  // the clear lasts 0.15 s, then the refill runs

@@ -3,6 +3,7 @@
 #include "BoardFixture.h"
 #include "game/board/BoardGeometry.h"
 #include "game/board/FirstRunHint.h"
+#include "game/board/GoalCue.h"
 #include "game/board/Keo.h"
 #include "game/board/MainGame.h"
 #include "game/board/Pause.h"
@@ -324,6 +325,39 @@ TEST_F(MainGameTest, TheGuidanceIsForTheFirstLevelEndsAtACursorMoveAndKeepsStill
         e().input().queueKey(engine::Key::kLeft);
         step(2);
         EXPECT_FALSE(bubble());
+    }
+}
+
+// The moment the goal is met the bells ring once and the ribbon shows for a while, with
+// its pop (none with less motion); the level plays on to the end of its clock.
+TEST_F(MainGameTest, MeetingTheGoalRingsOnceAndShowsItsRibbonWhileTheClockPlaysOn) {
+    for (bool lessMotion : {false, true}) {
+        SCOPED_TRACE(lessMotion ? "less motion" : "motion");
+        ReduceMotion::set(lessMotion);
+        MainGame::isrestart = true;
+        openLevel(60);
+        secondsUntilBoard();
+        step(2);
+        auto ribbon = [this] { return e().find("GoalReached"); };
+        EXPECT_FALSE(ribbon());
+        const int rung = SoundController::Intance->timesPlayed(SoundController::CLIP::SEVENT);
+        GameData::Score = GameData::TargetScore;
+        step();
+        ASSERT_TRUE(ribbon());
+        EXPECT_EQ(SoundController::Intance->timesPlayed(SoundController::CLIP::SEVENT), rung + 1);
+        const float scale = ribbon()->transform().localScale().x;
+        if (lessMotion) {
+            EXPECT_EQ(scale, 1.0f);
+        } else {
+            EXPECT_LT(scale, 1.0f);
+        }
+        wait(GoalCue::kShownSeconds);
+        EXPECT_FALSE(ribbon());
+        GameData::Score += 500;
+        wait(1.0f);
+        EXPECT_FALSE(ribbon()) << "once a level";
+        EXPECT_EQ(SoundController::Intance->timesPlayed(SoundController::CLIP::SEVENT), rung + 1);
+        EXPECT_FALSE(GameControll::isGameOver);
     }
 }
 
