@@ -338,7 +338,7 @@ TEST_F(WithdrawServiceTest, TheHistoryRequestEscapesItsPathAndCarriesTheSecret) 
         m.changeActiveMode(1);
         ASSERT_TRUE(settle(m));
         ASSERT_EQ(rows().size(), 2u);
-        EXPECT_EQ(textOf(rows()[1], "Date"), "02.01.24, 16:04:05");
+        EXPECT_EQ(textOf(rows()[0], "Date"), "02.01.24, 16:04:05");
         icu::TimeZone::setDefault(*deviceZone);
         engine::text::Culture::setCurrent("en_US");
     }
