@@ -161,9 +161,9 @@ TEST_P(WithdrawalRecord, EveryFieldHasItsColumnAndComesBackThroughEveryRead) {
     for (const auto& row : rows) columns.insert(row[0].value_or(""));
     EXPECT_EQ(columns, want);
 
-    // The reply: the game's and the page's names for the fields they read. The number,
-    // the reason of an earlier refusal, the source, the link, the report and the review
-    // are the service's own and stay out of it.
+    // The reply: the game's and the page's names for the fields they read, the operator's
+    // reason for a refusal among them. The number, the source, the link, the report and the
+    // review are the service's own and stay out of it.
     const engine::JsonValue reply = server::withdrawalJson(stored[0], false);
     const struct {
         const char* member;
@@ -179,6 +179,7 @@ TEST_P(WithdrawalRecord, EveryFieldHasItsColumnAndComesBackThroughEveryRead) {
         {"weiRequested", "0.0012"},
         {"status", R"("pending")"},
         {"errorOn", '"' + server::isoTime(*full.errorOn) + '"'},
+        {"errorReason", R"("an earlier reason")"},
         {"pendingOn", '"' + server::isoTime(full.pendingOn) + '"'},
         {"completedOn", '"' + server::isoTime(*full.completedOn) + '"'},
         {"playerPrefsOnRequest", engine::JsonValue::string(full.snapshot).dump()},
