@@ -1,9 +1,13 @@
 // fizzmarrow-server: the game's backend service, and its operator's command line.
 #include <algorithm>
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/Admin.h"
@@ -15,40 +19,208 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: fizzmarrow-server [--listen HOST:PORT] [--db URL] [--threads N] [--cert FILE --key FILE]\n"
-    "                         [--max-connections N (10000)] [--max-connections-per-client N (256)]\n"
-    "                         [--write-threads N (64)] [--trusted-proxy ADDRESS]... [--rotate-key]\n"
-    "                         [--body-budget-mb MB (256)]\n"
-    "                         [--max-pending N (5)] [--request-cap R (100000)] [--daily-cap R (200000)]\n"
-    "                         [--review-above R (20000)] [--seconds-per-level S (10)]\n"
-    "                         [--history-length N (100)] [--min-free-disk-mb MB (256)] [--disk-folder DIR]\n"
-    "                         [--metrics-listen HOST:PORT|off]\n"
-    "                         [--level-table FILE] [--opening-cap R (2000)] [--payee-daily-cap R (200000)]\n"
-    "                         [--payee-flag N (3)] [--boards BOARD,... (LeaderBoard_Fizzmarrow)]\n"
-    "                         [--play-folder DIR (the browser game, served at /play/)]\n"
-    "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n"
-    "  R: base rewards of the request's network (baseReward / 10^decimals); 0 turns a limit off\n"
-    "  --db sqlite://PATH (default sqlite://fizzmarrow-server.db) or postgresql://USER@HOST:PORT/DB\n"
-    "  --metrics-listen: GET /metrics on its own address instead of --listen's, or not at all\n"
-    "  --level-table: the game's level table whose clocks won levels are held to (default: the\n"
-    "               one the build ships)\n"
-    "  --rotate-key: FIZZMARROW_SERVER_DYNAMIC_KEY replaces the stored cipher key, which is kept\n"
-    "               for reading older snapshots (server/README.md, \"Key rotation\")\n"
-    "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (the cipher key; must be the stored one unless\n"
-    "               rotating; unset: the stored key, or a new one on the first start),\n"
-    "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's),\n"
-    "               FIZZMARROW_SERVER_LEVEL_COUNT (levels of the game's level table, the highest\n"
-    "               leaderboard score; default 50)\n";
+// What the command line sets, starting from the service's own defaults.
+struct Settings {
+    std::string db = "sqlite://fizzmarrow-server.db";
+    server::HttpOptions http = [] {
+        server::HttpOptions h;
+        // New withdrawals wait on their own threads for the commit they share, so that many
+        // of them can wait in one commit (one disk flush) without as many read threads.
+        h.writeThreads = 64;
+        return h;
+    }();
+    server::ServiceOptions options;
+    bool rotateKey = false;
+    // GET /metrics on the service's own address, unless --metrics-listen moves it or turns it off.
+    bool metricsOnFront = true;
+    std::optional<server::HttpOptions> metricsHttp;
+};
+
+// A whole number from min to max, or an error that names the option and its range.
+std::int64_t wholeNumber(std::string_view flag, const std::string& text, std::int64_t min, std::int64_t max) {
+    std::int64_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, failed] = std::from_chars(text.data(), end, n);
+    if (text.empty() || failed != std::errc() || at != end || n < min || n > max)
+        throw std::runtime_error(std::string(flag) + " takes a whole number from " + std::to_string(min) + " to " +
+                                 std::to_string(max) + ", not \"" + text + "\"");
+    return n;
+}
 
 // HOST:PORT into the options' address and port.
-void parseListen(const std::string& flag, const std::string& listen, server::HttpOptions& http) {
+void parseListen(std::string_view flag, const std::string& listen, server::HttpOptions& http) {
     auto colon = listen.rfind(':');
-    if (colon == std::string::npos) throw std::runtime_error(flag + " takes HOST:PORT");
+    if (colon == std::string::npos) throw std::runtime_error(std::string(flag) + " takes HOST:PORT");
     http.address = listen.substr(0, colon);
-    int port = std::stoi(listen.substr(colon + 1));
-    if (port < 0 || port > 65535) throw std::runtime_error("the port is out of range");
-    http.port = static_cast<std::uint16_t>(port);
+    http.port =
+        static_cast<std::uint16_t>(wholeNumber(std::string(flag) + "'s port", listen.substr(colon + 1), 0, 65535));
+}
+
+// The largest caps in base rewards (fifteen digits), minutes of disk and counts a limit
+// may be set to: far beyond any use, and within what the limits' types hold.
+constexpr std::int64_t kMostRewards = 999'999'999'999'999;
+constexpr std::int64_t kMostCount = 1'000'000'000;
+
+// One option of the command line: its name, what it takes (nothing: a switch), its
+// default as the usage shows it (read off the defaults; nullptr: none to show), what it
+// does, and how it sets it. The usage text is made from these rows.
+struct Option {
+    const char* name;
+    const char* takes;
+    std::string (*shown)(const Settings&);
+    const char* help;
+    void (*apply)(Settings&, std::string_view flag, const std::string& value);
+};
+
+std::string number(std::int64_t n) { return std::to_string(n); }
+
+const std::vector<Option>& optionTable() {
+    static const std::vector<Option> rows = {
+        {"--listen", "HOST:PORT", [](const Settings& d) { return d.http.address + ":" + number(d.http.port); },
+         "the address to serve",
+         [](Settings& s, std::string_view f, const std::string& v) { parseListen(f, v, s.http); }},
+        {"--db", "URL", [](const Settings& d) { return d.db; }, "sqlite://PATH or postgresql://USER@HOST:PORT/DB",
+         [](Settings& s, std::string_view, const std::string& v) { s.db = v; }},
+        {"--threads", "N", [](const Settings& d) { return number(d.http.threads); }, "threads that serve connections",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.http.threads = static_cast<int>(wholeNumber(f, v, 1, 1024));
+         }},
+        {"--write-threads", "N", [](const Settings& d) { return number(d.http.writeThreads); },
+         "threads on which new withdrawals wait for their shared commit",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.http.writeThreads = static_cast<int>(wholeNumber(f, v, 0, 4096));
+         }},
+        {"--max-connections", "N", [](const Settings& d) { return number(d.http.maxConnections); },
+         "open connections at most, in all",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.http.maxConnections = static_cast<int>(wholeNumber(f, v, 1, 1'000'000));
+         }},
+        {"--max-connections-per-client", "N", [](const Settings& d) { return number(d.http.maxConnectionsPerClient); },
+         "open connections at most from one client address",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.http.maxConnectionsPerClient = static_cast<int>(wholeNumber(f, v, 1, 1'000'000));
+         }},
+        {"--body-budget-mb", "MB", [](const Settings& d) { return number(d.http.bodyBudget / (1024 * 1024)); },
+         "request bodies read and not yet answered hold at most this much, in all (0: no budget)",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.http.bodyBudget = static_cast<std::size_t>(wholeNumber(f, v, 0, 1 << 20)) * 1024 * 1024;
+         }},
+        {"--trusted-proxy", "ADDRESS", nullptr, "a proxy whose X-Forwarded-For names the client (once per address)",
+         [](Settings& s, std::string_view, const std::string& v) { s.http.trustedProxies.push_back(v); }},
+        {"--cert", "FILE", nullptr, "serve HTTPS with this certificate (with --key)",
+         [](Settings& s, std::string_view, const std::string& v) { s.http.certificateFile = v; }},
+        {"--key", "FILE", nullptr, "the certificate's private key",
+         [](Settings& s, std::string_view, const std::string& v) { s.http.privateKeyFile = v; }},
+        {"--rotate-key", "", nullptr,
+         "FIZZMARROW_SERVER_DYNAMIC_KEY replaces the stored key (kept to read older snapshots)",
+         [](Settings& s, std::string_view, const std::string&) { s.rotateKey = true; }},
+        {"--max-pending", "N", [](const Settings& d) { return number(d.options.limits.maxPending); },
+         "requests of an installation not yet completed or denied, over all networks",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.maxPending = static_cast<int>(wholeNumber(f, v, 0, kMostCount));
+         }},
+        {"--request-cap", "R", [](const Settings& d) { return number(d.options.limits.requestCapRewards); },
+         "the most one request may ask",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.requestCapRewards = wholeNumber(f, v, 0, kMostRewards);
+         }},
+        {"--daily-cap", "R", [](const Settings& d) { return number(d.options.limits.dailyCapRewards); },
+         "the most an installation may ask on one network in any 24 hours",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.dailyCapRewards = wholeNumber(f, v, 0, kMostRewards);
+         }},
+        {"--review-above", "R", [](const Settings& d) { return number(d.options.limits.reviewAboveRewards); },
+         "a larger request is flagged for review",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.reviewAboveRewards = wholeNumber(f, v, 0, kMostRewards);
+         }},
+        {"--seconds-per-level", "S", [](const Settings& d) { return number(d.options.limits.millisPerLevel / 1000); },
+         "the shortest time in which any level is won (the balance bound's pace)",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.millisPerLevel = static_cast<int>(wholeNumber(f, v, 0, 1'000'000) * 1000);
+         }},
+        {"--history-length", "N", [](const Settings& d) { return number(d.options.limits.historyLength); },
+         "the latest requests a history lists",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.historyLength = static_cast<int>(wholeNumber(f, v, 0, kMostCount));
+         }},
+        {"--min-free-disk-mb", "MB",
+         [](const Settings& d) { return number(d.options.limits.minFreeDiskBytes / (1024 * 1024)); },
+         "below this much free space on the store's disk, POSTs answer 503",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.minFreeDiskBytes = wholeNumber(f, v, 0, kMostCount) * 1024 * 1024;
+         }},
+        {"--disk-folder", "DIR", nullptr, "the folder whose disk is watched (default: the SQLite file's)",
+         [](Settings& s, std::string_view, const std::string& v) { s.options.limits.diskFolder = v; }},
+        {"--level-table", "FILE", nullptr, "the level table whose clocks won levels are held to (default: the build's)",
+         [](Settings& s, std::string_view, const std::string& v) { s.options.levels = server::LevelTable::load(v); }},
+        {"--opening-cap", "R", [](const Settings& d) { return number(d.options.limits.openingCapRewards); },
+         "an installation the store knew before the ledger opens at most at this",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.openingCapRewards = wholeNumber(f, v, 0, kMostRewards);
+         }},
+        {"--payee-daily-cap", "R", [](const Settings& d) { return number(d.options.limits.payeeDailyCapRewards); },
+         "the most one wallet or e-mail address takes a day on a network",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.payeeDailyCapRewards = wholeNumber(f, v, 0, kMostRewards);
+         }},
+        {"--payee-flag", "N", [](const Settings& d) { return number(d.options.limits.payeeInstallationsFlag); },
+         "a wallet or e-mail address fed by this many installations is flagged",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.options.limits.payeeInstallationsFlag = static_cast<int>(wholeNumber(f, v, 0, 1'000'000));
+         }},
+        {"--boards", "BOARD,...",
+         [](const Settings& d) {
+             std::string list;
+             for (const auto& b : d.options.leaderboards.boards) list += (list.empty() ? "" : ",") + b;
+             return list;
+         },
+         "the leaderboards served",
+         [](Settings& s, std::string_view f, const std::string& list) {
+             s.options.leaderboards.boards.clear();
+             for (std::size_t from = 0; from <= list.size();) {
+                 const std::size_t comma = std::min(list.find(',', from), list.size());
+                 std::string board = list.substr(from, comma - from);
+                 if (!server::isValidBoardId(board))
+                     throw std::runtime_error(std::string(f) + " takes board names, comma-separated");
+                 s.options.leaderboards.boards.push_back(std::move(board));
+                 from = comma + 1;
+             }
+         }},
+        {"--metrics-listen", "HOST:PORT|off", nullptr,
+         "GET /metrics on its own address instead of --listen's, or not at all",
+         [](Settings& s, std::string_view f, const std::string& v) {
+             s.metricsOnFront = false;
+             s.metricsHttp.reset();
+             if (v != "off") parseListen(f, v, s.metricsHttp.emplace());
+         }},
+        {"--play-folder", "DIR", nullptr, "the browser game, served at /play/",
+         [](Settings& s, std::string_view, const std::string& v) { s.options.playFolder = v; }},
+    };
+    return rows;
+}
+
+// The usage text: a line for each row of the table, then what the rows share.
+std::string usage() {
+    const Settings defaults;
+    std::string out =
+        "usage: fizzmarrow-server [OPTION ...]\n"
+        "       fizzmarrow-server admin [--db URL] COMMAND ...   (admin help lists the commands)\n";
+    for (const Option& o : optionTable()) {
+        std::string line = std::string("  ") + o.name + (*o.takes ? std::string(" ") + o.takes : std::string());
+        line.resize(std::max<std::size_t>(line.size() + 1, 36), ' ');
+        line += o.help;
+        if (o.shown) line += " (" + o.shown(defaults) + ")";
+        out += line + "\n";
+    }
+    out +=
+        "  R: base rewards of the request's network (baseReward / 10^decimals); 0 turns a limit off\n"
+        "  environment: FIZZMARROW_SERVER_DYNAMIC_KEY (the cipher key; must be the stored one unless\n"
+        "               rotating; unset: the stored key, or a new one on the first start),\n"
+        "               FIZZMARROW_SERVER_FALLBACK_KEY (the game's fallback key, default as the game's),\n"
+        "               FIZZMARROW_SERVER_LEVEL_COUNT (levels of the game's level table, the highest\n"
+        "               leaderboard score; default 50)\n";
+    return out;
 }
 
 std::optional<std::string> env(const char* name) {
@@ -61,113 +233,44 @@ std::optional<std::string> env(const char* name) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string db = "sqlite://fizzmarrow-server.db";
-    server::HttpOptions http;
-    // New withdrawals wait on their own threads for the commit they share, so that many
-    // of them can wait in one commit (one disk flush) without as many read threads.
-    http.writeThreads = 64;
-    server::ServiceOptions options;
+    Settings settings;
     bool admin = false;
-    bool rotateKey = false;
-    // GET /metrics on the service's own address, unless --metrics-listen moves it or turns it off.
-    bool metricsOnFront = true;
-    std::optional<server::HttpOptions> metricsHttp;
     std::vector<std::string> adminArgs;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
-            auto value = [&]() -> const std::string& {
-                if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-                return args[++i];
-            };
-            // A limit: a whole number, 0 or more.
-            auto limit = [&]() -> std::int64_t {
-                const std::string& text = value();
-                if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
-                    throw std::runtime_error(a + " takes a whole number of 0 or more");
-                return std::stoll(text);
-            };
             if (admin && a != "--db") {
                 adminArgs.push_back(a);
-            } else if (a == "admin") {
-                admin = true;
-            } else if (a == "--db") {
-                db = value();
-            } else if (a == "--listen") {
-                parseListen(a, value(), http);
-            } else if (a == "--metrics-listen") {
-                const std::string& listen = value();
-                metricsOnFront = false;
-                metricsHttp.reset();
-                if (listen != "off") parseListen(a, listen, metricsHttp.emplace());
-            } else if (a == "--threads") {
-                http.threads = std::stoi(value());
-            } else if (a == "--write-threads") {
-                http.writeThreads = std::stoi(value());
-                if (http.writeThreads < 0 || http.writeThreads > 4096)
-                    throw std::runtime_error("--write-threads takes 0 to 4096");
-            } else if (a == "--max-connections") {
-                http.maxConnections = std::stoi(value());
-            } else if (a == "--body-budget-mb") {
-                http.bodyBudget = static_cast<std::size_t>(std::min<std::int64_t>(limit(), 1 << 20)) * 1024 * 1024;
-            } else if (a == "--trusted-proxy") {
-                http.trustedProxies.push_back(value());
-            } else if (a == "--max-connections-per-client") {
-                http.maxConnectionsPerClient = std::stoi(value());
-            } else if (a == "--max-pending") {
-                options.limits.maxPending = static_cast<int>(std::min<std::int64_t>(limit(), 1000000000));
-            } else if (a == "--request-cap") {
-                options.limits.requestCapRewards = limit();
-            } else if (a == "--daily-cap") {
-                options.limits.dailyCapRewards = limit();
-            } else if (a == "--review-above") {
-                options.limits.reviewAboveRewards = limit();
-            } else if (a == "--seconds-per-level") {
-                options.limits.millisPerLevel = static_cast<int>(std::min<std::int64_t>(limit(), 1'000'000) * 1000);
-            } else if (a == "--history-length") {
-                options.limits.historyLength = static_cast<int>(std::min<std::int64_t>(limit(), 1000000000));
-            } else if (a == "--disk-folder") {
-                options.limits.diskFolder = value();
-            } else if (a == "--min-free-disk-mb") {
-                options.limits.minFreeDiskBytes = limit() * 1024 * 1024;
-            } else if (a == "--level-table") {
-                options.levels = server::LevelTable::load(value());
-            } else if (a == "--opening-cap") {
-                options.limits.openingCapRewards = limit();
-            } else if (a == "--payee-daily-cap") {
-                options.limits.payeeDailyCapRewards = limit();
-            } else if (a == "--payee-flag") {
-                options.limits.payeeInstallationsFlag = static_cast<int>(std::min<std::int64_t>(limit(), 1000000));
-            } else if (a == "--boards") {
-                options.leaderboards.boards.clear();
-                const std::string& list = value();
-                for (std::size_t from = 0; from <= list.size();) {
-                    const std::size_t comma = std::min(list.find(',', from), list.size());
-                    std::string board = list.substr(from, comma - from);
-                    if (!server::isValidBoardId(board))
-                        throw std::runtime_error("--boards takes board names, comma-separated");
-                    options.leaderboards.boards.push_back(std::move(board));
-                    from = comma + 1;
-                }
-            } else if (a == "--cert") {
-                http.certificateFile = value();
-            } else if (a == "--key") {
-                http.privateKeyFile = value();
-            } else if (a == "--play-folder") {
-                options.playFolder = value();
-            } else if (a == "--rotate-key") {
-                rotateKey = true;
-            } else if (a == "--help" || a == "-h") {
-                std::cout << kUsage;
-                return 0;
-            } else {
-                throw std::runtime_error("unknown argument " + a);
+                continue;
             }
+            if (a == "admin") {
+                admin = true;
+                continue;
+            }
+            if (a == "--help" || a == "-h") {
+                std::cout << usage();
+                return 0;
+            }
+            const auto& rows = optionTable();
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const Option& o) { return a == o.name; });
+            if (row == rows.end()) throw std::runtime_error("unknown argument " + a);
+            if (!*row->takes) {
+                row->apply(settings, a, "");
+                continue;
+            }
+            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+            row->apply(settings, a, args[++i]);
         }
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n" << kUsage;
+        std::cerr << e.what() << "\n" << usage();
         return 2;
     }
+    std::string& db = settings.db;
+    server::HttpOptions& http = settings.http;
+    server::ServiceOptions& options = settings.options;
+    const bool rotateKey = settings.rotateKey;
+    const bool metricsOnFront = settings.metricsOnFront;
+    std::optional<server::HttpOptions>& metricsHttp = settings.metricsHttp;
 
     try {
         // Every storage thread has a connection of its own. The write threads borrow one
