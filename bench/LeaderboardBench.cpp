@@ -1,7 +1,7 @@
 // The leaderboard's reads at a million entries against the same reads of an empty
 // board, through the service on loopback as the game and the web page make them: the
-// top 50 (target: p99 at most twice the empty board's) and the top 50 with the own row
-// of a player far down the board (the rank is the costly part). On SQLite, and on
+// top 50 and the top 50 with the own row (target for both: p99 at most twice the empty
+// board's) of a player far down the board (the rank is the costly part). On SQLite, and on
 // PostgreSQL when FZ_BENCH_POSTGRES holds a postgresql:// address of an empty database
 // (tools/bench.d/61-leaderboard-postgres.sh makes one; FZ_BENCH_SKIP_SQLITE skips SQLite).
 #include <algorithm>
@@ -25,9 +25,12 @@ namespace http = boost::beast::http;
 
 constexpr int kEntries = 1000000;
 constexpr int kRequests = 3000;
+constexpr long long kSpacingMillis = 120LL * 86400000 / kEntries;
 const std::string kGame = "Fizzmarrow";
 
-// A million players with random best levels and distinct times, in one statement each.
+// A million players with random best levels and distinct times spread over 120 days
+// (a board some months old: a million players do not all reach their best within the
+// same quarter of an hour), in one statement each.
 void fill(server::SqlConnection& c, bool postgres, const std::string& board) {
     const std::string series = postgres ? "SELECT i FROM generate_series(1, " + std::to_string(kEntries) + ") AS n(i)"
                                         : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -38,11 +41,15 @@ void fill(server::SqlConnection& c, bool postgres, const std::string& board) {
               "', CAST(1000000000 + i AS TEXT), 'Player ' || CAST(i AS TEXT), 'x', 0, 0 FROM (" + series + ") s");
     c.execute("INSERT INTO board_entries (game, unity_id, board, name, score, reached_at) SELECT '" + kGame +
               "', CAST(1000000000 + i AS TEXT), '" + board + "', 'Player ' || CAST(i AS TEXT), " + random +
-              ", i FROM (" + series + ") s");
+              ", CAST(i AS BIGINT) * " + std::to_string(kSpacingMillis) + " FROM (" + series + ") s");
     c.execute(
         "INSERT INTO board_counts (game, board, score, entries) SELECT game, board, score, COUNT(*) "
         "FROM board_entries WHERE board = '" +
         board + "' GROUP BY game, board, score");
+    c.execute(
+        "INSERT INTO board_day_counts (game, board, score, day, entries) SELECT game, board, score, "
+        "reached_at / 86400000, COUNT(*) FROM board_entries WHERE board = '" +
+        board + "' GROUP BY game, board, score, reached_at / 86400000");
     c.execute("COMMIT");
     // As autovacuum would have it on a board that old: statistics, and PostgreSQL's
     // visibility map, which lets its counts read the index alone.
@@ -116,22 +123,27 @@ void run(const char* store, testsupport::ServiceOnLoopback& service, server::Sql
         auto [e, f] = measure(port, r.empty, r.full);
         std::printf("%s %-18s empty p50 %7.0f us p99 %7.0f us | 1M p50 %7.0f us p99 %7.0f us | p99 ratio %.2f%s\n",
                     store, r.what, e.p50, e.p99, f.p50, f.p99, f.p99 / e.p99,
-                    std::string(r.what) == "top 50"
-                        ? (f.p99 <= 2 * e.p99 ? "  (target <= 2: met)" : "  (target <= 2: MISSED)")
-                        : "");
+                    f.p99 <= 2 * e.p99 ? "  (target <= 2: met)" : "  (target <= 2: MISSED)");
     }
+}
+
+// The service answers only the boards it is given.
+server::ServiceOptions benchOptions() {
+    server::ServiceOptions o;
+    o.leaderboards.boards = {"Empty", "Million"};
+    return o;
 }
 
 }  // namespace
 
 int main() {
     if (!std::getenv("FZ_BENCH_SKIP_SQLITE")) {
-        testsupport::ServiceOnLoopback service;
+        testsupport::ServiceOnLoopback service(benchOptions());
         auto raw = server::openSqlite(service.storePath());
         run("SQLite", service, *raw, false);
     }
     if (const char* pg = std::getenv("FZ_BENCH_POSTGRES"); pg && *pg) {
-        testsupport::ServiceOnLoopback service({}, pg);
+        testsupport::ServiceOnLoopback service(benchOptions(), pg);
         auto raw = server::openPostgres(pg);
         run("PostgreSQL", service, *raw, true);
     }

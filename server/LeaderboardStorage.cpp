@@ -2,8 +2,10 @@
 // (game, board, score DESC, reached_at, unity_id, name), which holds every column the
 // top needs, and stops after N rows whatever the board's size. A player's rank is the
 // entries ahead of it: those of higher scores summed from the per-score counts (at most
-// one row per level), and those of the same score reached earlier counted in a range of
-// the same index.
+// one row per level), those of the same score reached on earlier days summed from the
+// per-score-and-day counts (a row a day), and those of the same score reached earlier
+// on the same day counted in a range of the same index. Without the days a level that
+// a million players share counts some twenty thousand entries for one rank.
 #include "platform/base/Error.h"
 #include "server/SqlStorage.h"
 
@@ -19,11 +21,20 @@ BoardEntry readEntry(const SqlRow& r, std::int64_t rank) {
 
 std::string playerLock(const std::string& game, const std::string& unityId) { return "board:" + game + ":" + unityId; }
 
-void countEntry(SqlConnection& c, const std::string& game, const std::string& board, std::int64_t score, int change) {
+// reached_at is in milliseconds.
+constexpr std::int64_t kDayMillis = 86400000;
+
+// The counts of an entry's score, and of its score on the day it was reached.
+void countEntry(SqlConnection& c, const std::string& game, const std::string& board, std::int64_t score,
+                std::int64_t reachedAt, int change) {
     c.query(
         "INSERT INTO board_counts (game, board, score, entries) VALUES (?, ?, ?, ?) "
         "ON CONFLICT (game, board, score) DO UPDATE SET entries = board_counts.entries + excluded.entries",
         {game, board, score, std::int64_t{change}});
+    c.query(
+        "INSERT INTO board_day_counts (game, board, score, day, entries) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (game, board, score, day) DO UPDATE SET entries = board_day_counts.entries + excluded.entries",
+        {game, board, score, reachedAt / kDayMillis, std::int64_t{change}});
 }
 
 }  // namespace
@@ -52,6 +63,14 @@ std::string leaderboardEntriesSchema() {
            "  entries BIGINT NOT NULL, PRIMARY KEY (game, board, score));"
            "INSERT INTO board_counts (game, board, score, entries) "
            "  SELECT game, board, score, COUNT(*) FROM board_entries GROUP BY game, board, score;";
+}
+
+std::string leaderboardDaysSchema() {
+    return "CREATE TABLE board_day_counts (game TEXT NOT NULL, board TEXT NOT NULL, score BIGINT NOT NULL, "
+           "  day BIGINT NOT NULL, entries BIGINT NOT NULL, PRIMARY KEY (game, board, score, day));"
+           "INSERT INTO board_day_counts (game, board, score, day, entries) "
+           "  SELECT game, board, score, reached_at / 86400000, COUNT(*) FROM board_entries "
+           "  GROUP BY game, board, score, reached_at / 86400000;";
 }
 
 BoardSignIn SqlStorage::signInBoardPlayer(const BoardPlayer& p) {
@@ -84,8 +103,9 @@ BoardReport SqlStorage::reportBoardScore(const std::string& game, const std::str
             c->query("SELECT secret_hash, name FROM board_players WHERE game = ? AND unity_id = ?", {game, unityId});
         if (player.empty()) return BoardReport{BoardReport::Kind::kUnknownPlayer, 0};
         if (!sameSecret(player[0][0].value_or(""), hash)) return BoardReport{BoardReport::Kind::kSecretMismatch, 0};
-        auto stored = c->query("SELECT score FROM board_entries WHERE game = ? AND unity_id = ? AND board = ?",
-                               {game, unityId, board});
+        auto stored =
+            c->query("SELECT score, reached_at FROM board_entries WHERE game = ? AND unity_id = ? AND board = ?",
+                     {game, unityId, board});
         if (stored.empty()) {
             c->query(
                 "INSERT INTO boards (game, board, created_at) VALUES (?, ?, ?) ON CONFLICT (game, board) DO NOTHING",
@@ -94,7 +114,7 @@ BoardReport SqlStorage::reportBoardScore(const std::string& game, const std::str
                 "INSERT INTO board_entries (game, unity_id, board, name, score, reached_at) "
                 "VALUES (?, ?, ?, ?, ?, ?)",
                 {game, unityId, board, player[0][1].value_or(""), score, now});
-            countEntry(*c, game, board, score, +1);
+            countEntry(*c, game, board, score, now, +1);
             return BoardReport{BoardReport::Kind::kRaised, score};
         }
         const std::int64_t best = number(stored[0][0]);
@@ -102,8 +122,8 @@ BoardReport SqlStorage::reportBoardScore(const std::string& game, const std::str
         if (score <= best) return BoardReport{BoardReport::Kind::kKept, best};
         c->query("UPDATE board_entries SET score = ?, reached_at = ? WHERE game = ? AND unity_id = ? AND board = ?",
                  {score, now, game, unityId, board});
-        countEntry(*c, game, board, best, -1);
-        countEntry(*c, game, board, score, +1);
+        countEntry(*c, game, board, best, number(stored[0][1]), -1);
+        countEntry(*c, game, board, score, now, +1);
         return BoardReport{BoardReport::Kind::kRaised, score};
     });
 }
@@ -130,11 +150,13 @@ std::optional<BoardEntry> SqlStorage::boardEntry(const std::string& game, const 
         "SELECT me.unity_id, me.name, me.score, me.reached_at, 1 "
         "+ COALESCE((SELECT SUM(c.entries) FROM board_counts c WHERE c.game = ? AND c.board = ? "
         "   AND c.score > me.score), 0) "
+        "+ COALESCE((SELECT SUM(d.entries) FROM board_day_counts d WHERE d.game = ? AND d.board = ? "
+        "   AND d.score = me.score AND d.day < me.reached_at / 86400000), 0) "
         "+ (SELECT COUNT(*) FROM board_entries b WHERE b.game = ? AND b.board = ? AND b.score = me.score "
-        "   AND b.reached_at < me.reached_at) "
+        "   AND b.reached_at >= (me.reached_at / 86400000) * 86400000 AND b.reached_at < me.reached_at) "
         "+ (SELECT COUNT(*) FROM board_entries b WHERE b.game = ? AND b.board = ? AND b.score = me.score "
         "   AND b.reached_at = me.reached_at AND b.unity_id < me.unity_id) FROM me",
-        {game, unityId, board, game, board, game, board, game, board});
+        {game, unityId, board, game, board, game, board, game, board, game, board});
     if (rows.empty()) return std::nullopt;
     return readEntry(rows[0], number(rows[0][4]));
 }
@@ -151,11 +173,11 @@ std::vector<std::string> SqlStorage::boards(const std::string& game) {
 bool SqlStorage::removeBoardEntry(const std::string& game, const std::string& board, const std::string& unityId) {
     Lease c(*this);
     return writeTransaction(*c, playerLock(game, unityId), [&] {
-        auto removed =
-            c->query("DELETE FROM board_entries WHERE game = ? AND unity_id = ? AND board = ? RETURNING score",
-                     {game, unityId, board});
+        auto removed = c->query(
+            "DELETE FROM board_entries WHERE game = ? AND unity_id = ? AND board = ? RETURNING score, reached_at",
+            {game, unityId, board});
         if (removed.empty()) return false;
-        countEntry(*c, game, board, number(removed[0][0]), -1);
+        countEntry(*c, game, board, number(removed[0][0]), number(removed[0][1]), -1);
         return true;
     });
 }

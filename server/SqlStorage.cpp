@@ -170,6 +170,7 @@ std::vector<std::string> migrationSteps(SqlDialect dialect) {
         "  PRIMARY KEY (payee, day));"
         "CREATE TABLE payee_installations (payee TEXT NOT NULL, unity_id TEXT NOT NULL, "
         "  PRIMARY KEY (payee, unity_id));",
+        leaderboardDaysSchema(),
     };
 }
 

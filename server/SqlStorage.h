@@ -17,6 +17,7 @@ namespace server {
 // second keeps each entry's name beside it and counts the entries of each score.
 std::string leaderboardSchema();
 std::string leaderboardEntriesSchema();
+std::string leaderboardDaysSchema();
 // One step per schema version; a store is brought from its version to the last.
 std::vector<std::string> migrationSteps(SqlDialect dialect);
 

@@ -171,6 +171,46 @@ TEST_P(LeaderboardTest, OperatorListsRemovesAndReleases) {
     EXPECT_EQ(order(), (std::vector<std::string>{"Kim again:5"}));
 }
 
+// A rank counts the same score reached on earlier days from the day counts and the
+// same day entry by entry: the two must agree with the order of the board as entries
+// come, rise and go, across day boundaries and ties.
+TEST_P(LeaderboardTest, RanksAgreeWithTheOrderAcrossDays) {
+    const std::int64_t day = 86400000;  // reached_at is in milliseconds
+    struct Entry {
+        const char* id;
+        std::int64_t score, at;
+    };
+    const Entry entries[] = {{"1", 7, 100},         {"2", 7, day - 1},     {"3", 7, day}, {"4", 9, 50},
+                             {"5", 7, 3 * day + 5}, {"6", 7, 3 * day + 5}, {"7", 3, 10},  {"8", 7, 2 * day + 1}};
+    for (const Entry& e : entries) {
+        storage().signInBoardPlayer({kGame, e.id, std::string("P") + e.id, "h", 0});
+        storage().reportBoardScore(kGame, "Days", e.id, "h", e.score, e.at);
+    }
+    auto ranksAgree = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto board = storage().boardTop(kGame, "Days", 50);
+        for (const auto& e : board) {
+            const auto mine = storage().boardEntry(kGame, "Days", e.unityId);
+            if (!mine) {
+                ADD_FAILURE() << e.unityId << " has no entry";
+                continue;
+            }
+            EXPECT_EQ(mine->rank, e.rank) << e.unityId;
+        }
+        return board.size();
+    };
+    EXPECT_EQ(ranksAgree("as reported"), 8u);
+    EXPECT_EQ(storage().boardEntry(kGame, "Days", "6")->rank, 7);  // after "5": the tie goes by identifier
+    // "1" rises to 9 on day 4, after "4": its old day loses it, its new one gains it.
+    storage().reportBoardScore(kGame, "Days", "1", "h", 9, 4 * day);
+    EXPECT_EQ(storage().boardEntry(kGame, "Days", "1")->rank, 2);
+    EXPECT_EQ(storage().boardEntry(kGame, "Days", "2")->rank, 3);
+    ranksAgree("after a rise");
+    EXPECT_TRUE(storage().removeBoardEntry(kGame, "Days", "3"));
+    EXPECT_EQ(storage().boardEntry(kGame, "Days", "8")->rank, 4);
+    EXPECT_EQ(ranksAgree("after a removal"), 7u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, LeaderboardTest, ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
                          [](const ::testing::TestParamInfo<StoreKind>& p) { return storeName(p.param); });
 

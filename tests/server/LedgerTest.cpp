@@ -239,14 +239,18 @@ TEST_P(LedgerTest, KnownInstallationsOpenUpToTheCapAndNewOnesAtZero) {
             GetParam() == StoreKind::kSqlite ? server::openSqlite(url_.substr(9)) : server::openPostgres(url_);
         auto steps = server::migrationSteps(GetParam() == StoreKind::kSqlite ? server::SqlDialect::kSqlite
                                                                              : server::SqlDialect::kPostgres);
+        std::size_t ledgerStep = 0;
+        while (ledgerStep < steps.size() && steps[ledgerStep].find("CREATE TABLE ledger_entries") == std::string::npos)
+            ++ledgerStep;
+        ASSERT_LT(ledgerStep, steps.size());
         connection->execute("DROP TABLE IF EXISTS schema_version");
+        // The ledger's tables, and those of the steps after it.
         for (const auto& t : {"ledger_entries", "ledger_accounts", "ledger_known", "level_tickets", "acknowledgements",
-                              "payee_days", "payee_installations"})
+                              "payee_days", "payee_installations", "board_day_counts"})
             connection->execute(std::string("DROP TABLE IF EXISTS ") + t);
         // Back to the store as it was before the ledger's step, with one player in it.
         connection->execute("CREATE TABLE schema_version (version INTEGER NOT NULL)");
-        connection->query("INSERT INTO schema_version (version) VALUES (?)",
-                          {static_cast<std::int64_t>(steps.size() - 1)});
+        connection->query("INSERT INTO schema_version (version) VALUES (?)", {static_cast<std::int64_t>(ledgerStep)});
         connection->query(
             "INSERT INTO frameworks (id, sub, game, network, unity_id, snapshot, created_at) VALUES (?, ?, ?, ?, ?, ?, "
             "?)",
