@@ -24,9 +24,13 @@ cleanup() {
 trap cleanup EXIT
 
 # start_service [SERVICE-OPTIONS...]: starts the service; sets port, base and
-# server_pid (a few tries, in case another test took the port drawn).
+# server_pid (a few tries, in case another test took the port drawn). With
+# scheme=https set first, the options must name a certificate, and the service's
+# own self-signed one is taken as it is.
 start_service() {
   server_pid=""
+  local insecure=""
+  [ "${scheme:-http}" = https ] && insecure=1
   for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 20000))
     ASAN_OPTIONS=detect_leaks=0 "$build/server/fizzmarrow-server" --listen "127.0.0.1:$port" \
@@ -34,7 +38,7 @@ start_service() {
     server_pid=$!
     local up=""
     for _ in $(seq 50); do
-      if curl -fs -o /dev/null "http://127.0.0.1:$port/generate_204"; then up=1; break; fi
+      if curl -fs ${insecure:+-k} -o /dev/null "${scheme:-http}://127.0.0.1:$port/generate_204"; then up=1; break; fi
       kill -0 "$server_pid" 2>/dev/null || break
       sleep 0.1
     done
@@ -44,7 +48,7 @@ start_service() {
     server_pid=""
   done
   [ -n "$server_pid" ] || fail "the service did not start: $(tail -n 5 "$work/server.log")"
-  base="http://127.0.0.1:$port"
+  base="${scheme:-http}://127.0.0.1:$port"
   export FIZZMARROW_HOST="$base" FIZZMARROW_FRONTEND_WEB="$base" FIZZMARROW_REACHABILITY_URL="$base/generate_204"
 }
 
